@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything twice (release, and with ASan + UBSan) and runs every test
+# in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for flavour in release asan; do
+  bash scripts/build.sh "$flavour"
+  echo "== tests ($flavour)"
+  ctest --test-dir "build/$flavour" --output-on-failure -j "$(nproc)" || status=1
+done
+exit $status

@@ -1,0 +1,28 @@
+// Fonction: keyboard flush and test, waits, timed pauses, the two-answer
+// prompt and upper-casing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/fixed_text.h"
+
+namespace Fonction {
+
+void FlushKeyboard();
+// A key waits; Ctrl-C keystrokes are taken out and do not count.
+bool KeyPressed();
+void WaitKeyOrClick();
+// Waits n + 1 timer ticks.
+void Pause(std::uint16_t n);
+char AskChoice(int row1, int col1, int row2, int col2, std::uint8_t attrSelected,
+               std::uint8_t attrNormal, char char1, char char2);
+// ASCII a..z to A..Z; every other byte stays.
+char UpperChar(char c);
+void UpperCase(std::string& s);
+template <std::size_t N>
+void UpperCase(platform::FixedText<N>& s) {
+  for (std::size_t i = 0; i < s.size(); ++i) s.set(i, UpperChar(s[i]));
+}
+
+}  // namespace Fonction

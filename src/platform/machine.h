@@ -1,0 +1,122 @@
+// The emulated PC: one plain struct per device, and the host seam behind them.
+//
+// Everything above this layer reaches the machine through the typed service
+// functions of bios_*.h, mouse_driver.h, dos.h and timer.h; only hosts touch
+// these structs directly.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr int kCells = kRows * kColumns;
+inline constexpr int kVideoBytes = kCells * 2;
+
+inline constexpr std::uint16_t kMonoSegment = 0xB000;
+inline constexpr std::uint16_t kColourSegment = 0xB800;
+inline constexpr std::uint16_t kMonoStatusPort = 0x3BA;
+inline constexpr std::uint16_t kColourStatusPort = 0x3DA;
+inline constexpr std::uint8_t kMonoMode = 7;
+inline constexpr std::uint8_t kColourMode = 3;
+
+// Cursor shape start line with this bit set switches the cursor off.
+inline constexpr std::uint8_t kCursorOffBit = 0x20;
+
+using VideoMemory = std::array<std::uint8_t, kVideoBytes>;
+
+struct VideoState {
+  std::uint8_t mode = kColourMode;
+  VideoMemory mono{};    // segment B000h
+  VideoMemory colour{};  // segment B800h
+  std::uint8_t cursorRow = 0;  // 0-based, page 0
+  std::uint8_t cursorColumn = 0;
+  std::uint8_t cursorStart = 6;  // scan lines; kCursorOffBit in start hides it
+  std::uint8_t cursorEnd = 7;
+  std::uint8_t statusToggle = 0;  // CRT status port bits 0 and 3 flip on every read
+  std::uint32_t writes = 0;       // bumped on every change, so hosts can skip idle frames
+};
+
+// The segment the adapter shows in the current mode.
+VideoMemory& DisplayedMemory(VideoState& video);
+const VideoMemory& DisplayedMemory(const VideoState& video);
+
+// Shift-flag bits of the byte at 0040:0017.
+enum ShiftBits : std::uint8_t {
+  kRightShift = 0x01,
+  kLeftShift = 0x02,
+  kCtrlHeld = 0x04,
+  kAltHeld = 0x08,
+};
+
+struct KeyboardState {
+  // The BIOS type-ahead buffer: words of (scan code << 8 | ASCII). It holds
+  // 15 keys, as the PC's 16-word ring does; further keys are dropped.
+  static constexpr std::size_t kCapacity = 15;
+  std::deque<std::uint16_t> buffer;
+  std::uint8_t shiftFlags = 0;
+};
+
+struct MouseState {
+  bool installed = false;  // a driver answers function 0
+  std::uint16_t buttonCount = 2;
+  int showCounter = -1;  // the pointer is drawn while this is 0
+  std::int16_t x = 0, y = 0;
+  std::int16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
+  std::uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+  std::uint16_t screenMask = 0x77FF;
+  std::uint16_t pointerMask = 0x7700;
+};
+
+struct DosState {
+  std::uint8_t versionMajor = 6;
+  std::uint8_t versionMinor = 22;
+  bool breakChecking = true;
+  // Laid out as DOS 3+ does: NAME=value NULs, a second NUL, a word count (1)
+  // and the program's full path.
+  std::vector<std::uint8_t> environment;
+  std::string programPath;  // host path of the running program
+  std::vector<std::string> arguments;
+};
+
+struct Machine {
+  VideoState video;
+  KeyboardState keyboard;
+  MouseState mouse;
+  DosState dos;
+};
+
+// What presents the machine: a terminal for users, a script for tests.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Monotonic nanoseconds since the host started.
+  virtual std::uint64_t NowNs() = 0;
+  // Moves input that has already arrived into the machine; never blocks.
+  virtual void Pump() = 0;
+  // Presents the screen, then blocks until input arrives or the deadline
+  // (on NowNs's clock) passes; with no deadline it waits for input alone.
+  virtual void Wait(std::optional<std::uint64_t> deadlineNs) = 0;
+  // Hands the terminal to a child program, and takes it back afterwards.
+  virtual void LeaveScreen() = 0;
+  virtual void RetakeScreen() = 0;
+  // Ends the program with this exit code; keepScreen leaves the last screen
+  // visible to the user after the end.
+  [[noreturn]] virtual void Exit(int code, bool keepScreen) = 0;
+};
+
+// The one machine and the host that presents it.
+Machine& pc();
+Host& host();
+// Installs a host and gives it a freshly powered-on machine.
+void InstallHost(Host& newHost, std::uint8_t startMode);
+void UninstallHost(Host& oldHost);
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#include "platform/mouse_driver.h"
+
+#include <algorithm>
+
+#include "platform/machine.h"
+
+namespace platform::mouse {
+namespace {
+
+constexpr std::int16_t kCellUnits = 8;
+constexpr std::int16_t kMaxX = 639;
+constexpr std::int16_t kMaxY = 199;
+
+MouseState& Mouse() { return pc().mouse; }
+
+std::int16_t ToCell(std::int16_t v) {
+  return static_cast<std::int16_t>(v - (v % kCellUnits + kCellUnits) % kCellUnits);
+}
+
+void Clamp() {
+  MouseState& m = Mouse();
+  m.x = ToCell(std::clamp(m.x, m.minX, m.maxX));
+  m.y = ToCell(std::clamp(m.y, m.minY, m.maxY));
+}
+
+void Changed() { ++pc().video.writes; }
+
+}  // namespace
+
+ResetResult Reset() {
+  MouseState& m = Mouse();
+  if (!m.installed) return {0, 0};
+  m.showCounter = -1;
+  m.minX = 0;
+  m.maxX = kMaxX;
+  m.minY = 0;
+  m.maxY = kMaxY;
+  m.x = 320;
+  m.y = 96;  // the centre cell of the text screen
+  m.screenMask = 0x77FF;
+  m.pointerMask = 0x7700;
+  Changed();
+  return {0xFFFF, m.buttonCount};
+}
+
+void ShowPointer() {
+  MouseState& m = Mouse();
+  if (m.showCounter < 0) ++m.showCounter;
+  Changed();
+}
+
+void HidePointer() {
+  --Mouse().showCounter;
+  Changed();
+}
+
+Position Read() {
+  const MouseState& m = Mouse();
+  host().Pump();
+  return {m.buttons, m.x, m.y};
+}
+
+void SetPosition(std::int16_t x, std::int16_t y) {
+  Mouse().x = x;
+  Mouse().y = y;
+  Clamp();
+  Changed();
+}
+
+void SetHorizontalRange(std::int16_t minimum, std::int16_t maximum) {
+  Mouse().minX = std::min(minimum, maximum);
+  Mouse().maxX = std::max(minimum, maximum);
+  Clamp();
+}
+
+void SetVerticalRange(std::int16_t minimum, std::int16_t maximum) {
+  Mouse().minY = std::min(minimum, maximum);
+  Mouse().maxY = std::max(minimum, maximum);
+  Clamp();
+}
+
+void SetTextPointer(std::uint16_t /*kind*/, std::uint16_t screenMask, std::uint16_t pointerMask) {
+  Mouse().screenMask = screenMask;
+  Mouse().pointerMask = pointerMask;
+  Changed();
+}
+
+void MoveToCell(int column, int row) {
+  SetPosition(static_cast<std::int16_t>(column * kCellUnits),
+              static_cast<std::int16_t>(row * kCellUnits));
+}
+
+void SetButtons(std::uint16_t buttons) { Mouse().buttons = buttons; }
+
+bool PointerVisible() { return Mouse().installed && Mouse().showCounter == 0; }
+int PointerColumn() { return Mouse().x / kCellUnits; }
+int PointerRow() { return Mouse().y / kCellUnits; }
+
+std::uint16_t PointerCellWord(std::uint16_t word) {
+  return static_cast<std::uint16_t>((word & Mouse().screenMask) ^ Mouse().pointerMask);
+}
+
+}  // namespace platform::mouse

@@ -1,0 +1,50 @@
+// Interrupt 33h: the mouse driver's functions, as a real driver behaves in
+// 80 x 25 text mode (positions in multiples of 8, a show/hide counter).
+#pragma once
+
+#include <cstdint>
+
+namespace platform::mouse {
+
+struct ResetResult {
+  std::uint16_t status;  // AX: FFFFh with a driver, 0 without
+  std::uint16_t buttons;  // BX
+};
+
+struct Position {
+  std::uint16_t buttons;  // BX: bit 0 left, bit 1 right, bit 2 middle
+  std::int16_t x;         // CX
+  std::int16_t y;         // DX
+};
+
+// 0: hides the pointer, centres it, restores the full ranges and the default
+// text pointer.
+ResetResult Reset();
+// 1 and 2: the pointer is drawn while the counter is 0.
+void ShowPointer();
+void HidePointer();
+// 3.
+Position Read();
+// 4: clamped to the ranges, rounded down to a text cell.
+void SetPosition(std::int16_t x, std::int16_t y);
+// 7 and 8: the bounds are swapped when given in the wrong order; the pointer
+// is moved inside.
+void SetHorizontalRange(std::int16_t minimum, std::int16_t maximum);
+void SetVerticalRange(std::int16_t minimum, std::int16_t maximum);
+// 0Ah: kind 0 is the software pointer; the cell word under it is shown as
+// (word AND screenMask) XOR pointerMask. The hardware kind is kept as a
+// software one.
+void SetTextPointer(std::uint16_t kind, std::uint16_t screenMask, std::uint16_t pointerMask);
+
+// For hosts: the user moved the pointer onto a text cell (0-based) or
+// changed the buttons.
+void MoveToCell(int column, int row);
+void SetButtons(std::uint16_t buttons);
+// Whether the pointer is drawn now, and where (0-based cell).
+bool PointerVisible();
+int PointerColumn();
+int PointerRow();
+// The cell word as the software pointer shows it.
+std::uint16_t PointerCellWord(std::uint16_t word);
+
+}  // namespace platform::mouse

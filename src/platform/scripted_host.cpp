@@ -1,0 +1,201 @@
+#include "platform/scripted_host.h"
+
+#include "platform/bios_keyboard.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/mouse_driver.h"
+
+namespace platform {
+namespace {
+
+// Thrown through the program's stack to end it (exit, or the test is over).
+struct ProgramExit {
+  int code;
+  bool keepScreen;
+};
+
+constexpr std::uint64_t kClickHoldNs = 60'000'000;  // a quick click
+
+}  // namespace
+
+ScriptedHost::ScriptedHost() : ScriptedHost(Options{}) {}
+
+ScriptedHost::ScriptedHost(const Options& options) {
+  InstallHost(*this, options.startMode);
+  Machine& machine = pc();
+  machine.mouse.installed = options.mouse;
+  machine.dos.programPath = options.programPath;
+  machine.dos.arguments = options.arguments;
+  machine.dos.environment = dos::BuildEnvironmentBlock(options.environment, options.programPath);
+}
+
+ScriptedHost::~ScriptedHost() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      turn_ = Turn::kProgram;
+    }
+    turnChanged_.notify_all();
+    thread_.join();
+  }
+  UninstallHost(*this);
+}
+
+void ScriptedHost::Start(std::function<int()> program) {
+  thread_ = std::thread([this, program = std::move(program)] {
+    {
+      std::unique_lock lock(mutex_);
+      turnChanged_.wait(lock, [this] { return turn_ == Turn::kProgram; });
+    }
+    int code = -1;
+    try {
+      if (!stopping_) code = program();
+    } catch (const ProgramExit& exit) {
+      code = exit.code;
+      screenKept_ = exit.keepScreen;
+    }
+    exitCode_ = code;
+    ended_ = true;
+    HandTo(Turn::kTest);
+  });
+  Run();
+}
+
+void ScriptedHost::Run() {
+  if (ended_) return;
+  HandTo(Turn::kProgram);
+  std::unique_lock lock(mutex_);
+  turnChanged_.wait(lock, [this] { return turn_ == Turn::kTest; });
+}
+
+void ScriptedHost::HandTo(Turn turn) {
+  {
+    std::lock_guard lock(mutex_);
+    turn_ = turn;
+  }
+  turnChanged_.notify_all();
+}
+
+void ScriptedHost::ParkUntilResumed() {
+  HandTo(Turn::kTest);
+  std::unique_lock lock(mutex_);
+  turnChanged_.wait(lock, [this] { return turn_ == Turn::kProgram; });
+  if (stopping_) throw ProgramExit{-1, false};
+}
+
+void ScriptedHost::Key(std::uint16_t word, std::uint8_t shiftFlags, std::uint64_t delayNs) {
+  Event e;
+  e.kind = Event::Kind::kKey;
+  e.word = word;
+  e.shiftFlags = shiftFlags;
+  if (delayNs != 0) e.delayNs = delayNs;
+  queue_.push_back(e);
+}
+
+void ScriptedHost::Char(std::uint8_t ascii, std::uint64_t delayNs) {
+  Key(KeyWordForCharacter(ascii), 0, delayNs);
+}
+
+void ScriptedHost::Type(std::string_view cp437) {
+  for (char c : cp437) Char(static_cast<std::uint8_t>(c));
+}
+
+void ScriptedHost::Extended(std::uint8_t scan, std::uint8_t shiftFlags) {
+  Key(ExtendedKeyWord(scan), shiftFlags);
+}
+
+void ScriptedHost::Mouse(int column, int row, std::uint16_t buttons, std::uint8_t shiftFlags,
+                         std::uint64_t delayNs) {
+  Event e;
+  e.kind = Event::Kind::kMouse;
+  e.column = column;
+  e.row = row;
+  e.buttons = buttons;
+  e.shiftFlags = shiftFlags;
+  if (delayNs != 0) e.delayNs = delayNs;
+  queue_.push_back(e);
+}
+
+void ScriptedHost::Click(int column, int row, std::uint16_t buttons, std::uint8_t shiftFlags) {
+  Mouse(column, row, buttons, shiftFlags);
+  Mouse(column, row, 0, shiftFlags, kClickHoldNs);
+}
+
+std::optional<std::uint64_t> ScriptedHost::DueNs(const Event& event) const {
+  if (!event.delayNs) return std::nullopt;
+  return lastTakenNs_ + *event.delayNs;
+}
+
+void ScriptedHost::Deliver(const Event& event) {
+  Machine& machine = pc();
+  machine.keyboard.shiftFlags = event.shiftFlags;
+  if (event.kind == Event::Kind::kKey) {
+    bios::StuffKey(event.word);
+  } else {
+    mouse::MoveToCell(event.column - 1, event.row - 1);
+    mouse::SetButtons(event.buttons);
+  }
+  lastTakenNs_ = clockNs_;
+}
+
+void ScriptedHost::Pump() {
+  // Only events that fall due while the program works arrive unasked.
+  while (!queue_.empty()) {
+    const auto due = DueNs(queue_.front());
+    if (!due || *due > clockNs_) return;
+    Event event = queue_.front();
+    queue_.pop_front();
+    Deliver(event);
+  }
+}
+
+void ScriptedHost::Wait(std::optional<std::uint64_t> deadlineNs) {
+  ++waits_;
+  if (queue_.empty()) {
+    if (deadlineNs) {
+      clockNs_ = std::max(clockNs_, *deadlineNs);
+      return;
+    }
+    ParkUntilResumed();
+    return;
+  }
+  const auto due = DueNs(queue_.front());
+  // A timed wait takes only events that fall due before its end: keys the
+  // user types at the next prompt must not land in a pause.
+  if (deadlineNs && (!due || *due > *deadlineNs)) {
+    clockNs_ = std::max(clockNs_, *deadlineNs);
+    return;
+  }
+  if (due) clockNs_ = std::max(clockNs_, *due);
+  Event event = queue_.front();
+  queue_.pop_front();
+  Deliver(event);
+}
+
+void ScriptedHost::Exit(int code, bool keepScreen) { throw ProgramExit{code, keepScreen}; }
+
+std::uint8_t ScriptedHost::Character(int row, int column) const {
+  const VideoMemory& memory = DisplayedMemory(pc().video);
+  return memory[static_cast<std::size_t>((row - 1) * kColumns + (column - 1)) * 2];
+}
+
+std::uint8_t ScriptedHost::Attribute(int row, int column) const {
+  const VideoMemory& memory = DisplayedMemory(pc().video);
+  return memory[static_cast<std::size_t>((row - 1) * kColumns + (column - 1)) * 2 + 1];
+}
+
+std::string ScriptedHost::Row(int row) const {
+  std::string text;
+  for (int c = 1; c <= kColumns; ++c) AppendGlyphUtf8(text, Character(row, c));
+  return text;
+}
+
+std::vector<std::string> ScriptedHost::Screen() const {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= kRows; ++r) rows.push_back(Row(r));
+  return rows;
+}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+// A host for tests: input comes from a queue the test fills, time is a
+// virtual clock that moves on only while the program waits, and the screen is
+// read back as text and attributes.
+//
+// The program runs on its own thread, but the two threads strictly take
+// turns: the test's calls below run only while the program is parked in a
+// wait with nothing queued (or has ended), so they never race with it.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+class ScriptedHost final : public Host {
+ public:
+  struct Options {
+    std::uint8_t startMode = kColourMode;
+    bool mouse = true;
+    std::string programPath = "/pagirant/PAGIRANT";
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+  };
+
+  ScriptedHost();
+  explicit ScriptedHost(const Options& options);
+  ~ScriptedHost() override;
+
+  // Starts the program and runs it until it waits for input with nothing
+  // queued, or ends. The program's return value is its exit code.
+  void Start(std::function<int()> program);
+  // Lets the program go on until it waits again with nothing queued, or ends.
+  void Run();
+  bool Ended() const { return ended_; }
+  int ExitCode() const { return exitCode_; }
+  bool ScreenKept() const { return screenKept_; }
+
+  // Input. An event with a delay is due that long after the previous event
+  // was taken; one without is taken when the program next waits.
+  void Key(std::uint16_t word, std::uint8_t shiftFlags = 0, std::uint64_t delayNs = 0);
+  void Char(std::uint8_t ascii, std::uint64_t delayNs = 0);
+  void Type(std::string_view cp437);
+  void Extended(std::uint8_t scan, std::uint8_t shiftFlags = 0);
+  // Mouse at a 1-based cell with the given buttons (bit 0 left, bit 1 right).
+  void Mouse(int column, int row, std::uint16_t buttons, std::uint8_t shiftFlags = 0,
+             std::uint64_t delayNs = 0);
+  // Press, then release a little later, at a 1-based cell.
+  void Click(int column, int row, std::uint16_t buttons = 1, std::uint8_t shiftFlags = 0);
+  bool InputPending() const { return !queue_.empty(); }
+
+  // The screen as shown: 1-based rows and columns; glyphs as UTF-8.
+  std::string Row(int row) const;
+  std::uint8_t Character(int row, int column) const;
+  std::uint8_t Attribute(int row, int column) const;
+  std::vector<std::string> Screen() const;
+
+  std::uint64_t NowNs() override { return clockNs_; }
+  void Pump() override;
+  void Wait(std::optional<std::uint64_t> deadlineNs) override;
+  void LeaveScreen() override { ++screenLeaves_; }
+  void RetakeScreen() override { ++screenRetakes_; }
+  [[noreturn]] void Exit(int code, bool keepScreen) override;
+
+  int ScreenLeaves() const { return screenLeaves_; }
+  // How many times the program gave the processor back (waits of any kind).
+  std::uint64_t Waits() const { return waits_; }
+  void AdvanceClock(std::uint64_t ns) { clockNs_ += ns; }
+
+ private:
+  struct Event {
+    enum class Kind { kKey, kMouse } kind = Kind::kKey;
+    std::uint16_t word = 0;
+    std::uint8_t shiftFlags = 0;
+    int column = 0, row = 0;
+    std::uint16_t buttons = 0;
+    std::optional<std::uint64_t> delayNs;
+  };
+  enum class Turn { kTest, kProgram };
+
+  void Deliver(const Event& event);
+  std::optional<std::uint64_t> DueNs(const Event& event) const;
+  void ParkUntilResumed();
+  void HandTo(Turn turn);
+
+  std::deque<Event> queue_;
+  std::uint64_t clockNs_ = 0;
+  std::uint64_t lastTakenNs_ = 0;
+  std::uint64_t waits_ = 0;
+  int screenLeaves_ = 0;
+  int screenRetakes_ = 0;
+
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable turnChanged_;
+  Turn turn_ = Turn::kTest;
+  bool stopping_ = false;
+  bool ended_ = false;
+  bool screenKept_ = false;
+  int exitCode_ = -1;
+};
+
+}  // namespace platform
