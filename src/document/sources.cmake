@@ -1,0 +1,3 @@
+# Files of this folder in the reader library.
+set(DIR_SOURCES
+)
