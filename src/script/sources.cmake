@@ -1,3 +1,4 @@
 # Files of this folder in the reader library.
 set(DIR_SOURCES
+  analexi.cpp
 )
