@@ -22,7 +22,8 @@ char UpperChar(char c);
 void UpperCase(std::string& s);
 template <std::size_t N>
 void UpperCase(platform::FixedText<N>& s) {
-  for (std::size_t i = 0; i < s.size(); ++i) s.set(i, UpperChar(s[i]));
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s.set(i, UpperChar(s[i]));
 }
 
 }  // namespace Fonction

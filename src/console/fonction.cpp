@@ -1,0 +1,163 @@
+#include "console/fonction.h"
+
+#include <optional>
+
+#include "console/grafik.h"
+#include "console/qvideo.h"
+#include "console/souris.h"
+#include "console/ticker.h"
+#include "platform/bios_keyboard.h"
+#include "platform/dos.h"
+#include "platform/timer.h"
+
+namespace Fonction {
+namespace {
+
+namespace bios = platform::bios;
+
+constexpr std::uint8_t kCtrlC = 0x03;
+// The right-hand answer chosen with the mouse flashes in this attribute.
+constexpr std::uint8_t kClickedAttr = 0x0F;
+
+// One cell of the prompt: the answer character shown at (row, column).
+struct Answer {
+  int row, column;
+  char character;
+};
+
+bool PointerOn(const Answer& answer) {
+  return SOURIS::MouseRow == answer.row && SOURIS::MouseColumn == answer.column;
+}
+
+void Show(const Answer& answer, std::uint8_t attr) {
+  Grafik::WriteCharRepeat(static_cast<std::uint8_t>(answer.character), answer.row, answer.column,
+                          attr, 1);
+}
+
+void ReadButtons() {
+  SOURIS::LeftButton = false;
+  SOURIS::RightButton = false;
+  SOURIS::ReadMouse(SOURIS::LeftButton, SOURIS::RightButton, SOURIS::MouseX, SOURIS::MouseY);
+}
+
+// Puts the pointer back as it was before a wait showed it.
+void RestorePointer(bool wasShown) {
+  if (wasShown) {
+    SOURIS::ShowPointer();
+  } else {
+    SOURIS::HidePointer();
+  }
+}
+
+struct Choice {
+  Answer first, second;
+  std::uint8_t attrSelected, attrNormal;
+};
+
+// Polls the mouse until a button picks an answer or a key waits; a key
+// leaves no answer.
+std::optional<char> AnswerByMouse(const Choice& choice) {
+  const bool wasShown = SOURIS::PointerShown;
+  std::optional<char> answer;
+  for (;;) {
+    SOURIS::ShowPointer();
+    ReadButtons();
+    SOURIS::UpdateMouseCell();
+    if (SOURIS::LeftButton && PointerOn(choice.first)) {
+      answer = UpperChar(choice.first.character);
+      Show(choice.first, choice.attrSelected);
+      Show(choice.second, choice.attrNormal);
+    } else if ((SOURIS::LeftButton && PointerOn(choice.second)) || SOURIS::RightButton) {
+      answer = UpperChar(choice.second.character);
+      Show(choice.second, kClickedAttr);
+      Show(choice.first, choice.attrNormal);
+    }
+    if (answer) {
+      SOURIS::WaitMouseRelease();
+      break;
+    }
+    if (KeyPressed()) break;
+    platform::dos::ReleaseTimeSlice();
+  }
+  RestorePointer(wasShown);
+  return answer;
+}
+
+// A key's character, or the scan code of an extended key.
+char AnswerByKey() {
+  std::uint8_t code = 0;
+  Qvideo::ReadKey(code);
+  return static_cast<char>(code);
+}
+
+}  // namespace
+
+void FlushKeyboard() {
+  platform::dos::FlushKeyboard();
+}
+
+bool KeyPressed() {
+  for (;;) {
+    const auto word = bios::PeekKeyWord();
+    if (!word) return false;
+    if ((*word & 0xFF) != kCtrlC) return true;
+    bios::ReadKeyWord();
+  }
+}
+
+void WaitKeyOrClick() {
+  FlushKeyboard();
+  const bool wasShown = SOURIS::PointerShown;
+  if (SOURIS::MousePresent) SOURIS::ShowPointer();
+  for (;;) {
+    if (SOURIS::MousePresent) {
+      ReadButtons();
+      if (SOURIS::LeftButton || SOURIS::RightButton) {
+        SOURIS::WaitMouseRelease();
+        break;
+      }
+    }
+    if (KeyPressed()) break;
+    platform::dos::ReleaseTimeSlice();
+  }
+  if (SOURIS::MousePresent) RestorePointer(wasShown);
+  FlushKeyboard();  // the key that ended the wait goes nowhere
+}
+
+// Sleeps to the tick instead of polling the count; the target is taken in 32
+// bits, so even n = 65535 ends.
+void Pause(std::uint16_t n) {
+  Ticker::SetTicks(0);
+  platform::timer::WaitUntilTick(Ticker::TickWhen(static_cast<std::uint32_t>(n) + 1));
+}
+
+char AskChoice(int row1, int col1, int row2, int col2, std::uint8_t attrSelected,
+               std::uint8_t attrNormal, char char1, char char2) {
+  const Choice choice{{row1, col1, char1}, {row2, col2, char2}, attrSelected, attrNormal};
+  FlushKeyboard();
+  std::optional<char> picked;
+  if (SOURIS::MousePresent) picked = AnswerByMouse(choice);
+  char answer = UpperChar(picked ? *picked : AnswerByKey());
+  if (answer == UpperChar(char1)) {
+    Show(choice.first, attrSelected);
+    Show(choice.second, attrNormal);
+    answer = char1;
+  } else if (answer == UpperChar(char2)) {
+    Show(choice.second, attrSelected);
+    Show(choice.first, attrNormal);
+    answer = char2;
+  }
+  FlushKeyboard();
+  return answer;
+}
+
+char UpperChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void UpperCase(std::string& s) {
+  for (char& c : s)
+    c = UpperChar(c);
+}
+
+}  // namespace Fonction
