@@ -1,0 +1,54 @@
+// Virtual: the stored lines of the chapter on view and the 132-column page
+// image they are rendered into; the window is copied from it to the screen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "document/memv_vars.h"
+
+namespace MemvVars {
+
+// One stored line: the text as the document holds it (codes in, runs not
+// expanded), NUL-terminated, in a heap block of `size` bytes.
+struct LineNode {
+  std::uint16_t size = 0;
+  LineNode* previous = nullptr;
+  LineNode* next = nullptr;
+  char* text() { return reinterpret_cast<char*>(this + 1); }
+  const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+};
+
+}  // namespace MemvVars
+
+namespace Virtual {
+
+// Heap blocks are whole 16-byte paragraphs with room for the node fields.
+std::uint16_t NodeSize(std::size_t storedLength);
+
+// The heap the line nodes come from. Its capacity (bytes of node blocks)
+// can be set, so that running out can be shown; the default is large.
+inline constexpr std::size_t kDefaultHeapCapacity = std::size_t{1} << 30;
+void SetHeapCapacity(std::size_t bytes);
+std::size_t HeapInUse();
+// A node with room for text of storedLength bytes (NUL included), or null
+// when the heap cannot supply size bytes. The node is not linked.
+MemvVars::LineNode* AllocateNode(std::uint16_t size);
+void FreeNode(MemvVars::LineNode* node);
+
+void ClearPage(std::uint16_t attr);
+void ScrollPage(std::uint16_t n, std::uint16_t attr, bool up);
+void RenderLine(std::uint16_t row, bool blank);
+void ShowWindow();
+// Copies count cells starting at a page cell to the screen at (row, column).
+void BlitRow(const MemvVars::Cell* source, int row, int column, int count);
+
+}  // namespace Virtual
+
+namespace MEMV {
+
+// Frees every node of lineStore's list; the caller then resets the store.
+void FreeLines();
+void ResetLineStore();
+
+}  // namespace MEMV

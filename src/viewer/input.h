@@ -1,0 +1,37 @@
+// Viewer input: keys and mouse clicks as one stream of viewer key codes.
+#pragma once
+
+#include <cstdint>
+
+namespace MEMV {
+
+// Viewer key codes the command loop acts on.
+enum ViewerKey : std::int32_t {
+  kKeyEsc = 27,
+  kKeyFollow = 300,
+  kKeyPrint = 303,
+  kKeyNextLink = 304,
+  kKeyPreviousLink = 305,
+  kKeyHelp = 309,       // F1; F2..F10 are 310..318
+  kKeyAltI = 1023,
+  kKeyAltX = 1045,
+  kKeyHome = 1071,
+  kKeyUp = 1072,
+  kKeyPgUp = 1073,
+  kKeyLeft = 1075,
+  kKeyRight = 1077,
+  kKeyEnd = 1079,
+  kKeyDown = 1080,
+  kKeyPgDn = 1081,
+  kKeyCtrlPgDn = 1118,
+  kKeyCtrlHome = 1119,
+  kKeyCtrlPgUp = 1132,
+  kKeyPreviousChapter = 1254,  // Shift + left click
+  kKeyNextChapter = 1255,      // Shift + right click
+};
+
+void GetEvent(std::uint8_t& extended, std::uint8_t& code);
+void ReadCommandKey(std::uint16_t row, std::int32_t& key);
+void ReadShiftState();
+
+}  // namespace MEMV

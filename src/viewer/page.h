@@ -1,0 +1,20 @@
+// The window's view of the line list: redraw, scrolling, line counter.
+#pragma once
+
+#include <cstdint>
+
+namespace MEMV {
+
+void RedrawPage();
+void LineDown(bool refresh, bool render);
+void LineUp(bool refresh);
+void PageDown();
+void PageUp();
+void GoHome();
+void GoEnd();
+void ScrollLeft();
+void ScrollRight();
+void ShowPosition(std::uint32_t current, std::uint32_t total);
+void ShowLineNumber(std::uint32_t current);
+
+}  // namespace MEMV
