@@ -31,9 +31,11 @@ std::uint16_t NodeSize(std::size_t storedLength);
 inline constexpr std::size_t kDefaultHeapCapacity = std::size_t{1} << 30;
 void SetHeapCapacity(std::size_t bytes);
 std::size_t HeapInUse();
-// A node with room for text of storedLength bytes (NUL included), or null
-// when the heap cannot supply size bytes. The node is not linked.
-MemvVars::LineNode* AllocateNode(std::uint16_t size);
+// A node of `size` bytes (NodeSize) with room for textBytes of text (NUL
+// included), or null when the heap cannot supply size bytes. The heap counts
+// `size`; the block really taken also fits this machine's wider links.
+// The node is not linked.
+MemvVars::LineNode* AllocateNode(std::uint16_t size, std::size_t textBytes);
 void FreeNode(MemvVars::LineNode* node);
 
 void ClearPage(std::uint16_t attr);
