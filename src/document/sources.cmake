@@ -1,3 +1,7 @@
 # Files of this folder in the reader library.
 set(DIR_SOURCES
+  memv_vars.cpp
+  convert.cpp
+  container.cpp
+  directory.cpp
 )

@@ -1,3 +1,5 @@
 # Files of this folder in the reader library.
 set(DIR_SOURCES
+  memv_more.cpp
+  memv.cpp
 )

@@ -1,0 +1,44 @@
+// The document appended to the reader's executable: finding the program
+// file, the image length, the identification check and the directory bounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "document/memv_vars.h"
+
+namespace Document {
+
+// Exit codes of the start-up failures.
+enum FatalCode : std::uint16_t {
+  kOldDos = 100,           // DOS before 3.00 and no PAGIRANT.EXE here
+  kProgramNotFound = 101,  // the program file cannot be opened
+  kDamaged = 102,          // the identification text does not match
+};
+
+// The main module's report of a start-up failure; it ends the process.
+using FatalErrorRoutine = void (*)(std::uint16_t code);
+void SetFatalErrorRoutine(FatalErrorRoutine routine);
+// Ends the process through the installed report (or directly with code).
+[[noreturn]] void FatalError(std::uint16_t code);
+
+// The name the program must have under DOS 2, in the current directory.
+inline constexpr std::string_view kDos2ProgramName = "PAGIRANT.EXE";
+inline constexpr unsigned kFirstDosWithPath = 300;
+
+// Fills programPath, or ends with 100 or 101.
+void LocateProgramFile();
+// The running program's full name from the environment block; path is left
+// alone when the block holds none.
+void GetOwnPath(MemvVars::HostPath& path);
+// Opens documentFile, checks the identification text, sets directoryStart
+// and directoryEnd; ends with 102 on a mismatch.
+void OpenDocument(std::string_view path);
+
+// Reads from documentFile at position; returns the bytes delivered (0 when
+// the file is not open or the position cannot be reached).
+std::size_t ReadAt(std::uint64_t position, std::span<std::uint8_t> bytes);
+
+}  // namespace Document

@@ -1,0 +1,140 @@
+// The layout of a document appended to the reader's executable, shared by
+// the reader and by every tool that writes documents (docs/format.md).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace DocFormat {
+
+// Identification text: prefix, format version, trailer; NULs fill the field.
+inline constexpr std::string_view kIdentPrefix = "TEXOPAL V";
+inline constexpr std::string_view kFormatVersion = "2.46";
+inline constexpr std::string_view kIdentTrailer = " - Hypertexte PAGIRANT";
+inline constexpr std::size_t kIdentLength = 35;
+static_assert(kIdentPrefix.size() + kFormatVersion.size() + kIdentTrailer.size() == kIdentLength);
+
+// Header: identification field, directoryEnd, filler.
+inline constexpr std::size_t kIdentField = 39;
+inline constexpr std::size_t kDirectoryEndSize = 4;
+inline constexpr std::size_t kFillerSize = 16;
+inline constexpr char kFillerChar = '/';
+inline constexpr std::size_t kHeaderSize = kIdentField + kDirectoryEndSize + kFillerSize;
+static_assert(kHeaderSize == 59);
+
+// Every body byte is combined with this key by exclusive-or.
+inline constexpr std::uint8_t kScrambleKey = 0xA7;
+
+// Directory entry: 66 bytes, fields at these offsets.
+inline constexpr std::size_t kEntrySize = 66;
+inline constexpr std::size_t kNameSize = 20;
+enum EntryOffset : std::size_t {
+  kName = 0,
+  kBodyPosition = 20,
+  kKind = 24,
+  kReserved = 25,
+  kBackgroundNo = 26,
+  kFrameStyle = 27,
+  kFrameShadow = 28,
+  kFrameTop = 29,
+  kFrameLeft = 31,
+  kFrameBottom = 33,
+  kFrameRight = 35,
+  kFrameAttrTopLeft = 37,
+  kFrameAttrBottomRight = 39,
+  kTextAttr = 41,
+  kSelectedLinkAttr = 43,
+  kLinkAttr = 45,
+  kPrintable = 47,
+  kCounterRow = 49,
+  kCounterCol = 51,
+  kCounterAttr = 53,
+  kTitleRow = 55,
+  kTitleCol = 57,
+  kTitleAttr = 59,
+  kLinkOpen = 61,
+  kLinkClose = 63,
+  kShowMarks = 65,
+};
+
+// Chapter kinds.
+inline constexpr char kTextChapter = 'T';
+inline constexpr char kNoteChapter = 'N';
+inline constexpr char kScriptChapter = 'E';
+
+// Body lines (unscrambled): each ends with a NUL, except that a NUL right
+// after a colour code is that code's attribute.
+inline constexpr std::uint8_t kLineEnd = 0x00;
+inline constexpr std::uint8_t kTagMark = 0xF0;  // first byte of a tag line; also splits a link
+inline constexpr std::uint8_t kEndMark = 0xFE;  // first byte of the end line
+inline constexpr std::uint8_t kColourCode = 0x0D;
+inline constexpr std::uint8_t kTabCode = 0x09;
+inline constexpr std::uint8_t kRunCode = 0xFF;
+inline constexpr std::size_t kMaxLineBytes = 220;
+inline constexpr std::size_t kTagNameSize = 3;
+
+// Image length of an MZ executable from the header words at offsets 2 and 4;
+// negative when the header is impossible.
+inline constexpr std::int64_t MzImageLength(std::uint16_t lastPageBytes, std::uint16_t pageCount) {
+  constexpr std::int64_t kPage = 512;
+  if (lastPageBytes == 0) return kPage * pageCount;
+  return kPage * pageCount - (kPage - lastPageBytes);
+}
+
+inline constexpr std::array<std::uint8_t, 2> kMzMagic = {'M', 'Z'};
+inline constexpr std::array<std::uint8_t, 4> kElfMagic = {0x7F, 'E', 'L', 'F'};
+
+// ELF image end: the furthest of the section header table's end and the
+// segments' file ends. readAt(position, bytes) fills bytes from the file and
+// returns how many it delivered. Only little-endian files are accepted.
+template <typename ReadAt>
+std::optional<std::uint64_t> ElfImageEnd(ReadAt readAt) {
+  constexpr std::size_t kIdentSize = 16;
+  constexpr std::uint8_t kClass32 = 1, kClass64 = 2, kLittleEndian = 1;
+  std::array<std::uint8_t, 64> header{};
+  if (readAt(0, std::span<std::uint8_t>(header)) < kIdentSize) return std::nullopt;
+  const bool wide = header[4] == kClass64;
+  if ((!wide && header[4] != kClass32) || header[5] != kLittleEndian) return std::nullopt;
+  auto number = [](std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;)
+      value = value << 8 | bytes[at + i];
+    return value;
+  };
+  const std::size_t word = wide ? 8 : 4;
+  const std::size_t headerSize = wide ? 64 : 52;
+  if (readAt(0, std::span<std::uint8_t>(header).first(headerSize)) < headerSize)
+    return std::nullopt;
+  // e_entry, e_phoff and e_shoff are words from offset 24; e_flags and
+  // e_ehsize come before the table sizes.
+  const std::uint64_t phoff = number(header, 24 + word, word);
+  const std::uint64_t shoff = number(header, 24 + 2 * word, word);
+  const std::size_t tail = 24 + 3 * word + 4 + 2;
+  const std::uint64_t phentsize = number(header, tail, 2);
+  const std::uint64_t phnum = number(header, tail + 2, 2);
+  const std::uint64_t shentsize = number(header, tail + 4, 2);
+  const std::uint64_t shnum = number(header, tail + 6, 2);
+  auto sum = [](std::uint64_t a, std::uint64_t b) {  // saturates: hostile offsets
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+  };
+  std::uint64_t end = shnum == 0 ? headerSize : sum(shoff, shentsize * shnum);
+  // p_offset and p_filesz inside one program header.
+  const std::size_t offsetAt = wide ? 8 : 4, sizeAt = wide ? 32 : 16;
+  if (phentsize < sizeAt + word) return phnum == 0 ? std::optional(end) : std::nullopt;
+  std::array<std::uint8_t, 64> entry{};
+  const std::size_t entryBytes = sizeAt + word;
+  for (std::uint64_t i = 0; i < phnum; ++i) {
+    const auto got =
+        readAt(sum(phoff, i * phentsize), std::span<std::uint8_t>(entry).first(entryBytes));
+    if (got < entryBytes) return std::nullopt;
+    end = std::max(end, sum(number(entry, offsetAt, word), number(entry, sizeAt, word)));
+  }
+  return end;
+}
+
+}  // namespace DocFormat

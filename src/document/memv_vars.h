@@ -1,0 +1,165 @@
+// MemvVars: the state the viewer's modules share. The modules read and write
+// these variables directly; Init gives every one its start value.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/qvideo.h"
+#include "platform/dos.h"
+#include "platform/fixed_text.h"
+
+namespace MemvVars {
+
+using Cardinal = std::uint16_t;
+
+// Room of texts that hold a host file name (a deep directory must not fail).
+inline constexpr std::size_t kHostPathLength = 4096;
+using HostPath = platform::FixedText<kHostPathLength>;
+
+inline constexpr std::size_t kNameLength = 20;
+// A chapter name, blank-padded to 20 characters where the record says so.
+using ChapterName = platform::FixedText<kNameLength>;
+
+inline constexpr std::size_t kAliasPairs = 10;
+
+struct ChapterRecord {
+  ChapterName name;
+  ChapterName previous;
+  ChapterName next;
+  platform::FixedText<60> title;
+  platform::FixedText<40> author;
+  platform::FixedText<12> date;
+  ChapterName extraInfo;
+  std::array<ChapterName, kAliasPairs> aliasFrom;
+  std::array<ChapterName, kAliasPairs> aliasTo;
+  Cardinal pageLength = 0;
+  char kind = 0;
+  Cardinal counterRow = 0, counterCol = 0, counterAttr = 0;
+  Cardinal titleRow = 0, titleCol = 0, titleAttr = 0;
+  Cardinal frameTop = 0, frameBottom = 0, frameLeft = 0, frameRight = 0;
+  Cardinal frameStyle = 0;
+  Cardinal frameAttrTopLeft = 0, frameAttrBottomRight = 0;
+  Cardinal textAttr = 0;
+  Cardinal frameShadow = 0;
+  std::uint8_t backgroundNo = 0;
+  Cardinal selectedLinkAttr = 0;
+  Cardinal linkAttr = 0;
+  bool printable = false;
+  Cardinal linkOpen = 0, linkClose = 0;  // low byte used
+  bool showMarks = false;
+};
+
+inline constexpr std::size_t kCursorSlots = 11;  // entry 0 is never written
+inline constexpr Cardinal kCursorStackDepth = 10;
+
+struct ViewState {
+  std::array<Cardinal, kCursorSlots> cursorCols{};
+  std::array<Cardinal, kCursorSlots> cursorRows{};
+  Cardinal cursorDepth = 0;
+  Cardinal top = 0, bottom = 0;
+  Cardinal right = 0, left = 0;
+  Cardinal height = 0, width = 0;
+  bool statusBar = false;
+};
+
+// One stored line; the line store defines it.
+struct LineNode;
+
+struct LineStore {
+  LineNode* first = nullptr;
+  LineNode* last = nullptr;
+  LineNode* current = nullptr;
+  LineNode* topNode = nullptr;
+  std::uint32_t topLine = 0;
+  Cardinal cursorCol = 0, cursorRow = 0;
+  Cardinal horizontalOffset = 0;
+  std::uint32_t totalLines = 0;
+  std::uint32_t currentLineNo = 0;
+  Cardinal linkColumn = 0, linkRow = 0;
+  std::uint32_t chapterRef = 0;
+  platform::FixedText<82> targetName;
+};
+
+struct HistoryEntry {
+  std::uint32_t topLine = 0;
+  Cardinal linkColumn = 0, linkRow = 0;
+  Cardinal horizontalOffset = 0;
+  ChapterName chapterName;
+};
+
+// The page image: rows 1..25 of 132 cells, and a spare row on either side
+// (index 0 and 26) that only absorbs overruns.
+inline constexpr std::size_t kPageColumns = 132;
+inline constexpr std::size_t kPageRows = 27;
+struct Cell {
+  std::uint8_t character = 0;
+  std::uint8_t attribute = 0;
+};
+using PageRow = std::array<Cell, kPageColumns>;
+
+inline constexpr std::size_t kHistorySlots = 51;  // entry 0 is the home chapter
+inline constexpr std::size_t kScreenSaveBytes = 12291;
+inline constexpr std::size_t kReadBufferBytes = 12288;  // the loader's part of screenSave
+
+// Fixed texts.
+inline constexpr std::string_view kDocVersion = "2.46";
+inline constexpr std::string_view kHomeChapterName = "Sommaire";
+inline platform::FixedText<6> docVersion = kDocVersion;
+inline platform::FixedText<10> homeChapterName = kHomeChapterName;
+
+// Document access.
+inline HostPath programPath;
+inline std::optional<platform::dos::Handle> documentFile;  // empty while not open
+inline std::uint32_t directoryStart = 0, directoryEnd = 0;
+inline Cardinal ioCount = 0;
+inline std::uint32_t homeRef = 0;
+inline std::uint32_t lookupRef = 0;
+inline bool chapterFound = false;
+inline platform::FixedText<264> textBuffer;
+inline std::array<std::uint8_t, kScreenSaveBytes> screenSave{};
+
+// The first 4,000 bytes of screenSave as the screen copy of the console.
+Qvideo::ScreenImage& SavedScreen();
+
+// Chapter records.
+inline ChapterRecord chapter, foundEntry, savedChapter;
+
+// Text window.
+inline ViewState view, savedView;
+
+// Reading position and line list.
+inline LineStore lineStore, savedLineStore;
+
+// Page image.
+inline std::array<PageRow, kPageRows> virtualScreen{};
+inline Cardinal blitRow = 0;
+inline Cardinal textWidth = 0;
+
+// Back stack.
+inline std::array<HistoryEntry, kHistorySlots> history{};
+inline Cardinal historyCount = 0;
+
+// Switches and flags.
+inline Cardinal startVideoMode = 0;
+inline bool cgaSnow = false;
+inline bool monochrome = false;
+inline bool returnAfterLoad = false, printAfterLoad = false, screenOn = false;
+inline bool printAborted = false;
+inline HostPath printerDestination;  // empty: ask; "PRN": the printer; else a file or device
+inline bool listMode = false;
+inline Cardinal listRow = 0;
+inline bool shiftDown = false;
+
+// Scratch shared by several operations, meaningful inside one operation only.
+inline Cardinal loopIndex = 0;
+inline platform::FixedText<8> numberText;
+inline Cardinal scrollCol = 0, scrollRow = 0, scrollCount = 0;
+
+// Module start-up: every variable zero, the two fixed texts at their values.
+void Init();
+
+}  // namespace MemvVars

@@ -1,0 +1,34 @@
+// TXPSHOW: the reader's main program, and the report of start-up failures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fixed_text.h"
+
+namespace TXPSHOW {
+
+struct Switches {
+  bool cgaSnow = false;
+  bool monochrome = false;
+};
+
+// The command tail as DOS hands it over: the arguments, blank-separated.
+std::string CommandTail(const std::vector<std::string>& arguments);
+// The first argument: leading blanks skipped, optionally quoted, ended by a
+// blank or the next slash, cut to 6 characters.
+platform::FixedText<6> FirstArgument(std::string_view tail);
+// "/CGA" or "/NB", in any case, as the first argument.
+Switches ReadSwitches(std::string_view tail);
+
+// The whole run; it ends the process (0 after reading, 100..102 after a
+// start-up failure) and never returns.
+int Main();
+
+// Shows the failure's box, waits for a key or a click, restores the machine
+// and ends the process with code.
+[[noreturn]] void FatalError(std::uint16_t code);
+
+}  // namespace TXPSHOW

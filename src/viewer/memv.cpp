@@ -1,0 +1,89 @@
+#include "viewer/memv.h"
+
+#include "console/qvideo.h"
+#include "console/souris.h"
+#include "document/container.h"
+#include "document/directory.h"
+#include "document/memv_vars.h"
+
+namespace MEMV {
+namespace {
+
+using MemvVars::view;
+
+// The mouse moves over the whole 80 x 25 screen in units of 8; the software
+// pointer inverts the background bits of the cell under it.
+constexpr std::int16_t kMouseMaxX = 639;
+constexpr std::int16_t kMouseMaxY = 199;
+constexpr std::uint16_t kSoftwarePointer = 0;
+constexpr std::uint16_t kPointerScreenMask = 0xFFFF;
+constexpr std::uint16_t kPointerMask = 0x7000;
+constexpr int kMouseUnit = 8;
+
+// The text window before the first chapter.
+constexpr MemvVars::Cardinal kStartTop = 3, kStartBottom = 23, kStartLeft = 2, kStartRight = 79;
+
+// The underline cursor.
+constexpr std::uint8_t kCursorStart = 6, kCursorEnd = 7;
+
+void SetUpMouse() {
+  SOURIS::ResetMouse();
+  if (!SOURIS::MousePresent) return;
+  SOURIS::SetMouseXRange(0, kMouseMaxX);
+  SOURIS::SetMouseYRange(0, kMouseMaxY);
+  SOURIS::SetTextPointer(kSoftwarePointer, kPointerScreenMask, kPointerMask);
+}
+
+void SetStartWindow() {
+  view.top = kStartTop;
+  view.bottom = kStartBottom;
+  view.right = kStartRight;
+  view.left = kStartLeft;
+  view.height = kStartBottom - kStartTop + 1;
+  view.width = kStartRight - kStartLeft + 1;
+  view.cursorDepth = 0;
+}
+
+// The right end of row 24: x = 640 lies just beyond the range, and the driver
+// keeps the pointer inside it.
+void ShowPointerAtStart() {
+  if (!SOURIS::MousePresent) return;
+  SOURIS::SetMousePosition(static_cast<std::int16_t>((view.right + 1) * kMouseUnit),
+                           static_cast<std::int16_t>(view.bottom * kMouseUnit));
+  SOURIS::SetPointerVisible(true);
+}
+
+}  // namespace
+
+void RunViewer() {
+  MemvVars::printAborted = false;
+  SetUpMouse();
+  Document::LocateProgramFile();
+  Qvideo::SetKeyReader(Qvideo::BiosReadKey);
+  SetStartWindow();
+  // The line store is empty from start-up on.
+  Document::OpenDocument(MemvVars::programPath);
+  ShowPointerAtStart();
+  MemvVars::historyCount = 0;
+  Qvideo::SetCursor(MemvVars::lineStore.cursorCol, MemvVars::lineStore.cursorRow);
+  StartViewing();
+  Qvideo::SetCursorShape(kCursorStart, kCursorEnd);
+  SOURIS::SetPointerVisible(false);
+}
+
+void StartViewing() {
+  view.statusBar = true;
+  MemvVars::HistoryEntry& home = MemvVars::history[0];
+  home = MemvVars::HistoryEntry{};
+  home.chapterName.assign(MemvVars::homeChapterName);
+  home.topLine = 1;
+  if (!Document::FindChapter(MemvVars::homeChapterName, true, MemvVars::homeRef)) {
+    SOURIS::SetPointerVisible(false);
+    return;
+  }
+  // The first page and the command loop follow the home chapter's lookup;
+  // until they are in place the reading ends here, as after a quit.
+  SOURIS::SetPointerVisible(false);
+}
+
+}  // namespace MEMV
