@@ -1,0 +1,21 @@
+// What the terminal's input bytes mean for the machine: a BIOS key word, or
+// the mouse on a cell with its buttons, each with the shift bits it carried.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::term {
+
+struct InputEvent {
+  enum class Kind : std::uint8_t { kKey, kMouse };
+  Kind kind = Kind::kKey;
+  std::uint16_t word = 0;       // keys: scan code << 8 | ASCII
+  std::uint8_t shiftFlags = 0;  // bits of the byte at 0040:0017
+  int column = 0;               // mouse: 0-based cell
+  int row = 0;
+  std::uint16_t buttons = 0;  // mouse: bit 0 left, bit 1 right, bit 2 middle
+
+  bool operator==(const InputEvent&) const = default;
+};
+
+}  // namespace platform::term

@@ -1,0 +1,229 @@
+#include "platform/term_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "platform/bios_keyboard.h"
+#include "platform/dos.h"
+#include "platform/mouse_driver.h"
+#include "platform/term_tty.h"
+#include "platform/terminal_host.h"
+
+extern char** environ;
+
+namespace platform::term {
+namespace {
+
+// Long work still shows its progress this often.
+constexpr std::uint64_t kProgressFrameNs = 20'000'000;
+constexpr std::uint64_t kNsPerMs = 1'000'000;
+constexpr std::size_t kReadChunk = 4096;
+constexpr int kHangupExit = 128 + SIGHUP;
+constexpr int kFailureExit = 70;  // an uncaught error in the program
+constexpr char kResizeRequest[] = "\x1b[8;25;80t";
+
+std::uint64_t MonotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+         static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+int PollTimeoutMs(std::optional<std::uint64_t> untilNs, std::uint64_t nowNs) {
+  if (!untilNs) return -1;  // input alone ends the wait
+  const std::uint64_t ms = (*untilNs - nowNs + kNsPerMs - 1) / kNsPerMs;
+  return static_cast<int>(std::min<std::uint64_t>(ms, INT_MAX));
+}
+
+std::optional<std::uint64_t> Earliest(std::optional<std::uint64_t> a,
+                                      std::optional<std::uint64_t> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+std::string SizeMessage(const tty::Size& size) {
+  return "\x1b[0m\x1b[2J\x1b[HAgrandissez la fenêtre à 80 x 25 (actuellement " +
+         std::to_string(size.columns) + " x " + std::to_string(size.rows) + ")";
+}
+
+std::string ExecutablePath(const char* fallback) {
+  std::array<char, PATH_MAX> path{};
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) return fallback;
+  return std::string(path.data(), static_cast<std::size_t>(n));
+}
+
+std::vector<std::string> EnvironmentVariables() {
+  std::vector<std::string> variables;
+  for (char** v = environ; *v != nullptr; ++v)
+    variables.emplace_back(*v);
+  return variables;
+}
+
+std::uint8_t StartMode() {
+  const char* term = std::getenv("TERM");
+  const bool noColour = std::getenv("NO_COLOR") != nullptr;
+  return tty::HasColours(term != nullptr ? term : "", noColour) ? kColourMode : kMonoMode;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost() : startNs_(MonotonicNs()) {}
+
+void TerminalHost::Start(bool mouse) {
+  tty::Install(mouse);
+  tty::Take();
+  CheckSize();
+}
+
+std::uint64_t TerminalHost::NowNs() {
+  return MonotonicNs() - startNs_;
+}
+
+TerminalHost::Stamp TerminalHost::CurrentStamp() {
+  const VideoState& video = pc().video;
+  return {video.writes,       video.mode,        video.cursorRow,
+          video.cursorColumn, video.cursorStart, video.cursorEnd};
+}
+
+void TerminalHost::Present() {
+  lastFrameNs_ = NowNs();
+  if (tooSmall_) return;
+  const Stamp stamp = CurrentStamp();
+  if (shown_ == stamp) return;
+  tty::Write(presenter_.Present(CaptureFrame()));
+  shown_ = stamp;
+}
+
+void TerminalHost::Redraw() {
+  presenter_.Invalidate();
+  shown_.reset();
+}
+
+void TerminalHost::CheckSize() {
+  const std::optional<tty::Size> size = tty::CurrentSize();
+  const bool small = size && (size->columns < kColumns || size->rows < kRows);
+  if (!small) {
+    tooSmall_ = false;
+    resizeAsked_ = false;
+    return;
+  }
+  // Many terminals open at 80 x 24 and grow when asked; the message shows
+  // until one does, or the user makes it larger.
+  if (!resizeAsked_) tty::Write(kResizeRequest);
+  resizeAsked_ = true;
+  tooSmall_ = true;
+  tty::Write(SizeMessage(*size));
+}
+
+void TerminalHost::HandleWake() {
+  const unsigned reasons = tty::TakeWakeReasons();
+  if (reasons == 0) return;
+  // A resize may reflow or cut what the terminal shows: draw it all again.
+  Redraw();
+  CheckSize();
+  Present();
+}
+
+bool TerminalHost::Deliver(const std::vector<InputEvent>& events) {
+  for (const InputEvent& event : events) {
+    pc().keyboard.shiftFlags = event.shiftFlags;
+    if (event.kind == InputEvent::Kind::kKey) {
+      bios::StuffKey(event.word);
+    } else {
+      mouse::MoveToCell(event.column, event.row);
+      mouse::SetButtons(event.buttons);
+    }
+  }
+  return !events.empty();
+}
+
+bool TerminalHost::ReadInput() {
+  std::array<char, kReadChunk> buffer{};
+  const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (n <= 0) Exit(kHangupExit, false);  // nothing can come any more
+  return Deliver(
+      decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), NowNs()));
+}
+
+void TerminalHost::Pump() {
+  std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {tty::WakeDescriptor(), POLLIN, 0}}};
+  if (::poll(fds.data(), fds.size(), 0) > 0) {
+    if (fds[1].revents != 0) HandleWake();
+    if (fds[0].revents != 0) ReadInput();
+  }
+  Deliver(decoder_.Expire(NowNs()));
+  if (NowNs() - lastFrameNs_ >= kProgressFrameNs) Present();
+}
+
+void TerminalHost::Wait(std::optional<std::uint64_t> deadlineNs) {
+  Present();
+  for (;;) {
+    const std::uint64_t now = NowNs();
+    if (Deliver(decoder_.Expire(now))) return;
+    if (deadlineNs && now >= *deadlineNs) return;
+    std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {tty::WakeDescriptor(), POLLIN, 0}}};
+    const int timeout = PollTimeoutMs(Earliest(deadlineNs, decoder_.Deadline()), now);
+    if (::poll(fds.data(), fds.size(), timeout) <= 0) continue;  // timeout or a signal
+    if (fds[1].revents != 0) HandleWake();
+    if (fds[0].revents != 0 && ReadInput()) return;
+  }
+}
+
+void TerminalHost::LeaveScreen() {
+  Present();
+  tty::Release();
+}
+
+void TerminalHost::RetakeScreen() {
+  tty::Take();
+  Redraw();
+  CheckSize();
+  Present();
+}
+
+void TerminalHost::Exit(int code, bool keepScreen) {
+  const Frame last = CaptureFrame();
+  tty::Release();
+  if (keepScreen) tty::Write(KeptRows(last));
+  std::exit(code);
+}
+
+}  // namespace platform::term
+
+namespace platform {
+
+void RunOnTerminal(int argc, char** argv, int (*program)()) {
+  static term::TerminalHost host;  // lives until the process ends
+  const bool interactive = ::isatty(STDIN_FILENO) == 1;
+  InstallHost(host, term::StartMode());
+  Machine& machine = pc();
+  machine.mouse.installed = interactive;
+  machine.dos.programPath = term::ExecutablePath(argv[0]);
+  machine.dos.arguments.assign(argv + 1, argv + argc);
+  machine.dos.environment =
+      dos::BuildEnvironmentBlock(term::EnvironmentVariables(), machine.dos.programPath);
+  host.Start(interactive);
+  int code = term::kFailureExit;
+  try {
+    code = program();
+  } catch (const std::exception& error) {
+    term::tty::Release();
+    std::fprintf(stderr, "%s\n", error.what());
+  }
+  host.Exit(code, false);
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// The host for users: the machine on the terminal this process runs in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/term_keys.h"
+#include "platform/term_present.h"
+
+namespace platform::term {
+
+class TerminalHost final : public Host {
+ public:
+  TerminalHost();
+  // Takes the terminal (after the machine is set up).
+  void Start(bool mouse);
+
+  std::uint64_t NowNs() override;
+  void Pump() override;
+  void Wait(std::optional<std::uint64_t> deadlineNs) override;
+  void LeaveScreen() override;
+  void RetakeScreen() override;
+  [[noreturn]] void Exit(int code, bool keepScreen) override;
+
+ private:
+  // What a frame depends on besides the cells' words, which bump writes.
+  struct Stamp {
+    std::uint32_t writes = 0;
+    std::uint8_t mode = 0;
+    std::uint8_t cursorRow = 0, cursorColumn = 0, cursorStart = 0, cursorEnd = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+
+  void Present();
+  // Reads what arrived and hands it to the machine; true when it held an event.
+  bool ReadInput();
+  bool Deliver(const std::vector<InputEvent>& events);
+  void HandleWake();
+  void CheckSize();
+  void Redraw();
+  static Stamp CurrentStamp();
+
+  std::uint64_t startNs_ = 0;
+  std::uint64_t lastFrameNs_ = 0;
+  std::optional<Stamp> shown_;  // nothing when the terminal needs a frame
+  Presenter presenter_;
+  InputDecoder decoder_;
+  bool inputOpen_ = true;
+  bool tooSmall_ = false;
+  bool resizeAsked_ = false;
+};
+
+}  // namespace platform::term

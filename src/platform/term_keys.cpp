@@ -1,0 +1,327 @@
+#include "platform/term_keys.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+
+namespace platform::term {
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr char kDelete = 0x7F;
+constexpr char kCtrlZ = 0x1A;
+constexpr std::size_t kX10MouseBytes = 3;  // button, column, row after "CSI M"
+
+// The keys that come as sequences, each with its word alone and with Shift,
+// Ctrl and Alt. Keys the PC gives no own code with a modifier keep their
+// plain word; the flag byte tells the modifier.
+enum class Key : std::uint8_t {
+  kUp,
+  kDown,
+  kRight,
+  kLeft,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+};
+
+struct KeyWords {
+  std::uint16_t plain, shift, ctrl, alt;
+};
+
+constexpr KeyWords Same(std::uint8_t scan) {
+  const std::uint16_t w = ExtendedKeyWord(scan);
+  return {w, w, w, w};
+}
+
+constexpr KeyWords WithCtrl(std::uint8_t scan, std::uint8_t ctrlScan) {
+  const std::uint16_t w = ExtendedKeyWord(scan);
+  return {w, w, ExtendedKeyWord(ctrlScan), w};
+}
+
+constexpr KeyWords FunctionKey(int n) {
+  const auto at = [n](std::uint8_t first) {
+    return ExtendedKeyWord(static_cast<std::uint8_t>(first + n));
+  };
+  return {at(kScanF1), at(kScanShiftF1), at(kScanCtrlF1), at(kScanAltF1)};
+}
+
+constexpr std::array<KeyWords, 22> kKeyWords = {
+    Same(kScanUp),
+    Same(kScanDown),
+    WithCtrl(kScanRight, kScanCtrlRight),
+    WithCtrl(kScanLeft, kScanCtrlLeft),
+    WithCtrl(kScanHome, kScanCtrlHome),
+    WithCtrl(kScanEnd, kScanCtrlEnd),
+    WithCtrl(kScanPgUp, kScanCtrlPgUp),
+    WithCtrl(kScanPgDn, kScanCtrlPgDn),
+    Same(kScanIns),
+    Same(kScanDel),
+    FunctionKey(0),
+    FunctionKey(1),
+    FunctionKey(2),
+    FunctionKey(3),
+    FunctionKey(4),
+    FunctionKey(5),
+    FunctionKey(6),
+    FunctionKey(7),
+    FunctionKey(8),
+    FunctionKey(9),
+    {ExtendedKeyWord(kScanF11), ExtendedKeyWord(kScanShiftF11), ExtendedKeyWord(kScanCtrlF11),
+     ExtendedKeyWord(kScanAltF11)},
+    {ExtendedKeyWord(kScanF12), ExtendedKeyWord(kScanShiftF12), ExtendedKeyWord(kScanCtrlF12),
+     ExtendedKeyWord(kScanAltF12)},
+};
+
+// Final letters of CSI and SS3 key sequences (xterm, tmux, VT).
+struct LetterKey {
+  char final;
+  Key key;
+};
+constexpr std::array<LetterKey, 10> kLetterKeys = {{
+    {'A', Key::kUp},
+    {'B', Key::kDown},
+    {'C', Key::kRight},
+    {'D', Key::kLeft},
+    {'H', Key::kHome},
+    {'F', Key::kEnd},
+    {'P', Key::kF1},
+    {'Q', Key::kF2},
+    {'R', Key::kF3},
+    {'S', Key::kF4},
+}};
+
+// Numbers of CSI n ~ sequences (VT220 editing keys and function keys).
+struct TildeKey {
+  int number;
+  Key key;
+};
+constexpr std::array<TildeKey, 20> kTildeKeys = {{
+    {1, Key::kHome}, {2, Key::kIns},  {3, Key::kDel},  {4, Key::kEnd},  {5, Key::kPgUp},
+    {6, Key::kPgDn}, {7, Key::kHome}, {8, Key::kEnd},  {11, Key::kF1},  {12, Key::kF2},
+    {13, Key::kF3},  {14, Key::kF4},  {15, Key::kF5},  {17, Key::kF6},  {18, Key::kF7},
+    {19, Key::kF8},  {20, Key::kF9},  {21, Key::kF10}, {23, Key::kF11}, {24, Key::kF12},
+}};
+
+// Bits of the CSI modifier parameter, less one (2 is Shift, 5 Ctrl...).
+enum ModifierBits : int { kModShift = 1, kModAlt = 2, kModCtrl = 4, kModMeta = 8 };
+
+std::uint8_t ShiftFlagsOf(int modifier) {
+  const int bits = std::max(modifier - 1, 0);
+  std::uint8_t flags = 0;
+  if (bits & kModShift) flags |= kLeftShift;
+  if (bits & (kModAlt | kModMeta)) flags |= kAltHeld;
+  if (bits & kModCtrl) flags |= kCtrlHeld;
+  return flags;
+}
+
+InputEvent KeyEvent(std::uint16_t word, std::uint8_t flags) {
+  InputEvent event;
+  event.word = word;
+  event.shiftFlags = flags;
+  return event;
+}
+
+// The PC gives Alt its own word first, then Ctrl, then Shift.
+InputEvent SequenceKey(Key key, int modifier) {
+  const KeyWords& words = kKeyWords[static_cast<std::size_t>(key)];
+  const std::uint8_t flags = ShiftFlagsOf(modifier);
+  std::uint16_t word = words.plain;
+  if (flags & kAltHeld) {
+    word = words.alt;
+  } else if (flags & kCtrlHeld) {
+    word = words.ctrl;
+  } else if (flags & kLeftShift) {
+    word = words.shift;
+  }
+  return KeyEvent(word, flags);
+}
+
+std::optional<Key> LetterKeyFor(char final) {
+  for (const LetterKey& k : kLetterKeys) {
+    if (k.final == final) return k.key;
+  }
+  return std::nullopt;
+}
+
+std::optional<Key> TildeKeyFor(int number) {
+  for (const TildeKey& k : kTildeKeys) {
+    if (k.number == number) return k.key;
+  }
+  return std::nullopt;
+}
+
+bool IsParameterByte(char c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+bool IsIntermediateByte(char c) {
+  return c >= 0x20 && c <= 0x2F;
+}
+bool IsFinalByte(char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// A plain byte below 80h.
+InputEvent AsciiKey(char c) {
+  const auto ascii = static_cast<std::uint8_t>(c);
+  if (c == kDelete || c == '\b') return KeyEvent(KeyWordForCharacter('\b'), 0);
+  const bool ctrlLetter = ascii >= 0x01 && ascii <= kCtrlZ && c != '\t' && c != '\r';
+  const bool ctrlOther = ascii >= 0x1C && ascii <= 0x1F;  // Ctrl-\ ] ^ _
+  return KeyEvent(KeyWordForCharacter(ascii), ctrlLetter || ctrlOther ? kCtrlHeld : 0);
+}
+
+std::size_t Utf8Length(std::uint8_t lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;  // a stray continuation or invalid byte
+}
+
+// A typed character beyond ASCII, in CP437 if it has a glyph there.
+std::size_t DecodeUtf8Key(std::string_view in, std::vector<InputEvent>& out) {
+  const std::size_t length = Utf8Length(static_cast<std::uint8_t>(in[0]));
+  if (in.size() < length) return 0;
+  std::size_t at = 0;
+  const std::optional<char32_t> c = DecodeUtf8(in.substr(0, length), at);
+  if (c) {
+    if (const std::optional<std::uint8_t> code = Cp437FromUnicode(*c)) {
+      out.push_back(KeyEvent(KeyWordForCharacter(*code), 0));
+    }
+  }
+  return std::max<std::size_t>(at, 1);
+}
+
+// Esc followed by a character: the key pressed with Alt, when it has a word.
+void AltKey(char c, std::vector<InputEvent>& out) {
+  if (const std::uint16_t word = AltKeyWord(c)) out.push_back(KeyEvent(word, kAltHeld));
+}
+
+}  // namespace
+
+std::vector<InputEvent> InputDecoder::Feed(std::string_view bytes, std::uint64_t nowNs) {
+  const bool hadPending = !pending_.empty();
+  pending_.append(bytes);
+  std::vector<InputEvent> events;
+  std::size_t at = 0;
+  while (at < pending_.size()) {
+    const std::size_t length = DecodeOne(std::string_view(pending_).substr(at), events);
+    if (length == 0) break;
+    at += length;
+  }
+  pending_.erase(0, at);
+  if (!pending_.empty() && (at > 0 || !hadPending)) pendingSinceNs_ = nowNs;
+  return events;
+}
+
+std::vector<InputEvent> InputDecoder::Expire(std::uint64_t nowNs) {
+  std::vector<InputEvent> events;
+  const std::optional<std::uint64_t> deadline = Deadline();
+  if (!deadline || nowNs < *deadline) return events;
+  if (pending_ == std::string_view(&kEsc, 1)) {
+    events.push_back(KeyEvent(KeyWordForCharacter(kEsc), 0));
+  } else if (pending_.size() == 2 && pending_[0] == kEsc) {
+    AltKey(pending_[1], events);  // Alt-O or Alt-[, not a sequence after all
+  }
+  pending_.clear();  // anything else cut short is dropped whole
+  return events;
+}
+
+std::optional<std::uint64_t> InputDecoder::Deadline() const {
+  if (pending_.empty()) return std::nullopt;
+  return pendingSinceNs_ + kEscTimeoutNs;
+}
+
+std::size_t InputDecoder::DecodeOne(std::string_view in, std::vector<InputEvent>& out) {
+  const char c = in[0];
+  if (c == kEsc) return DecodeEscape(in, out);
+  if (static_cast<std::uint8_t>(c) >= 0x80) return DecodeUtf8Key(in, out);
+  if (c != '\0') out.push_back(AsciiKey(c));  // Ctrl-Space has no BIOS word
+  return 1;
+}
+
+std::size_t InputDecoder::DecodeEscape(std::string_view in, std::vector<InputEvent>& out) {
+  if (in.size() < 2) return 0;
+  const char next = in[1];
+  if (next == '[') return DecodeCsi(in, out);
+  if (next == 'O') return DecodeSs3(in, out);
+  if (next >= 0x20 && next < kDelete) {
+    AltKey(next, out);
+    return 2;
+  }
+  out.push_back(KeyEvent(KeyWordForCharacter(kEsc), 0));  // Esc, then whatever follows
+  return 1;
+}
+
+std::size_t InputDecoder::DecodeCsi(std::string_view in, std::vector<InputEvent>& out) {
+  constexpr std::size_t kBody = 2;
+  if (in.size() <= kBody) return 0;
+  if (in[kBody] == '[') {  // the Linux console's F1..F5: CSI [ A..E
+    if (in.size() <= kBody + 1) return 0;
+    const char letter = in[kBody + 1];
+    if (letter >= 'A' && letter <= 'E') {
+      out.push_back(SequenceKey(static_cast<Key>(static_cast<int>(Key::kF1) + letter - 'A'), 1));
+    }
+    return kBody + 2;
+  }
+  std::size_t at = kBody;
+  while (at < in.size() && IsParameterByte(in[at]))
+    ++at;
+  const std::string_view params = in.substr(kBody, at - kBody);
+  while (at < in.size() && IsIntermediateByte(in[at]))
+    ++at;
+  if (at == in.size()) return 0;
+  const char final = in[at];
+  if (!IsFinalByte(final)) return at;  // broken off: drop what came so far
+  const std::size_t length = at + 1;
+  if (!params.empty() && params[0] == '<') {
+    if (final == 'M' || final == 'm') {
+      if (auto event = mouse_.Decode(params.substr(1), final == 'm')) out.push_back(*event);
+    }
+    return length;
+  }
+  if (final == 'M' && length == kBody + 1) {  // an old X10 report: swallow its three bytes
+    return in.size() < length + kX10MouseBytes ? 0 : length + kX10MouseBytes;
+  }
+  if (params.size() != at - kBody) return length;  // intermediates: no key of ours
+  const std::vector<int> numbers = ParseParameters(params);
+  const int modifier = numbers.size() > 1 ? numbers[1] : 1;
+  if (final == 'Z') {
+    out.push_back(KeyEvent(ExtendedKeyWord(kScanTab), kLeftShift));
+  } else if (final == '~') {
+    if (auto key = TildeKeyFor(numbers[0])) out.push_back(SequenceKey(*key, modifier));
+  } else if (auto key = LetterKeyFor(final)) {
+    out.push_back(SequenceKey(*key, modifier));
+  }
+  return length;
+}
+
+std::size_t InputDecoder::DecodeSs3(std::string_view in, std::vector<InputEvent>& out) {
+  constexpr std::size_t kBody = 2;
+  std::size_t at = kBody;
+  while (at < in.size() && in[at] >= '0' && in[at] <= '9')
+    ++at;  // old xterm: SS3 5 A
+  if (at == in.size()) return 0;
+  const int modifier = at > kBody ? ParseParameters(in.substr(kBody, at - kBody))[0] : 1;
+  if (auto key = LetterKeyFor(in[at])) out.push_back(SequenceKey(*key, modifier));
+  return at + 1;
+}
+
+}  // namespace platform::term

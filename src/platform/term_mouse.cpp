@@ -1,0 +1,72 @@
+#include "platform/term_mouse.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/machine.h"
+
+namespace platform::term {
+namespace {
+
+// Bits of the report's first number.
+enum ReportBits : int {
+  kButtonMask = 0x03,
+  kShiftBit = 0x04,
+  kAltBit = 0x08,
+  kCtrlBit = 0x10,
+  kMotionBit = 0x20,
+  kWheelBit = 0x40,
+  kExtraButtonBit = 0x80,
+};
+
+// The driver's bit for the report's button number (left, middle, right, none).
+constexpr std::array<std::uint16_t, 4> kDriverButton = {0x01, 0x04, 0x02, 0x00};
+
+constexpr int kLargestParameter = 100000;
+
+std::uint8_t ShiftFlagsOf(int report) {
+  std::uint8_t flags = 0;
+  // A stock xterm keeps Shift+click for selecting text, so Alt stands in.
+  if (report & (kShiftBit | kAltBit)) flags |= kLeftShift;
+  if (report & kAltBit) flags |= kAltHeld;
+  if (report & kCtrlBit) flags |= kCtrlHeld;
+  return flags;
+}
+
+}  // namespace
+
+std::vector<int> ParseParameters(std::string_view text) {
+  std::vector<int> numbers{0};
+  for (char c : text) {
+    if (c == ';') {
+      numbers.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), kLargestParameter);
+    }
+  }
+  return numbers;
+}
+
+std::optional<InputEvent> MouseDecoder::Decode(std::string_view params, bool release) {
+  const std::vector<int> numbers = ParseParameters(params);
+  if (numbers.size() != 3) return std::nullopt;
+  const int report = numbers[0];
+  if (report & (kWheelBit | kExtraButtonBit)) return std::nullopt;
+  const std::uint16_t button = kDriverButton[static_cast<std::size_t>(report & kButtonMask)];
+  if (release) {
+    buttons_ = static_cast<std::uint16_t>(buttons_ & ~button);
+  } else if ((report & kMotionBit) && button == 0) {
+    buttons_ = 0;  // moving with nothing held: a release we missed is over too
+  } else {
+    buttons_ = static_cast<std::uint16_t>(buttons_ | button);
+  }
+  InputEvent event;
+  event.kind = InputEvent::Kind::kMouse;
+  event.shiftFlags = ShiftFlagsOf(report);
+  event.column = std::max(numbers[1] - 1, 0);
+  event.row = std::max(numbers[2] - 1, 0);
+  event.buttons = buttons_;
+  return event;
+}
+
+}  // namespace platform::term

@@ -1,0 +1,27 @@
+// SGR mouse reports (CSI < b ; x ; y M, or m for a release) into the mouse
+// driver's button state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/term_event.h"
+
+namespace platform::term {
+
+// The numbers of a CSI parameter string ("1;5"); an empty field reads as 0.
+std::vector<int> ParseParameters(std::string_view text);
+
+class MouseDecoder {
+ public:
+  // params is what comes between "CSI <" and the final byte. Wheel and extra
+  // buttons give nothing.
+  std::optional<InputEvent> Decode(std::string_view params, bool release);
+
+ private:
+  std::uint16_t buttons_ = 0;  // held now, as the driver numbers them
+};
+
+}  // namespace platform::term

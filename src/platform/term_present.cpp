@@ -1,0 +1,394 @@
+#include "platform/term_present.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/mouse_driver.h"
+
+namespace platform::term {
+namespace {
+
+constexpr std::uint8_t kBlank = ' ';
+constexpr std::uint8_t kNoBreakBlank = 0xFF;
+constexpr std::uint8_t kNormal = 0x07;
+constexpr std::uint8_t kForeground = 0x0F;
+constexpr std::uint8_t kBackground = 0x70;
+constexpr std::uint8_t kBright = 0x08;
+constexpr std::uint8_t kBlink = 0x80;
+constexpr std::uint8_t kMonoReverse = 0x70;
+constexpr std::uint8_t kMonoUnderline = 0x01;
+constexpr std::uint8_t kMonoVisible = 0x77;  // mode 7 shows nothing when these are clear
+
+// Runs of identical blanks at least this long are erased rather than written.
+constexpr int kEraseRun = 5;
+// Unchanged cells in the current attribute up to this many are written over
+// rather than skipped with a cursor move.
+constexpr int kBridge = 3;
+// A scroll costs about this many bytes, so it must save more cells.
+constexpr int kMinScrollGain = 12;
+
+// DOS colour order (blue first) to the terminal's (red first).
+constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::uint8_t Character(std::uint16_t cell) {
+  return static_cast<std::uint8_t>(cell & 0xFF);
+}
+std::uint8_t Attribute(std::uint16_t cell) {
+  return static_cast<std::uint8_t>(cell >> 8);
+}
+std::uint16_t Cell(std::uint8_t character, std::uint8_t attribute) {
+  return static_cast<std::uint16_t>(attribute << 8 | character);
+}
+
+bool IsBlankCharacter(std::uint8_t c) {
+  return c == 0 || c == kBlank || c == kNoBreakBlank;
+}
+
+// Cells that look the same get the same word: a colour blank shows only its
+// background, a mode 7 blank only reverse or underline.
+std::uint16_t Canonical(std::uint16_t cell, bool mono) {
+  const std::uint8_t attribute = Attribute(cell);
+  if (!mono) {
+    if (!IsBlankCharacter(Character(cell))) return cell;
+    return Cell(kBlank, attribute & kBackground);
+  }
+  const bool invisible = (attribute & kMonoVisible) == 0;
+  if (!invisible && !IsBlankCharacter(Character(cell))) return cell;
+  if ((attribute & kMonoVisible) == kMonoReverse) return Cell(kBlank, kMonoReverse);
+  if ((attribute & kMonoVisible & kNormal) == kMonoUnderline) return Cell(kBlank, kMonoUnderline);
+  return Cell(kBlank, kNormal);
+}
+
+bool IsBlank(std::uint16_t canonical) {
+  return Character(canonical) == kBlank;
+}
+
+void AppendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+void AppendCsi(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out.push_back(final);
+}
+
+std::string ColourSgr(std::uint8_t attribute, int previous) {
+  const int fg = attribute & kForeground;
+  const int bg = (attribute & kBackground) >> 4;
+  const bool blink = attribute & kBlink;
+  const bool known = previous >= 0;
+  std::string parts = known ? "" : "0;";
+  const auto add = [&parts](int code) {
+    AppendNumber(parts, code);
+    parts.push_back(';');
+  };
+  if (!known || fg != (previous & kForeground)) {
+    add(((fg & kBright) ? 90 : 30) + kAnsiColour[static_cast<std::size_t>(fg & 7)]);
+  }
+  if (!known || bg != ((previous & kBackground) >> 4))
+    add(40 + kAnsiColour[static_cast<std::size_t>(bg)]);
+  if (blink != (known && (previous & kBlink))) add(blink ? 5 : 25);
+  parts.pop_back();
+  return parts;
+}
+
+std::string MonoSgr(std::uint8_t attribute) {
+  std::string parts = "0";
+  const int visible = attribute & kMonoVisible;
+  if (attribute & kBright) parts += ";1";
+  if (visible == kMonoReverse) {
+    parts += ";7";
+  } else if ((visible & kNormal) == kMonoUnderline) {
+    parts += ";4";
+  }
+  if (attribute & kBlink) parts += ";5";
+  return parts;
+}
+
+void AppendSgr(std::string& out, std::uint8_t attribute, int previous, bool mono) {
+  out += "\x1b[";
+  out += mono ? MonoSgr(attribute) : ColourSgr(attribute, previous);
+  out.push_back('m');
+}
+
+void AppendGlyph(std::string& out, std::uint16_t cell, bool mono) {
+  const bool invisible = mono && (Attribute(cell) & kMonoVisible) == 0;
+  AppendGlyphUtf8(out, invisible ? kBlank : Character(cell));
+}
+
+// The blank most cells of the rows share, to clear them with.
+std::uint16_t CommonBlank(const Cells& cells, int first, int last) {
+  std::array<int, 256> counts{};  // by attribute
+  for (int i = first * kColumns; i < (last + 1) * kColumns; ++i) {
+    const std::uint16_t cell = cells[static_cast<std::size_t>(i)];
+    if (IsBlank(cell)) ++counts[Attribute(cell)];
+  }
+  const auto most = std::max_element(counts.begin(), counts.end());
+  if (*most == 0) return Cell(kBlank, 0);
+  return Cell(kBlank, static_cast<std::uint8_t>(most - counts.begin()));
+}
+
+std::size_t At(int row, int column) {
+  return static_cast<std::size_t>(row * kColumns + column);
+}
+
+int RowMismatches(const Cells& a, int rowA, const Cells& b, int rowB) {
+  int n = 0;
+  for (int c = 0; c < kColumns; ++c)
+    n += a[At(rowA, c)] != b[At(rowB, c)];
+  return n;
+}
+
+int BlankMismatches(const Cells& cells, int row, std::uint16_t blank) {
+  int n = 0;
+  for (int c = 0; c < kColumns; ++c)
+    n += cells[At(row, c)] != blank;
+  return n;
+}
+
+}  // namespace
+
+CursorStyle CursorStyleFor(std::uint8_t start, std::uint8_t end) {
+  if ((start & kCursorOffBit) || start > end) return CursorStyle::kHidden;
+  // A cursor that reaches the upper half of the cell is the overwrite block.
+  return start * 2 <= end ? CursorStyle::kBlock : CursorStyle::kUnderline;
+}
+
+Frame CaptureFrame() {
+  const VideoState& video = pc().video;
+  const VideoMemory& memory = DisplayedMemory(video);
+  Frame frame;
+  for (std::size_t i = 0; i < frame.cells.size(); ++i) {
+    frame.cells[i] = Cell(memory[2 * i], memory[2 * i + 1]);
+  }
+  const int pointerRow = mouse::PointerRow();
+  const int pointerColumn = mouse::PointerColumn();
+  if (mouse::PointerVisible() && pointerRow < kRows && pointerColumn < kColumns) {
+    std::uint16_t& cell = frame.cells[At(pointerRow, pointerColumn)];
+    cell = mouse::PointerCellWord(cell);
+  }
+  frame.mono = video.mode == kMonoMode;
+  frame.cursorRow = video.cursorRow;
+  frame.cursorColumn = video.cursorColumn;
+  const bool onScreen = video.cursorRow < kRows && video.cursorColumn < kColumns;
+  frame.cursor =
+      onScreen ? CursorStyleFor(video.cursorStart, video.cursorEnd) : CursorStyle::kHidden;
+  return frame;
+}
+
+std::string Presenter::Present(const Frame& frame) {
+  Cells target;
+  for (std::size_t i = 0; i < target.size(); ++i)
+    target[i] = Canonical(frame.cells[i], frame.mono);
+  std::string out;
+  if (!valid_ || frame.mono != mono_) {
+    mono_ = frame.mono;
+    Clear(target, out);
+  } else if (target != screen_) {
+    const Scroll scroll = BestScroll(target);
+    if (scroll.gain >= kMinScrollGain) ApplyScroll(scroll, target, out);
+  }
+  for (int r = 0; r < kRows; ++r)
+    DrawRow(target, r, out);
+  PlaceCursor(frame, out);
+  return out;
+}
+
+void Presenter::Clear(const Cells& target, std::string& out) {
+  // Erasing paints the current background (as xterm, tmux and VTE do), so
+  // the most common blank costs nothing; beyond 80 x 25 stays the terminal's.
+  const std::uint16_t blank = FillBlank(target, 0, kRows - 1);
+  out += "\x1b[0m\x1b[2J\x1b[H";
+  attribute_ = -1;
+  style_ = CursorStyle::kUnknown;
+  SetAttribute(Attribute(blank), out);
+  for (int r = 0; r < kRows; ++r) {
+    AppendCsi(out, kColumns, 'X');
+    if (r + 1 < kRows) out += "\r\n";
+  }
+  screen_.fill(blank);
+  row_ = kRows - 1;
+  column_ = 0;
+  valid_ = true;
+}
+
+Presenter::Scroll Presenter::BestScroll(const Cells& target) const {
+  // newGain[r + 1] - newGain[first]: cells saved by rows first..r coming in blank.
+  std::array<int, kRows> wrongNow{};
+  std::array<int, kRows + 1> newGain{};
+  for (int r = 0; r < kRows; ++r) {
+    const auto i = static_cast<std::size_t>(r);
+    wrongNow[i] = RowMismatches(target, r, screen_, r);
+    newGain[i + 1] = newGain[i] + wrongNow[i] - BlankMismatches(target, r, FillBlank(target, r, r));
+  }
+  Scroll best;
+  for (int k = -(kRows - 1); k < kRows; ++k) {
+    if (k == 0) continue;
+    const int lines = std::abs(k);
+    // Rows a..b take the old rows a+k..b+k; the region also holds the |k|
+    // rows that come in blank, below b going up and above a going down.
+    for (int a = std::max(0, -k); a < kRows; ++a) {
+      int moved = 0;
+      for (int b = a; b < kRows && b + k < kRows; ++b) {
+        moved += wrongNow[static_cast<std::size_t>(b)] - RowMismatches(target, b, screen_, b + k);
+        const int first = k > 0 ? b + 1 : a - lines;
+        const int gain = moved + newGain[static_cast<std::size_t>(first + lines)] -
+                         newGain[static_cast<std::size_t>(first)];
+        if (gain > best.gain) best = {k > 0 ? a : first, k > 0 ? b + lines : b, k, gain};
+      }
+    }
+  }
+  return best;
+}
+
+void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::string& out) {
+  const int lines = std::abs(scroll.lines);
+  const int firstNew = scroll.lines > 0 ? scroll.bottom - lines + 1 : scroll.top;
+  const std::uint16_t blank = FillBlank(target, firstNew, firstNew + lines - 1);
+  SetAttribute(Attribute(blank), out);
+  out += "\x1b[";
+  AppendNumber(out, scroll.top + 1);
+  out.push_back(';');
+  AppendNumber(out, scroll.bottom + 1);
+  out.push_back('r');
+  row_ = column_ = -1;  // setting the region homes the cursor
+  // A line feed at the bottom margin scrolls up; a reverse index at the top one down.
+  MoveTo(scroll.lines > 0 ? scroll.bottom : scroll.top, 0, out);
+  for (int i = 0; i < lines; ++i)
+    out += scroll.lines > 0 ? "\n" : "\x1bM";
+  out += "\x1b[r";
+  row_ = column_ = -1;
+
+  Cells moved = screen_;
+  for (int r = scroll.top; r <= scroll.bottom; ++r) {
+    const int from = r + scroll.lines;
+    for (int c = 0; c < kColumns; ++c) {
+      const bool inside = from >= scroll.top && from <= scroll.bottom;
+      moved[At(r, c)] = inside ? screen_[At(from, c)] : blank;
+    }
+  }
+  screen_ = moved;
+}
+
+std::uint16_t Presenter::FillBlank(const Cells& target, int first, int last) const {
+  // Mode 7 erases to the terminal's own colours, as its attribute 07h shows.
+  return mono_ ? Cell(kBlank, kNormal) : CommonBlank(target, first, last);
+}
+
+void Presenter::DrawRow(const Cells& target, int row, std::string& out) {
+  int c = 0;
+  while (c < kColumns) {
+    const std::uint16_t cell = target[At(row, c)];
+    if (cell == screen_[At(row, c)]) {
+      ++c;
+      continue;
+    }
+    int run = 1;
+    while (c + run < kColumns && target[At(row, c + run)] == cell)
+      ++run;
+    if (IsBlank(cell) && run >= kEraseRun) {
+      MoveTo(row, c, out);
+      SetAttribute(Attribute(cell), out);
+      AppendCsi(out, run, 'X');  // the cursor stays
+      std::fill_n(screen_.begin() + static_cast<std::ptrdiff_t>(At(row, c)), run, cell);
+      c += run;
+      continue;
+    }
+    MoveTo(row, c, out);
+    Put(row, c, cell, out);
+    ++c;
+  }
+}
+
+void Presenter::Put(int row, int column, std::uint16_t cell, std::string& out) {
+  SetAttribute(Attribute(cell), out);
+  AppendGlyph(out, cell, mono_);
+  screen_[At(row, column)] = cell;
+  // At the last column the terminal may hold the cursor or wrap: forget it.
+  column_ = column + 1 < kColumns ? column + 1 : -1;
+}
+
+void Presenter::MoveTo(int row, int column, std::string& out) {
+  if (row == row_ && column == column_) return;
+  if (row == row_ && column_ >= 0 && column > column_ && column - column_ <= kBridge) {
+    bool sameAttribute = true;
+    for (int c = column_; c < column; ++c)
+      sameAttribute &= Attribute(screen_[At(row, c)]) == attribute_;
+    if (sameAttribute) {
+      for (int c = column_; c < column; ++c)
+        AppendGlyph(out, screen_[At(row, c)], mono_);
+      column_ = column;
+      return;
+    }
+  }
+  std::string best = "\x1b[";
+  AppendNumber(best, row + 1);
+  if (column > 0) {
+    best.push_back(';');
+    AppendNumber(best, column + 1);
+  }
+  best.push_back('H');
+  std::string other;
+  if (row == row_ && column == 0) {
+    other = "\r";
+  } else if (row == row_ && column_ >= 0) {
+    AppendCsi(other, std::abs(column - column_), column > column_ ? 'C' : 'D');
+  } else if (row == row_ + 1 && row_ >= 0 && column == 0) {
+    other = "\r\n";
+  }
+  out += !other.empty() && other.size() < best.size() ? other : best;
+  row_ = row;
+  column_ = column;
+}
+
+void Presenter::SetAttribute(std::uint8_t attribute, std::string& out) {
+  if (attribute == attribute_) return;
+  AppendSgr(out, attribute, attribute_, mono_);
+  attribute_ = attribute;
+}
+
+void Presenter::PlaceCursor(const Frame& frame, std::string& out) {
+  if (frame.cursor == CursorStyle::kHidden) {
+    if (style_ != CursorStyle::kHidden) out += "\x1b[?25l";
+    style_ = CursorStyle::kHidden;
+    return;
+  }
+  MoveTo(frame.cursorRow, frame.cursorColumn, out);
+  if (frame.cursor != style_) {
+    // Blinking, as the PC's cursor: 1 is a block, 3 an underline.
+    out += frame.cursor == CursorStyle::kBlock ? "\x1b[1 q" : "\x1b[3 q";
+    out += "\x1b[?25h";
+    style_ = frame.cursor;
+  }
+}
+
+std::string KeptRows(const Frame& frame) {
+  Cells cells;
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    cells[i] = Canonical(frame.cells[i], frame.mono);
+  const std::uint16_t empty = frame.mono ? Cell(kBlank, kNormal) : Cell(kBlank, 0);
+  const auto rowEnd = [&](int row) {
+    int end = kColumns;
+    while (end > 0 && cells[At(row, end - 1)] == empty)
+      --end;
+    return end;
+  };
+  int lastRow = kRows - 1;
+  while (lastRow >= 0 && rowEnd(lastRow) == 0)
+    --lastRow;
+  std::string out;
+  for (int r = 0; r <= lastRow; ++r) {
+    int attribute = -1;
+    for (int c = 0; c < rowEnd(r); ++c) {
+      const std::uint16_t cell = cells[At(r, c)];
+      if (Attribute(cell) != attribute) AppendSgr(out, Attribute(cell), attribute, frame.mono);
+      attribute = Attribute(cell);
+      AppendGlyph(out, cell, frame.mono);
+    }
+    out += "\x1b[0m\r\n";
+  }
+  return out;
+}
+
+}  // namespace platform::term

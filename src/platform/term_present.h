@@ -1,0 +1,72 @@
+// The screen of the machine as terminal output: a pure presenter that keeps
+// what the terminal shows and turns each new frame into the fewest bytes it
+// can (changed cells only, the terminal's own scrolling for moved rows).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace platform::term {
+
+enum class CursorStyle : std::uint8_t { kHidden, kBlock, kUnderline, kUnknown };
+
+// How the terminal shows a cursor of these BIOS scan lines.
+CursorStyle CursorStyleFor(std::uint8_t start, std::uint8_t end);
+
+using Cells = std::array<std::uint16_t, kCells>;  // attribute << 8 | character
+
+struct Frame {
+  Cells cells{};
+  bool mono = false;  // mode 7: bold, underline and reverse instead of colours
+  int cursorRow = 0;  // 0-based
+  int cursorColumn = 0;
+  CursorStyle cursor = CursorStyle::kHidden;
+
+  bool operator==(const Frame&) const = default;
+};
+
+// The machine's screen as the user sees it: the displayed video memory with
+// the mouse pointer drawn in, and the hardware cursor.
+Frame CaptureFrame();
+
+class Presenter {
+ public:
+  // The bytes that turn what the terminal shows into frame.
+  std::string Present(const Frame& frame);
+  // Forgets what the terminal shows; the next frame is drawn whole.
+  void Invalidate() { valid_ = false; }
+
+ private:
+  struct Scroll {
+    int top = 0, bottom = 0;  // region, 0-based rows
+    int lines = 0;            // > 0 moves the rows up, < 0 down
+    int gain = 0;             // cells that need no drawing thanks to it
+  };
+
+  // The blank the terminal erases rows first..last of target with.
+  std::uint16_t FillBlank(const Cells& target, int first, int last) const;
+  void Clear(const Cells& target, std::string& out);
+  Scroll BestScroll(const Cells& target) const;
+  void ApplyScroll(const Scroll& scroll, const Cells& target, std::string& out);
+  void DrawRow(const Cells& target, int row, std::string& out);
+  void Put(int row, int column, std::uint16_t cell, std::string& out);
+  void MoveTo(int row, int column, std::string& out);
+  void SetAttribute(std::uint8_t attribute, std::string& out);
+  void PlaceCursor(const Frame& frame, std::string& out);
+
+  Cells screen_{};  // what the terminal shows, as canonical cells
+  bool valid_ = false;
+  bool mono_ = false;
+  int row_ = -1, column_ = -1;  // the terminal's cursor; -1 when unknown
+  int attribute_ = -1;          // the terminal's current attribute; -1 when unknown
+  CursorStyle style_ = CursorStyle::kUnknown;
+};
+
+// The frame's rows from the first to the last that shows something, for the
+// normal screen after the end: colours, a reset at the end, a newline each.
+std::string KeptRows(const Frame& frame);
+
+}  // namespace platform::term

@@ -1,0 +1,194 @@
+#include "platform/term_tty.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+namespace platform::term::tty {
+namespace {
+
+constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// Button presses and releases (1000), with motion (1003), in SGR form (1006).
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr char kLeaveScreen[] =
+    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+constexpr char kWakeResized = 'w';
+constexpr char kWakeContinued = 'c';
+
+constexpr std::array<int, 8> kFatalSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                              SIGABRT, SIGBUS, SIGFPE,  SIGILL};
+
+// Shared with the signal handlers, so plain and async-signal-safe to read.
+termios saved{};
+bool haveSaved = false;
+bool mouseReports = false;
+volatile std::sig_atomic_t taken = 0;
+std::array<int, 2> wakePipe = {-1, -1};
+
+// Only async-signal-safe calls from here to RestoreNow.
+void WriteRaw(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+template <std::size_t N>
+void WriteLiteral(const char (&text)[N]) {
+  WriteRaw(text, N - 1);
+}
+
+termios RawMode() {
+  termios raw = saved;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // No ISIG: Ctrl-C, Ctrl-Z and Ctrl-\ are keys for the program.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+void TakeNow() {
+  if (haveSaved) {
+    const termios raw = RawMode();
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+  }
+  WriteLiteral(kEnterScreen);
+  if (mouseReports) WriteLiteral(kMouseOn);
+  taken = 1;
+}
+
+void RestoreNow() {
+  if (!taken) return;
+  taken = 0;
+  WriteLiteral(kLeaveScreen);
+  if (haveSaved) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+}
+
+void Wake(char reason) {
+  const int saveErrno = errno;
+  [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], &reason, 1);
+  errno = saveErrno;
+}
+
+// Restores the terminal, then dies of the signal as if we had not caught it
+// (the handler was reset to the default on entry).
+void OnFatalSignal(int signal) {
+  RestoreNow();
+  ::raise(signal);
+}
+
+void OnStop(int signal) {
+  const bool wasTaken = taken;
+  RestoreNow();
+  std::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);  // stops here until SIGCONT
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  if (wasTaken) {
+    TakeNow();
+    Wake(kWakeContinued);
+  }
+}
+
+void OnResize(int) {
+  Wake(kWakeResized);
+}
+// Ctrl-C reaches the program as a key; an outside SIGINT is ignored. A
+// handler rather than SIG_IGN, so that child programs get the default back.
+void OnInterrupt(int) {}
+
+void Handle(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
+void OpenWakePipe() {
+  if (::pipe2(wakePipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) std::abort();
+}
+
+}  // namespace
+
+bool HasColours(std::string_view term, bool noColour) {
+  if (noColour || term.empty()) return false;  // no TERM says nothing of colours
+  constexpr std::array<std::string_view, 6> kMonoTerminals = {"dumb",  "vt52",  "vt100",
+                                                              "vt102", "vt220", "vt320"};
+  for (std::string_view mono : kMonoTerminals) {
+    if (term == mono) return false;
+  }
+  return !term.ends_with("-m") && !term.ends_with("-mono");
+}
+
+void Install(bool mouse) {
+  mouseReports = mouse;
+  haveSaved = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  OpenWakePipe();
+  for (int signal : kFatalSignals)
+    Handle(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  Handle(SIGTSTP, OnStop, 0);
+  Handle(SIGWINCH, OnResize, SA_RESTART);
+  Handle(SIGINT, OnInterrupt, SA_RESTART);
+  std::atexit(RestoreNow);
+}
+
+void Take() {
+  TakeNow();
+}
+void Release() {
+  RestoreNow();
+}
+
+std::optional<Size> CurrentSize() {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 && ::ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0) {
+    return std::nullopt;
+  }
+  if (ws.ws_col == 0 || ws.ws_row == 0) return std::nullopt;
+  return Size{ws.ws_col, ws.ws_row};
+}
+
+int WakeDescriptor() {
+  return wakePipe[0];
+}
+
+unsigned TakeWakeReasons() {
+  unsigned reasons = 0;
+  std::array<char, 64> buffer{};
+  ssize_t n = 0;
+  while ((n = ::read(wakePipe[0], buffer.data(), buffer.size())) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buffer[static_cast<std::size_t>(i)];
+      reasons |= c == kWakeResized ? kResized : c == kWakeContinued ? kContinued : 0u;
+    }
+  }
+  return reasons;
+}
+
+void Write(std::string_view bytes) {
+  WriteRaw(bytes.data(), bytes.size());
+}
+
+}  // namespace platform::term::tty

@@ -1,0 +1,39 @@
+// The process's terminal: raw mode of our own, the alternate screen and mouse
+// reports, given back as it was on every way out (signals included).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace platform::term::tty {
+
+struct Size {
+  int columns = 0;
+  int rows = 0;
+};
+
+// Why the wake descriptor became readable.
+enum WakeReason : unsigned {
+  kResized = 1,    // SIGWINCH
+  kContinued = 2,  // SIGCONT: the terminal was taken again and shows nothing of ours
+};
+
+// Whether TERM (and NO_COLOR) let the screen be shown in colour.
+bool HasColours(std::string_view term, bool noColour);
+
+// Once per process: signal handlers and the end-of-process restore.
+void Install(bool mouse);
+// Raw mode, the alternate screen, autowrap and the cursor off, mouse reports on.
+void Take();
+// Gives the terminal back as it was; harmless when not taken.
+void Release();
+
+std::optional<Size> CurrentSize();
+// Readable when a signal has something to say; TakeWakeReasons empties it.
+int WakeDescriptor();
+unsigned TakeWakeReasons();
+
+// Writes everything, however many calls it takes.
+void Write(std::string_view bytes);
+
+}  // namespace platform::term::tty
