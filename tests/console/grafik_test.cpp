@@ -108,18 +108,19 @@ TEST_F(GrafikTest, FramedBoxWithShadow) {
 
 TEST_F(GrafikTest, TallBoxFillsEveryInsideRowInTheThreeAttributes) {
   Qvideo::ClearScreen(kBackground);
-  DrawFrame(3, 5, 6, 6, 0x1F, 0x2E, 0x4C, 2, 0);
+  DrawFrame(3, 5, 6, 6, 0x1F, 0x2E, 0x4C, 2, 1);
   EXPECT_EQ(host.Row(3), RowWith(5, "╔════╗", 6));
   for (int row = 4; row <= 7; ++row) {
     EXPECT_EQ(host.Row(row), RowWith(5, "║    ║", 6)) << row;
     EXPECT_EQ(AttributesOf(host, row),
-              AttrRow(kBackground, {{5, 5, 0x1F}, {6, 9, 0x2E}, {10, 10, 0x4C}}))
+              AttrRow(kBackground, {{5, 5, 0x1F}, {6, 9, 0x2E}, {10, 10, 0x4C}, {11, 11, 0x07}}))
         << row;
   }
   EXPECT_EQ(host.Row(8), RowWith(5, "╚════╝", 6));
   EXPECT_EQ(AttributesOf(host, 3), AttrRow(kBackground, {{5, 10, 0x1F}}));
-  EXPECT_EQ(AttributesOf(host, 8), AttrRow(kBackground, {{5, 10, 0x4C}}));
-  EXPECT_EQ(AttributesOf(host, 9), AttrRow(kBackground));
+  EXPECT_EQ(AttributesOf(host, 8), AttrRow(kBackground, {{5, 10, 0x4C}, {11, 11, 0x07}}));
+  EXPECT_EQ(AttributesOf(host, 9), AttrRow(kBackground, {{6, 11, 0x07}}));
+  EXPECT_EQ(AttributesOf(host, 10), AttrRow(kBackground));
 }
 
 struct StyleCase {
