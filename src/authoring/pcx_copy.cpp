@@ -77,14 +77,13 @@ std::string SizeProblem(std::span<const std::uint8_t> pcx) {
 }  // namespace
 
 std::string PcxProblem(std::span<const std::uint8_t> pcx) {
-  if (pcx.size() < kHeaderSize + kPaletteMarkSize + kPaletteBytes) {
-    return "too short for a PCX file with a 256-colour palette";
-  }
-  if (pcx.size() >> (8 * kLengthBytes) != 0) return "PCX file of 16 MB or more";
+  if (pcx.size() < kHeaderSize) return "too short for a PCX file";
   if (std::string problem = FormatProblem(pcx); !problem.empty()) return problem;
-  if (pcx[pcx.size() - kPaletteBytes - kPaletteMarkSize] != kPaletteMark) {
+  if (pcx.size() < kHeaderSize + kPaletteMarkSize + kPaletteBytes ||
+      pcx[pcx.size() - kPaletteBytes - kPaletteMarkSize] != kPaletteMark) {
     return "no 256-colour palette at the end (no 0Ch mark)";
   }
+  if (pcx.size() >> (8 * kLengthBytes) != 0) return "PCX file of 16 MB or more";
   return SizeProblem(pcx);
 }
 
