@@ -1,0 +1,273 @@
+#include "authoring/doc_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace authoring {
+namespace {
+
+constexpr char kBlank = ' ';
+constexpr std::size_t kBodyPositionSize = 4;
+
+char Byte(std::uint8_t b) {
+  return static_cast<char>(b);
+}
+
+std::string PaddedName(std::string_view name) {
+  if (name.size() > DocFormat::kNameSize)
+    throw WriteError("chapter name longer than 20: " + std::string(name));
+  if (name.find('\0') != std::string_view::npos) throw WriteError("NUL in a chapter name");
+  std::string padded(name);
+  padded.resize(DocFormat::kNameSize, kBlank);
+  return padded;
+}
+
+// Unsigned byte order, as the reader bisects.
+bool NameLess(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+// A line the reader reads back as written: NULs only as colour attributes,
+// no colour code left without its attribute, room for the terminator.
+void CheckLine(std::string_view line) {
+  if (line.size() > kMaxWrittenLine) throw WriteError("line longer than 219 bytes");
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\0' && (i == 0 || line[i - 1] != Byte(DocFormat::kColourCode))) {
+      throw WriteError("NUL in a line outside a colour code");
+    }
+  }
+  if (!line.empty() && line.back() == Byte(DocFormat::kColourCode)) {
+    throw WriteError("colour code without its attribute at the end of a line");
+  }
+}
+
+void CheckTextStart(std::string_view line) {
+  if (line.empty()) return;
+  const auto first = static_cast<std::uint8_t>(line.front());
+  if (first == DocFormat::kTagMark || first == DocFormat::kEndMark) {
+    throw WriteError("a text line cannot start with F0h or FEh");
+  }
+}
+
+void PutWord(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value) {
+  out[at] = static_cast<std::uint8_t>(value);
+  out[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void PutLong(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+  PutWord(out, at, static_cast<std::uint16_t>(value));
+  PutWord(out, at + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+void PutEntry(std::vector<std::uint8_t>& out, std::size_t at, const ChapterEntry& e,
+              std::uint32_t bodyPosition) {
+  using namespace DocFormat;
+  const std::string name = PaddedName(e.name);
+  std::memcpy(out.data() + at + kName, name.data(), kNameSize);
+  PutLong(out, at + kBodyPosition, bodyPosition);
+  out[at + kKind] = static_cast<std::uint8_t>(e.kind);
+  out[at + kReserved] = e.reserved;
+  out[at + kBackgroundNo] = e.backgroundNo;
+  out[at + kFrameStyle] = e.frameStyle;
+  out[at + kFrameShadow] = e.frameShadow;
+  const std::pair<std::size_t, std::uint16_t> words[] = {
+      {kFrameTop, e.frameTop},
+      {kFrameLeft, e.frameLeft},
+      {kFrameBottom, e.frameBottom},
+      {kFrameRight, e.frameRight},
+      {kFrameAttrTopLeft, e.frameAttrTopLeft},
+      {kFrameAttrBottomRight, e.frameAttrBottomRight},
+      {kTextAttr, e.textAttr},
+      {kSelectedLinkAttr, e.selectedLinkAttr},
+      {kLinkAttr, e.linkAttr},
+      {kPrintable, e.printable},
+      {kCounterRow, e.counterRow},
+      {kCounterCol, e.counterCol},
+      {kCounterAttr, e.counterAttr},
+      {kTitleRow, e.titleRow},
+      {kTitleCol, e.titleCol},
+      {kTitleAttr, e.titleAttr},
+      {kLinkOpen, e.linkOpen},
+      {kLinkClose, e.linkClose},
+  };
+  for (const auto& [offset, value] : words)
+    PutWord(out, at + offset, value);
+  out[at + kShowMarks] = e.showMarks;
+}
+
+void PutHeader(std::vector<std::uint8_t>& out, const Damage& damage, std::uint32_t directoryEnd) {
+  using namespace DocFormat;
+  std::string ident(kIdentPrefix);
+  ident += damage.version;
+  ident += kIdentTrailer;
+  ident.resize(kIdentLength, kBlank);
+  std::memcpy(out.data(), ident.data(), kIdentLength);
+  out[kIdentLength] = damage.byte35;
+  std::copy(damage.bytes36to38.begin(), damage.bytes36to38.end(), out.begin() + kIdentLength + 1);
+  PutLong(out, kIdentField, directoryEnd);
+  std::fill_n(out.begin() + kIdentField + kDirectoryEndSize, kFillerSize,
+              static_cast<std::uint8_t>(kFillerChar));
+}
+
+std::vector<const Chapter*> DirectoryOrder(const std::vector<Chapter>& chapters, bool sort) {
+  std::vector<const Chapter*> order;
+  for (const Chapter& c : chapters)
+    order.push_back(&c);
+  if (!sort) return order;
+  std::stable_sort(order.begin(), order.end(), [](const Chapter* a, const Chapter* b) {
+    return NameLess(PaddedName(a->entry().name), PaddedName(b->entry().name));
+  });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    if (PaddedName(order[i - 1]->entry().name) == PaddedName(order[i]->entry().name)) {
+      throw WriteError("two chapters named " + order[i]->entry().name);
+    }
+  }
+  return order;
+}
+
+std::uint32_t Position(std::uint64_t at) {
+  if (at > UINT32_MAX) throw WriteError("document beyond 4 GiB");
+  return static_cast<std::uint32_t>(at);
+}
+
+}  // namespace
+
+std::string Colour(std::uint8_t attr) {
+  return {Byte(DocFormat::kColourCode), Byte(attr)};
+}
+
+std::string Tab() {
+  return {Byte(DocFormat::kTabCode)};
+}
+
+std::string Run(std::uint8_t count, char character) {
+  return {Byte(DocFormat::kRunCode), Byte(count), character};
+}
+
+std::string Link(std::string_view text, char open, char close, std::string_view target) {
+  std::string link(1, open);
+  link += text;
+  if (!target.empty()) {
+    link += Byte(DocFormat::kTagMark);
+    link += target;
+  }
+  link += close;
+  return link;
+}
+
+void Chapter::Line(std::string_view line) {
+  CheckLine(line);
+  body_ += line;
+  body_ += Byte(DocFormat::kLineEnd);
+}
+
+Chapter& Chapter::Tag(std::string_view tag, std::string_view argument) {
+  if (tag.size() != DocFormat::kTagNameSize) throw WriteError("a tag has three letters");
+  std::string line(1, Byte(DocFormat::kTagMark));
+  line += tag;
+  if (!argument.empty()) {
+    line += kBlank;
+    line += argument;
+  }
+  Line(line);
+  return *this;
+}
+
+Chapter& Chapter::Text(std::string_view line) {
+  CheckTextStart(line);
+  Line(line);
+  return *this;
+}
+
+Chapter& Chapter::End(std::string_view text) {
+  Line(std::string(1, Byte(DocFormat::kEndMark)) + std::string(text));
+  return *this;
+}
+
+Chapter& Chapter::Raw(std::string_view bytes, bool terminated) {
+  body_ += bytes;
+  if (terminated) body_ += Byte(DocFormat::kLineEnd);
+  return *this;
+}
+
+std::vector<std::uint8_t> BuildDocument(const std::vector<Chapter>& chapters,
+                                        std::uint32_t documentStart, const Damage& damage) {
+  using namespace DocFormat;
+  const std::vector<const Chapter*> order = DirectoryOrder(chapters, damage.sortDirectory);
+  const std::size_t directoryBytes = kEntrySize * order.size();
+  std::size_t bodyBytes = 0;
+  for (const Chapter* c : order)
+    bodyBytes += c->body().size();
+  std::vector<std::uint8_t> out(kHeaderSize + directoryBytes + bodyBytes);
+
+  const std::uint64_t directoryEnd = std::uint64_t{documentStart} + kHeaderSize + directoryBytes;
+  const std::int64_t shiftedEnd =
+      static_cast<std::int64_t>(directoryEnd) + damage.directoryEndShift;
+  PutHeader(out, damage, static_cast<std::uint32_t>(shiftedEnd));
+  std::size_t bodyAt = kHeaderSize + directoryBytes;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::string& body = order[i]->body();
+    PutEntry(out, kHeaderSize + i * kEntrySize, order[i]->entry(),
+             Position(std::uint64_t{documentStart} + bodyAt));
+    std::transform(body.begin(), body.end(), out.begin() + static_cast<std::ptrdiff_t>(bodyAt),
+                   [](char b) { return static_cast<std::uint8_t>(b) ^ kScrambleKey; });
+    bodyAt += body.size();
+  }
+  Position(std::uint64_t{documentStart} + out.size());
+  return out;
+}
+
+std::uint64_t ImageLength(std::span<const std::uint8_t> file) {
+  auto startsWith = [file](std::span<const std::uint8_t> magic) {
+    return file.size() >= magic.size() && std::equal(magic.begin(), magic.end(), file.begin());
+  };
+  if (startsWith(DocFormat::kElfMagic)) {
+    auto readAt = [file](std::uint64_t at, std::span<std::uint8_t> bytes) -> std::size_t {
+      if (at >= file.size()) return 0;
+      const std::size_t n = std::min<std::size_t>(bytes.size(), file.size() - at);
+      std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), n, bytes.begin());
+      return n;
+    };
+    const auto end = DocFormat::ElfImageEnd(readAt);
+    if (!end) throw WriteError("unreadable ELF header");
+    return *end;
+  }
+  if (startsWith(DocFormat::kMzMagic) && file.size() >= 6) {
+    const auto word = [file](std::size_t at) {
+      return static_cast<std::uint16_t>(file[at] | file[at + 1] << 8);
+    };
+    const std::int64_t length = DocFormat::MzImageLength(word(2), word(4));
+    if (length < 0) throw WriteError("impossible MZ header");
+    return static_cast<std::uint64_t>(length);
+  }
+  throw WriteError("not an MZ or ELF executable");
+}
+
+std::vector<std::uint8_t> AppendDocument(std::span<const std::uint8_t> file,
+                                         const std::vector<Chapter>& chapters,
+                                         const Damage& damage) {
+  const std::uint64_t length = ImageLength(file);
+  if (length > file.size()) throw WriteError("the image is shorter than its header says");
+  std::vector<std::uint8_t> out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
+  const std::vector<std::uint8_t> document = BuildDocument(chapters, Position(length), damage);
+  out.insert(out.end(), document.begin(), document.end());
+  if (damage.cutTo) out.resize(std::min(out.size(), *damage.cutTo));
+  return out;
+}
+
+std::vector<std::uint8_t> MzImage(std::size_t length) {
+  constexpr std::size_t kPage = 512, kHeaderParagraphs = 2, kMinimum = 32;
+  if (length < kMinimum || length > 0xFFFF * kPage)
+    throw WriteError("MZ image length out of range");
+  std::vector<std::uint8_t> image(length, 0);
+  image[0] = 'M';
+  image[1] = 'Z';
+  PutWord(image, 2, static_cast<std::uint16_t>(length % kPage));
+  PutWord(image, 4, static_cast<std::uint16_t>((length + kPage - 1) / kPage));
+  PutWord(image, 8, kHeaderParagraphs);
+  return image;
+}
+
+}  // namespace authoring

@@ -1,0 +1,52 @@
+// Runs reader operations as a program on the scripted host.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "console/qvideo.h"
+#include "console/souris.h"
+#include "console/ticker.h"
+#include "document/container.h"
+#include "document/memv_vars.h"
+#include "platform/dos.h"
+#include "platform/scripted_host.h"
+
+namespace testimages {
+
+class ReaderTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    host_.reset();
+    platform::dos::CloseAll();
+  }
+
+  // Starts body as the program; a start-up failure ends it with its code.
+  platform::ScriptedHost& Run(const platform::ScriptedHost::Options& options,
+                              const std::function<void()>& body,
+                              const std::function<void()>& beforeStart = {}) {
+    host_ = std::make_unique<platform::ScriptedHost>(options);
+    if (beforeStart) beforeStart();
+    host_->Start([body] {
+      SOURIS::Init();
+      Ticker::Init();
+      Qvideo::Init();
+      MemvVars::Init();
+      Document::SetFatalErrorRoutine(nullptr);
+      body();
+      return 0;
+    });
+    return *host_;
+  }
+
+  static platform::ScriptedHost::Options WithProgram(const std::string& path) {
+    platform::ScriptedHost::Options options;
+    options.programPath = path;
+    return options;
+  }
+
+  std::unique_ptr<platform::ScriptedHost> host_;
+};
+
+}  // namespace testimages
