@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/bios_keyboard.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/fixed_text.h"
+#include "platform/keys.h"
+#include "platform/mouse_driver.h"
+#include "platform/scripted_host.h"
+#include "platform/timer.h"
+
+namespace platform {
+namespace {
+
+TEST(Keyboard, TypeAheadHoldsFifteenKeys) {
+  ScriptedHost host;
+  for (int i = 0; i < 20; ++i) bios::StuffKey(KeyWordForCharacter('a'));
+  EXPECT_EQ(pc().keyboard.buffer.size(), 15u);
+  dos::FlushKeyboard();
+  EXPECT_FALSE(bios::PeekKeyWord().has_value());
+}
+
+TEST(Keyboard, WordsOfOrdinaryKeys) {
+  EXPECT_EQ(KeyWordForCharacter('a'), 0x1E61);
+  EXPECT_EQ(KeyWordForCharacter('A'), 0x1E41);
+  EXPECT_EQ(KeyWordForCharacter('\r'), 0x1C0D);
+  EXPECT_EQ(KeyWordForCharacter(0x1B), 0x011B);
+  EXPECT_EQ(KeyWordForCharacter(0x03), 0x2E03);  // Ctrl-C
+  EXPECT_EQ(KeyWordForCharacter(0x82), 0x0082);  // é has no key of its own
+  EXPECT_EQ(AltKeyWord('x'), 0x2D00);
+  EXPECT_EQ(AltKeyWord('1'), 0x7800);
+}
+
+TEST(Mouse, DriverStateRules) {
+  ScriptedHost host;
+  const mouse::ResetResult reset = mouse::Reset();
+  EXPECT_EQ(reset.status, 0xFFFF);
+  EXPECT_FALSE(mouse::PointerVisible());
+  mouse::ShowPointer();
+  EXPECT_TRUE(mouse::PointerVisible());
+  mouse::ShowPointer();  // the counter never goes above 0
+  mouse::HidePointer();
+  EXPECT_FALSE(mouse::PointerVisible());
+  mouse::ShowPointer();
+  EXPECT_TRUE(mouse::PointerVisible());
+
+  mouse::SetHorizontalRange(464, 160);  // swapped bounds are put in order
+  mouse::SetVerticalRange(96, 104);
+  mouse::SetPosition(700, 13);
+  EXPECT_EQ(mouse::Read().x, 464);
+  EXPECT_EQ(mouse::Read().y, 96);  // rounded down to a cell
+  mouse::SetTextPointer(0, 0xFFFF, 0x7000);
+  EXPECT_EQ(mouse::PointerCellWord(0x1F41), 0x6F41);
+}
+
+TEST(Mouse, NoDriverAnswersZero) {
+  ScriptedHost::Options options;
+  options.mouse = false;
+  ScriptedHost host(options);
+  EXPECT_EQ(mouse::Reset().status, 0);
+  EXPECT_FALSE(mouse::PointerVisible());
+}
+
+TEST(Timer, TicksFollowTheClock) {
+  EXPECT_EQ(timer::TicksAt(0), 0u);
+  EXPECT_EQ(timer::TicksAt(1'000'000'000), 18u);  // 18.2 a second
+  EXPECT_EQ(timer::TicksAt(3600ull * 1'000'000'000), 65543u);
+  for (std::uint32_t t : {1u, 2u, 1000u, 1573040u}) {
+    EXPECT_EQ(timer::TicksAt(timer::TickStartNs(t)), t);
+    EXPECT_EQ(timer::TicksAt(timer::TickStartNs(t) - 1), t - 1);
+  }
+}
+
+TEST(Timer, WaitingCostsNoRealTime) {
+  ScriptedHost host;
+  timer::WaitUntilTick(1000);
+  EXPECT_EQ(timer::Ticks(), 1000u);
+}
+
+TEST(Dos, EnvironmentBlockAsDosLaysItOut) {
+  const auto block = dos::BuildEnvironmentBlock({"PATH=/bin", "A=1"}, "/x/P");
+  const std::string expected("PATH=/bin\0A=1\0\0\1\0/x/P\0", 23);
+  EXPECT_EQ(std::string(block.begin(), block.end()), expected);
+  const auto empty = dos::BuildEnvironmentBlock({}, "P");
+  EXPECT_EQ(std::string(empty.begin(), empty.end()), std::string("\0\0\1\0P\0", 6));
+}
+
+TEST(Dos, FilesReadWriteSeekAndErrors) {
+  ScriptedHost host;
+  const std::string path = testing::TempDir() + "/dos_files_test.bin";
+  auto created = dos::Create(path);
+  ASSERT_TRUE(created.ok());
+  const std::uint8_t bytes[] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(dos::Write(created.value, bytes).value, 5);
+  EXPECT_EQ(dos::Seek(created.value, 1, dos::SeekFrom::kStart).value, 1u);
+  std::uint8_t back[8] = {};
+  EXPECT_EQ(dos::Read(created.value, back).value, 4);
+  EXPECT_EQ(back[0], 2);
+  EXPECT_EQ(dos::Read(created.value, back).value, 0);  // end of file
+  EXPECT_EQ(dos::Close(created.value), dos::Error::kNone);
+  EXPECT_EQ(dos::Close(created.value), dos::Error::kInvalidHandle);
+  EXPECT_EQ(dos::Open(path + ".missing", dos::OpenMode::kRead).error, dos::Error::kFileNotFound);
+  EXPECT_EQ(dos::Open(testing::TempDir(), dos::OpenMode::kRead).error, dos::Error::kAccessDenied);
+  std::filesystem::remove(path);
+}
+
+TEST(Dos, FullDiskIsAShortWrite) {
+  ScriptedHost host;
+  auto full = dos::Open("/dev/full", dos::OpenMode::kWrite);
+  ASSERT_TRUE(full.ok());
+  const std::uint8_t bytes[] = {1, 2, 3};
+  const auto written = dos::Write(full.value, bytes);
+  EXPECT_TRUE(written.ok());
+  EXPECT_EQ(written.value, 0);
+  dos::Close(full.value);
+}
+
+TEST(Dos, ExecuteRunsAChildAroundTheScreen) {
+  ScriptedHost host;
+  const auto result = dos::Execute("/bin/sh", {"-c", "exit 7"});
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value, 7);
+  EXPECT_EQ(host.ScreenLeaves(), 1);
+  EXPECT_EQ(dos::Execute("/nonexistent/program", {}).error, dos::Error::kFileNotFound);
+}
+
+TEST(Cp437, RoundTripsAndFallbacks) {
+  EXPECT_EQ(Cp437FromUtf8("é┌─┐₧"), "\x82\xDA\xC4\xBF\x9E");
+  EXPECT_EQ(Utf8FromCp437("\x82\xDA"), "é┌");
+  EXPECT_EQ(Cp437FromUtf8("€"), "?");
+  EXPECT_EQ(Cp437FromUtf8("a\xC3"), "a?");  // a cut sequence
+  for (int c = 1; c < 256; ++c) {
+    EXPECT_EQ(Cp437FromUnicode(Cp437Glyph(static_cast<std::uint8_t>(c))), c) << c;
+  }
+}
+
+TEST(FixedText, CutsOnAssignmentAndAppend) {
+  FixedText<5> t("abcdefgh");
+  EXPECT_EQ(t, "abcde");
+  t = "ab";
+  t.append("cdefg");
+  EXPECT_EQ(t, "abcde");
+  t.assign(std::string_view("x\0y", 3));
+  EXPECT_EQ(t, "x");  // a text ends at its first NUL
+  EXPECT_EQ(t[3], '\0');
+  t.set(7, 'z');  // beyond the text: ignored
+  EXPECT_EQ(t.size(), 1u);
+  FixedText<2> narrow = FixedText<8>("long");
+  EXPECT_EQ(narrow, "lo");
+}
+
+TEST(ScriptedHost, InputArrivesWhenTheProgramWaits) {
+  ScriptedHost host;
+  host.Type("ab");
+  host.Start([] {
+    const std::uint16_t first = bios::ReadKeyWord();
+    const std::uint16_t second = bios::ReadKeyWord();
+    return (first & 0xFF) == 'a' && (second & 0xFF) == 'b' ? 0 : 1;
+  });
+  EXPECT_TRUE(host.Ended());
+  EXPECT_EQ(host.ExitCode(), 0);
+}
+
+TEST(ScriptedHost, ParksUntilMoreInputIsQueued) {
+  ScriptedHost host;
+  int keys = 0;
+  host.Start([&keys] {
+    for (;;) {
+      bios::ReadKeyWord();
+      ++keys;
+    }
+    return 0;
+  });
+  EXPECT_FALSE(host.Ended());
+  EXPECT_EQ(keys, 0);
+  host.Char('x');
+  host.Run();
+  EXPECT_EQ(keys, 1);
+}
+
+TEST(ScriptedHost, TimedEventsFallDueDuringWork) {
+  ScriptedHost::Options options;
+  options.pumpCostNs = 1'000'000;
+  ScriptedHost host(options);
+  host.Key(KeyWordForCharacter('k'), 0, 50'000'000);
+  int polls = 0;
+  host.Start([&polls] {
+    while (!bios::PeekKeyWord()) ++polls;
+    return 0;
+  });
+  EXPECT_TRUE(host.Ended());
+  EXPECT_EQ(polls, 49);
+}
+
+TEST(ScriptedHost, ExitEndsTheProgram) {
+  ScriptedHost host;
+  host.Start([]() -> int { dos::Terminate(42); });
+  EXPECT_TRUE(host.Ended());
+  EXPECT_EQ(host.ExitCode(), 42);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,302 @@
+#include "platform/term_present.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/bios_video.h"
+#include "platform/cp437.h"
+#include "platform/mouse_driver.h"
+#include "platform/scripted_host.h"
+#include "term_vterm.h"
+
+namespace platform::term {
+namespace {
+
+// The terminal's palette index for a DOS colour (DOS puts blue first).
+constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+Frame Blank(std::uint8_t attribute = 0x07) {
+  Frame frame;
+  frame.cells.fill(static_cast<std::uint16_t>(attribute << 8 | ' '));
+  return frame;
+}
+
+// Text in CP437 at a 0-based cell.
+void Put(Frame& frame, int row, int column, std::string_view text, std::uint8_t attribute) {
+  for (char c : text) {
+    frame.cells[static_cast<std::size_t>(row * kColumns + column++)] =
+        static_cast<std::uint16_t>(attribute << 8 | static_cast<std::uint8_t>(c));
+  }
+}
+
+std::string Text(const Frame& frame, int row) {
+  std::string text;
+  for (int c = 0; c < kColumns; ++c) {
+    const auto code = static_cast<std::uint8_t>(frame.cells[static_cast<std::size_t>(row * kColumns + c)]);
+    AppendGlyphUtf8(text, code);
+  }
+  return text;
+}
+
+// The screen a text window shows: a frame of 23 text lines between a title
+// row and a status row, line n reading "Line n ...".
+Frame Window(int firstLine) {
+  Frame frame = Blank(0x17);
+  Put(frame, 0, 0, std::string(kColumns, ' '), 0x70);
+  Put(frame, 0, 2, "Titre", 0x70);
+  for (int r = 1; r < kRows - 1; ++r) {
+    const int line = firstLine + r - 1;
+    Put(frame, r, 0, "\xb3", 0x1F);
+    Put(frame, r, 79, "\xb3", 0x1F);
+    Put(frame, r, 2, "Line " + std::to_string(line) + " of the text, w\x82ll worded " +
+                         std::string(static_cast<std::size_t>(line % 7), '*'), 0x17);
+  }
+  Put(frame, 24, 0, " F1 Aide  Esc Quitter", 0x30);
+  return frame;
+}
+
+class PresenterTest : public testing::Test {
+ protected:
+  // Presents the frame and checks the terminal then shows it; returns the bytes.
+  std::string Show(const Frame& frame) {
+    const std::string bytes = presenter_.Present(frame);
+    terminal_.Feed(bytes);
+    ExpectShows(frame);
+    return bytes;
+  }
+
+  void ExpectShows(const Frame& frame) {
+    for (int r = 0; r < kRows; ++r) {
+      ASSERT_EQ(terminal_.Row(r, kColumns), Text(frame, r)) << "row " << r;
+      for (int c = 0; c < kColumns; ++c) ExpectCellColours(frame, r, c);
+    }
+  }
+
+  void ExpectCellColours(const Frame& frame, int r, int c) {
+    if (frame.mono) return;
+    const std::uint16_t word = frame.cells[static_cast<std::size_t>(r * kColumns + c)];
+    const int attribute = word >> 8;
+    const VTermScreenCell cell = terminal_.Cell(r, c);
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.bg)) << r << "," << c;
+    EXPECT_EQ(cell.bg.indexed.idx, kTerminalColour[static_cast<std::size_t>((attribute >> 4) & 7)])
+        << r << "," << c;
+    const auto character = static_cast<std::uint8_t>(word & 0xFF);
+    if (character == ' ' || character == 0) return;  // a blank shows no foreground
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg));
+    EXPECT_EQ(cell.fg.indexed.idx,
+              kTerminalColour[static_cast<std::size_t>(attribute & 7)] + (attribute & 8))
+        << r << "," << c;
+    EXPECT_EQ(cell.attrs.blink, (attribute & 0x80) != 0) << r << "," << c;
+  }
+
+  Presenter presenter_;
+  VirtualTerminal terminal_{kRows, kColumns};
+};
+
+TEST_F(PresenterTest, FirstFrameDrawsTheWholeScreen) {
+  const Frame frame = Window(1);
+  const std::string bytes = Show(frame);
+  EXPECT_EQ(terminal_.Row(1, kColumns),
+            "│ Line 1 of the text, wéll worded *                                            │");
+  EXPECT_EQ(terminal_.Row(24, kColumns),
+            " F1 Aide  Esc Quitter                                                           ");
+  EXPECT_LE(bytes.size(), 1700u);
+}
+
+TEST_F(PresenterTest, NothingChangedSendsNothing) {
+  Show(Window(1));
+  EXPECT_EQ(Show(Window(1)), "");
+}
+
+TEST_F(PresenterTest, OneChangedCellCostsAMoveAndTheCell) {
+  Frame frame = Window(1);
+  Show(frame);
+  Put(frame, 12, 40, "X", 0x17);
+  EXPECT_EQ(Show(frame), "\x1b[13;41H\x1b[37;44mX");
+}
+
+TEST_F(PresenterTest, AttributeRunsSetTheColourOnce) {
+  Frame frame = Blank(0x07);
+  Show(frame);
+  Put(frame, 3, 10, "abc", 0x1F);
+  Put(frame, 3, 13, "de", 0x1F);
+  Put(frame, 3, 15, "fg", 0xCE);  // blinking yellow on red
+  Put(frame, 3, 17, "h", 0x07);
+  EXPECT_EQ(Show(frame), "\x1b[4;11H\x1b[97;44mabcde\x1b[93;41;5mfg\x1b[37;40;25mh");
+}
+
+TEST_F(PresenterTest, BlankRunsAreErased) {
+  Frame frame = Window(1);
+  Show(frame);
+  Put(frame, 5, 2, std::string(60, ' '), 0x17);
+  // The run goes on over the blanks that were there, up to the border.
+  EXPECT_EQ(Show(frame), "\x1b[6;3H\x1b[44m\x1b[77X");
+}
+
+TEST_F(PresenterTest, ScrollingUpALineCostsOneNewRow) {
+  Show(Window(1));
+  EXPECT_LE(Show(Window(2)).size(), 100u);
+  EXPECT_LE(Show(Window(3)).size(), 100u);
+}
+
+TEST_F(PresenterTest, ScrollingDownALineCostsOneNewRow) {
+  Show(Window(10));
+  EXPECT_LE(Show(Window(9)).size(), 100u);
+}
+
+TEST_F(PresenterTest, ScrollingSeveralLinesAtOnce) {
+  Show(Window(1));
+  const std::size_t bytes = Show(Window(6)).size();
+  EXPECT_LT(bytes, 5 * 70u);  // the five new rows, not the 23
+  Show(Window(2));
+}
+
+TEST_F(PresenterTest, ScrollOfAWindowNarrowerThanTheScreen) {
+  Frame before = Blank(0x07);
+  Frame after = Blank(0x07);
+  for (int r = 0; r < kRows; ++r) {
+    Put(before, r, 0, "left " + std::to_string(r), 0x02);
+    Put(after, r, 0, "left " + std::to_string(r), 0x02);
+  }
+  for (int r = 5; r < 20; ++r) {
+    Put(before, r, 20, "inside " + std::to_string(r), 0x1E);
+    if (r + 1 < 20) Put(after, r, 20, "inside " + std::to_string(r + 1), 0x1E);
+  }
+  Show(before);
+  Show(after);
+}
+
+TEST_F(PresenterTest, RandomEditsAndScrollsAlwaysLeaveTheFrameShown) {
+  std::mt19937 random(20241);
+  Frame frame = Window(1);
+  Show(frame);
+  for (int step = 0; step < 200; ++step) {
+    SCOPED_TRACE(step);
+    const int kind = static_cast<int>(random() % 3);
+    if (kind == 0) {  // a few cells anywhere
+      for (int i = 0; i < 5; ++i) {
+        frame.cells[random() % kCells] = static_cast<std::uint16_t>(random() & 0xFFFF);
+      }
+    } else {  // a band of rows moves by k, new rows filled with one cell
+      const int top = static_cast<int>(random() % kRows);
+      const int bottom = top + static_cast<int>(random() % static_cast<unsigned>(kRows - top));
+      const int k = static_cast<int>(random() % 4) + 1;
+      const auto fill = static_cast<std::uint16_t>((random() & 0x7F00) | ' ');
+      Frame moved = frame;
+      for (int r = top; r <= bottom; ++r) {
+        const int from = kind == 1 ? r + k : r - k;
+        for (int c = 0; c < kColumns; ++c) {
+          moved.cells[static_cast<std::size_t>(r * kColumns + c)] =
+              from >= top && from <= bottom ? frame.cells[static_cast<std::size_t>(from * kColumns + c)]
+                                            : fill;
+        }
+      }
+      frame = moved;
+    }
+    frame.cursor = static_cast<CursorStyle>(random() % 3);
+    frame.cursorRow = static_cast<int>(random() % kRows);
+    frame.cursorColumn = static_cast<int>(random() % kColumns);
+    Show(frame);
+    if (HasFatalFailure()) return;
+    if (frame.cursor != CursorStyle::kHidden) {
+      EXPECT_EQ(terminal_.Cursor().row, frame.cursorRow);
+      EXPECT_EQ(terminal_.Cursor().col, frame.cursorColumn);
+    }
+  }
+}
+
+TEST_F(PresenterTest, InvalidateDrawsAgainFromScratch) {
+  Show(Window(1));
+  terminal_.Feed("\x1b[2J");
+  presenter_.Invalidate();
+  Show(Window(1));
+}
+
+TEST(CursorStyle, FromScanLines) {
+  struct Case {
+    std::uint8_t start, end;
+    CursorStyle style;
+  };
+  for (const Case& c : {Case{6, 7, CursorStyle::kUnderline}, Case{0, 7, CursorStyle::kBlock},
+                        Case{1, 7, CursorStyle::kBlock}, Case{11, 12, CursorStyle::kUnderline},
+                        Case{0, 13, CursorStyle::kBlock}, Case{0x20, 7, CursorStyle::kHidden},
+                        Case{0x26, 7, CursorStyle::kHidden}, Case{7, 6, CursorStyle::kHidden}}) {
+    EXPECT_EQ(CursorStyleFor(c.start, c.end), c.style) << int(c.start) << "-" << int(c.end);
+  }
+}
+
+TEST_F(PresenterTest, CursorShapesAndPlace) {
+  Frame frame = Window(1);
+  frame.cursor = CursorStyle::kUnderline;
+  frame.cursorRow = 3;
+  frame.cursorColumn = 7;
+  Show(frame);
+  EXPECT_TRUE(terminal_.CursorVisible());
+  EXPECT_EQ(terminal_.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(terminal_.Cursor().row, 3);
+  EXPECT_EQ(terminal_.Cursor().col, 7);
+
+  frame.cursor = CursorStyle::kBlock;
+  Show(frame);
+  EXPECT_EQ(terminal_.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+
+  frame.cursor = CursorStyle::kHidden;
+  Show(frame);
+  EXPECT_FALSE(terminal_.CursorVisible());
+}
+
+TEST_F(PresenterTest, ModeSevenShowsBoldUnderlineAndReverse) {
+  Frame frame = Blank(0x07);
+  frame.mono = true;
+  Put(frame, 2, 0, "normal", 0x07);
+  Put(frame, 2, 10, "bright", 0x0F);
+  Put(frame, 2, 20, "under", 0x01);
+  Put(frame, 2, 30, "reverse", 0x70);
+  Put(frame, 2, 40, "hidden", 0x00);
+  terminal_.Feed(presenter_.Present(frame));
+  EXPECT_EQ(terminal_.Row(2, 50), "normal    bright    under     reverse             ");
+  const auto cell = [this](int c) { return terminal_.Cell(2, c).attrs; };
+  EXPECT_FALSE(cell(0).bold || cell(0).underline || cell(0).reverse);
+  EXPECT_TRUE(cell(10).bold);
+  EXPECT_EQ(cell(20).underline, VTERM_UNDERLINE_SINGLE);
+  EXPECT_TRUE(cell(30).reverse);
+  const VTermScreenCell normal = terminal_.Cell(2, 0);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&normal.fg));  // the terminal's own colours
+}
+
+TEST(CaptureFrame, PointerAndCursorFromTheMachine) {
+  ScriptedHost host;
+  bios::SetCursorPosition(0, 4, 9);
+  bios::SetCursorShape(6, 7);
+  bios::SetCursorPosition(0, 4, 9);
+  mouse::Reset();
+  mouse::ShowPointer();
+  mouse::MoveToCell(3, 2);
+  const Frame frame = CaptureFrame();
+  EXPECT_EQ(frame.cells[2 * kColumns + 3], (0x0720 & 0x77FF) ^ 0x7700);
+  EXPECT_EQ(frame.cells[2 * kColumns + 4], 0x0720);
+  EXPECT_EQ(frame.cursor, CursorStyle::kUnderline);
+  EXPECT_EQ(frame.cursorRow, 4);
+  EXPECT_EQ(frame.cursorColumn, 9);
+  mouse::HidePointer();
+  EXPECT_EQ(CaptureFrame().cells[2 * kColumns + 3], 0x0720);
+}
+
+TEST(KeptRows, FinalScreenDownToItsLastNonBlankRow) {
+  Frame frame = Blank(0x07);
+  Put(frame, 0, 0, "first", 0x07);
+  Put(frame, 3, 2, "\xda\xc4\xbf", 0x4F);
+  const std::string bytes = KeptRows(frame);
+  VirtualTerminal normal(10, kColumns);
+  normal.Feed(bytes);
+  EXPECT_EQ(normal.Row(0, 8), "first   ");
+  EXPECT_EQ(normal.Row(3, 8), "  ┌─┐   ");
+  EXPECT_EQ(normal.Cursor().row, 4);
+  EXPECT_EQ(normal.Cursor().col, 0);
+  EXPECT_TRUE(bytes.ends_with("\x1b[0m\r\n"));
+  EXPECT_EQ(normal.Cell(3, 3).bg.indexed.idx, 1);  // red
+}
+
+}  // namespace
+}  // namespace platform::term
