@@ -21,8 +21,8 @@ constexpr std::uint8_t kMonoVisible = 0x77;  // mode 7 shows nothing when these 
 
 // Runs of identical blanks at least this long are erased rather than written.
 constexpr int kEraseRun = 5;
-// Unchanged cells in the current attribute up to this many are written over
-// rather than skipped with a cursor move.
+// Up to this many unchanged cells that look the same in the current
+// attribute are written over rather than skipped with a cursor move.
 constexpr int kBridge = 3;
 // A scroll costs about this many bytes, so it must save more cells.
 constexpr int kMinScrollGain = 12;
@@ -186,13 +186,43 @@ std::string Presenter::Present(const Frame& frame) {
     mono_ = frame.mono;
     Clear(target, out);
   } else if (target != screen_) {
+    // Scrolling pays only when it saves more than it costs: try it and see.
     const Scroll scroll = BestScroll(target);
-    if (scroll.gain >= kMinScrollGain) ApplyScroll(scroll, target, out);
+    if (scroll.gain >= kMinScrollGain) {
+      Presenter scrolled = *this;
+      std::string viaScroll;
+      scrolled.ApplyScroll(scroll, target, viaScroll);
+      scrolled.Draw(frame, target, viaScroll);
+      Draw(frame, target, out);
+      if (viaScroll.size() < out.size()) {
+        *this = scrolled;
+        return viaScroll;
+      }
+      return out;
+    }
   }
+  Draw(frame, target, out);
+  return out;
+}
+
+void Presenter::Draw(const Frame& frame, const Cells& target, std::string& out) {
   for (int r = 0; r < kRows; ++r)
     DrawRow(target, r, out);
   PlaceCursor(frame, out);
-  return out;
+}
+
+bool Presenter::Shows(std::uint16_t cell) const {
+  return attribute_ >= 0 &&
+         Canonical(Cell(Character(cell), static_cast<std::uint8_t>(attribute_)), mono_) == cell;
+}
+
+bool Presenter::Erasable(std::uint16_t cell) const {
+  // Mode 7 erases to the terminal's own colours only.
+  return IsBlank(cell) && (!mono_ || cell == Cell(kBlank, kNormal));
+}
+
+void Presenter::UseFor(std::uint16_t cell, std::string& out) {
+  if (!Shows(cell)) SetAttribute(Attribute(cell), out);
 }
 
 void Presenter::Clear(const Cells& target, std::string& out) {
@@ -202,7 +232,7 @@ void Presenter::Clear(const Cells& target, std::string& out) {
   out += "\x1b[0m\x1b[2J\x1b[H";
   attribute_ = -1;
   style_ = CursorStyle::kUnknown;
-  SetAttribute(Attribute(blank), out);
+  UseFor(blank, out);
   for (int r = 0; r < kRows; ++r) {
     AppendCsi(out, kColumns, 'X');
     if (r + 1 < kRows) out += "\r\n";
@@ -246,7 +276,7 @@ void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::stri
   const int lines = std::abs(scroll.lines);
   const int firstNew = scroll.lines > 0 ? scroll.bottom - lines + 1 : scroll.top;
   const std::uint16_t blank = FillBlank(target, firstNew, firstNew + lines - 1);
-  SetAttribute(Attribute(blank), out);
+  UseFor(blank, out);
   out += "\x1b[";
   AppendNumber(out, scroll.top + 1);
   out.push_back(';');
@@ -287,9 +317,9 @@ void Presenter::DrawRow(const Cells& target, int row, std::string& out) {
     int run = 1;
     while (c + run < kColumns && target[At(row, c + run)] == cell)
       ++run;
-    if (IsBlank(cell) && run >= kEraseRun) {
+    if (Erasable(cell) && run >= kEraseRun) {
       MoveTo(row, c, out);
-      SetAttribute(Attribute(cell), out);
+      UseFor(cell, out);
       AppendCsi(out, run, 'X');  // the cursor stays
       std::fill_n(screen_.begin() + static_cast<std::ptrdiff_t>(At(row, c)), run, cell);
       c += run;
@@ -302,7 +332,7 @@ void Presenter::DrawRow(const Cells& target, int row, std::string& out) {
 }
 
 void Presenter::Put(int row, int column, std::uint16_t cell, std::string& out) {
-  SetAttribute(Attribute(cell), out);
+  UseFor(cell, out);
   AppendGlyph(out, cell, mono_);
   screen_[At(row, column)] = cell;
   // At the last column the terminal may hold the cursor or wrap: forget it.
@@ -312,10 +342,10 @@ void Presenter::Put(int row, int column, std::uint16_t cell, std::string& out) {
 void Presenter::MoveTo(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
   if (row == row_ && column_ >= 0 && column > column_ && column - column_ <= kBridge) {
-    bool sameAttribute = true;
+    bool alike = true;
     for (int c = column_; c < column; ++c)
-      sameAttribute &= Attribute(screen_[At(row, c)]) == attribute_;
-    if (sameAttribute) {
+      alike &= Shows(screen_[At(row, c)]);
+    if (alike) {
       for (int c = column_; c < column; ++c)
         AppendGlyph(out, screen_[At(row, c)], mono_);
       column_ = column;

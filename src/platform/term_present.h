@@ -51,7 +51,14 @@ class Presenter {
   void Clear(const Cells& target, std::string& out);
   Scroll BestScroll(const Cells& target) const;
   void ApplyScroll(const Scroll& scroll, const Cells& target, std::string& out);
+  void Draw(const Frame& frame, const Cells& target, std::string& out);
   void DrawRow(const Cells& target, int row, std::string& out);
+  // Whether the cell's character in the current attribute looks like cell.
+  bool Shows(std::uint16_t cell) const;
+  // Whether erasing gives this cell.
+  bool Erasable(std::uint16_t cell) const;
+  // Sets an attribute that shows cell, unless the current one does.
+  void UseFor(std::uint16_t cell, std::string& out);
   void Put(int row, int column, std::uint16_t cell, std::string& out);
   void MoveTo(int row, int column, std::string& out);
   void SetAttribute(std::uint8_t attribute, std::string& out);
