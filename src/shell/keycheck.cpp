@@ -1,0 +1,301 @@
+// The key check program: shows what the terminal's keys and clicks become on
+// the PC the reader runs on (the BIOS pair, the shift bits, the mouse cell and
+// buttons), with an input field to try editing. Esc twice, or F10, ends it.
+//
+// Every key goes through the installed key reader, so the field edits with
+// the same keys the panel shows; the reader also follows the mouse while it
+// waits.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "console/grafik.h"
+#include "console/qvideo.h"
+#include "console/saisie.h"
+#include "console/souris.h"
+#include "console/ticker.h"
+#include "platform/bios_keyboard.h"
+#include "platform/bios_video.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/terminal_host.h"
+
+namespace {
+
+struct Palette {
+  std::uint8_t frame, inside, value, off, field;
+};
+constexpr Palette kColourPalette{0x1F, 0x17, 0x1E, 0x18, 0x70};
+constexpr Palette kMonoPalette{0x0F, 0x07, 0x0F, 0x07, 0x70};
+
+constexpr std::uint8_t kScreenAttr = 0x07;
+constexpr int kFrameStyle = 2;
+constexpr int kBoxRow = 2, kBoxColumn = 6, kBoxHeight = 21, kBoxWidth = 68;
+constexpr int kInsideColumn = kBoxColumn + 1, kInsideWidth = kBoxWidth - 2;
+constexpr int kLabelColumn = 9, kValueColumn = 30, kValueWidth = 42;
+constexpr int kFieldWidth = 40;
+constexpr std::uint8_t kAsciiEsc = 0x1B;
+constexpr std::uint8_t kScanF10 = platform::kScanF1 + 9;
+constexpr std::uint8_t kFirstGlyph = 0x20;
+
+// Pointer ranges and masks of the reader's own mouse set-up.
+constexpr std::int16_t kMaxX = 639, kMaxY = 199;
+constexpr std::uint16_t kScreenMask = 0xFFFF, kPointerMask = 0x7000;
+
+enum Row : int {
+  kTitleRow = 3,
+  kKeyRow = 5,
+  kExtendedRow = 6,
+  kScanRow = 7,
+  kShiftRow = 9,
+  kMouseRow = 11,
+  kButtonsRow = 12,
+  kClickRow = 13,
+  kFieldRow = 15,
+  kExitRow = 16,
+  kTextRow = 17,
+  kHelpRow = 19,
+  kNoticeRow = 20,
+};
+
+struct Label {
+  int row;
+  std::string_view text;
+};
+constexpr std::array<Label, 10> kLabels{{
+    {kKeyRow, "Touche :"},
+    {kExtendedRow, "Étendue :"},
+    {kScanRow, "Code de balayage :"},
+    {kShiftRow, "Majuscules :"},
+    {kMouseRow, "Souris :"},
+    {kButtonsRow, "Boutons :"},
+    {kClickRow, "Dernier clic :"},
+    {kFieldRow, "Saisie :"},
+    {kExitRow, "Sortie du champ :"},
+    {kTextRow, "Texte obtenu :"},
+}};
+
+// Each bit of the flag byte, and where its name goes after the byte's value.
+struct ShiftName {
+  std::uint8_t bit;
+  std::string_view name;
+  int offset;
+};
+constexpr std::array<ShiftName, 4> kShiftNames{{
+    {platform::kRightShift, "Maj. droite", 6},
+    {platform::kLeftShift, "Maj. gauche", 19},
+    {platform::kCtrlHeld, "Ctrl", 32},
+    {platform::kAltHeld, "Alt", 38},
+}};
+
+// Indexed by left + 2 * right.
+constexpr std::array<std::string_view, 4> kButtonNames{"aucun", "gauche", "droit",
+                                                       "gauche et droit"};
+
+constexpr std::array<std::string_view, 6> kFieldKeys{"HOME",  "FIN", "GAUCHE",
+                                                     "DROIT", "DEL", "BKS"};
+
+constexpr std::string_view kTitle = "Vérification du clavier et de la souris";
+constexpr std::string_view kHelp = "Échap deux fois ou F10 pour quitter";
+constexpr std::string_view kEscNotice = "Encore Échap pour quitter";
+
+struct MouseSeen {
+  std::int16_t x = -1, y = -1;
+  bool left = false, right = false;
+  bool operator==(const MouseSeen&) const = default;
+};
+
+// The key reader is a plain procedure, so what it remembers lives here.
+struct CheckState {
+  Palette palette = kColourPalette;
+  MouseSeen mouse;
+  bool escPending = false;
+  bool quit = false;
+};
+CheckState state;
+
+// Output hides the hardware cursor; the field's cursor comes back afterwards.
+class CursorKeeper {
+ public:
+  CursorKeeper() : saved_(platform::bios::GetCursorPosition(0)) {}
+  ~CursorKeeper() {
+    Qvideo::SetCursor(saved_.column + 1, saved_.row + 1);
+    Qvideo::SetCursorShape(saved_.start, saved_.end);
+  }
+  CursorKeeper(const CursorKeeper&) = delete;
+  CursorKeeper& operator=(const CursorKeeper&) = delete;
+
+ private:
+  platform::bios::CursorInfo saved_;
+};
+
+std::string Hex(unsigned value, int digits = 2) {
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "%0*Xh", digits, value);
+  return text.data();
+}
+
+int TextColumns(std::string_view utf8) {
+  return static_cast<int>(platform::Cp437FromUtf8(utf8).size());
+}
+
+void Put(std::string_view utf8, int row, int column, std::uint8_t attr) {
+  Grafik::WriteString(platform::Cp437FromUtf8(utf8), row, column, attr);
+}
+
+// Blanks a value's place, then writes the value (CP437) there.
+void PutValue(int row, std::string_view cp437) {
+  Grafik::WriteCharRepeat(' ', row, kValueColumn, state.palette.inside, kValueWidth);
+  Grafik::WriteString(cp437, row, kValueColumn, state.palette.value);
+}
+
+void PutCentred(std::string_view utf8, int row, std::uint8_t attr) {
+  Put(utf8, row, kBoxColumn + (kBoxWidth - TextColumns(utf8)) / 2, attr);
+}
+
+void DrawScreen() {
+  const Palette& p = state.palette;
+  Qvideo::ClearScreen(kScreenAttr);
+  Grafik::DrawFrame(kBoxRow, kBoxColumn, kBoxHeight, kBoxWidth, p.frame, p.inside, p.inside,
+                    kFrameStyle, 1);
+  PutCentred(kTitle, kTitleRow, p.frame);
+  for (const Label& label : kLabels)
+    Put(label.text, label.row, kLabelColumn, p.inside);
+  PutCentred(kHelp, kHelpRow, p.inside);
+}
+
+void ShowShift() {
+  const std::uint8_t flags = platform::bios::ShiftFlags();
+  PutValue(kShiftRow, Hex(flags));
+  for (const ShiftName& shift : kShiftNames) {
+    const std::uint8_t attr = (flags & shift.bit) ? state.palette.value : state.palette.off;
+    Put(shift.name, kShiftRow, kValueColumn + shift.offset, attr);
+  }
+}
+
+void ShowKey(std::uint8_t code, bool extended, std::uint8_t scan) {
+  std::string key = Hex(code);
+  if (!extended && code >= kFirstGlyph) key += std::string("  ") + static_cast<char>(code);
+  PutValue(kKeyRow, key);
+  PutValue(kExtendedRow, extended ? "oui" : "non");
+  PutValue(kScanRow, Hex(scan));
+}
+
+std::string CellText(const MouseSeen& mouse) {
+  return "colonne " + std::to_string(SOURIS::MouseColumn) + ", ligne " +
+         std::to_string(SOURIS::MouseRow) + " (x = " + std::to_string(mouse.x) +
+         ", y = " + std::to_string(mouse.y) + ")";
+}
+
+std::string_view ButtonsText(const MouseSeen& mouse) {
+  return kButtonNames[static_cast<std::size_t>(mouse.left) + 2u * mouse.right];
+}
+
+void ShowMouse(const MouseSeen& now) {
+  const bool pressed = (now.left && !state.mouse.left) || (now.right && !state.mouse.right);
+  PutValue(kMouseRow, CellText(now));
+  PutValue(kButtonsRow, ButtonsText(now));
+  if (pressed) PutValue(kClickRow, std::string(ButtonsText(now)) + ", " + CellText(now));
+  ShowShift();
+}
+
+// Reads the driver; shows and keeps what changed. False when nothing did.
+bool FollowMouse() {
+  if (!SOURIS::MousePresent) return false;
+  SOURIS::ReadMouse(SOURIS::LeftButton, SOURIS::RightButton, SOURIS::MouseX, SOURIS::MouseY);
+  SOURIS::UpdateMouseCell();
+  const MouseSeen now{SOURIS::MouseX, SOURIS::MouseY, SOURIS::LeftButton, SOURIS::RightButton};
+  if (now == state.mouse) return false;
+  const CursorKeeper keeper;
+  ShowMouse(now);
+  state.mouse = now;
+  return true;
+}
+
+// Esc twice in a row, or F10, ends the program.
+void NoteQuitKeys(std::uint8_t code, bool extended) {
+  const bool esc = !extended && code == kAsciiEsc;
+  state.quit = (extended && code == kScanF10) || (esc && state.escPending);
+  state.escPending = esc && !state.quit;
+  Grafik::WriteCharRepeat(' ', kNoticeRow, kInsideColumn, state.palette.inside, kInsideWidth);
+  if (state.escPending) PutCentred(kEscNotice, kNoticeRow, state.palette.value);
+}
+
+// The installed key reader: the BIOS pair, shown before the field gets it.
+bool ReadAndShowKey(std::uint8_t& code) {
+  for (;;) {
+    if (const auto word = platform::bios::PeekKeyWord()) {
+      const auto scan = static_cast<std::uint8_t>(*word >> 8);
+      const bool extended = Qvideo::BiosReadKey(code);
+      const CursorKeeper keeper;
+      ShowKey(code, extended, scan);
+      ShowShift();
+      NoteQuitKeys(code, extended);
+      if (!state.quit) return extended;
+      code = Saisie::kExitEsc;  // takes the field down on the way out
+      return false;
+    }
+    if (FollowMouse()) continue;
+    platform::dos::ReleaseTimeSlice();
+  }
+}
+
+void SetUpMouse() {
+  SOURIS::ResetMouse();
+  if (!SOURIS::MousePresent) {
+    PutValue(kMouseRow, "absente");
+    return;
+  }
+  SOURIS::SetMouseXRange(0, kMaxX);
+  SOURIS::SetMouseYRange(0, kMaxY);
+  SOURIS::SetTextPointer(0, kScreenMask, kPointerMask);
+  SOURIS::ShowPointer();
+  FollowMouse();
+}
+
+void EnableFieldKeys() {
+  Saisie::DisableAllKeys();
+  for (const std::string_view name : kFieldKeys)
+    Saisie::EnableKey(name);
+}
+
+void RunField() {
+  Saisie::FieldText text;
+  while (!state.quit) {
+    Saisie::FieldText result;
+    int currentField = 1;
+    std::uint8_t exitKey = 0;
+    Saisie::EditField(1, 1, kFieldWidth, kFieldRow, kValueColumn, state.palette.field, text, 'a',
+                      result, currentField, exitKey);
+    text = result;
+    PutValue(kExitRow, Hex(exitKey));
+    PutValue(kTextRow, text);
+  }
+}
+
+int KeyCheck() {
+  SOURIS::Init();
+  Ticker::Init();
+  Qvideo::Init();
+  Saisie::Init();
+  if (Grafik::GetVideoMode() == platform::kMonoMode) state.palette = kMonoPalette;
+  DrawScreen();
+  SetUpMouse();
+  EnableFieldKeys();
+  Qvideo::SetKeyReader(ReadAndShowKey);
+  RunField();
+  SOURIS::HidePointer();
+  Qvideo::ClearScreen(kScreenAttr);
+  Qvideo::SetCursorShape(0, 0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::RunOnTerminal(argc, argv, KeyCheck);
+}
