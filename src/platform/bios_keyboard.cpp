@@ -7,7 +7,8 @@ namespace platform::bios {
 std::uint16_t ReadKeyWord() {
   KeyboardState& keyboard = pc().keyboard;
   host().Pump();
-  while (keyboard.buffer.empty()) host().Wait(std::nullopt);
+  while (keyboard.buffer.empty())
+    host().Wait(std::nullopt);
   const std::uint16_t word = keyboard.buffer.front();
   keyboard.buffer.pop_front();
   return word;
@@ -20,7 +21,9 @@ std::optional<std::uint16_t> PeekKeyWord() {
   return keyboard.buffer.front();
 }
 
-std::uint8_t ShiftFlags() { return pc().keyboard.shiftFlags; }
+std::uint8_t ShiftFlags() {
+  return pc().keyboard.shiftFlags;
+}
 
 void StuffKey(std::uint16_t word) {
   KeyboardState& keyboard = pc().keyboard;

@@ -7,7 +7,9 @@
 namespace platform::bios {
 namespace {
 
-VideoState& Video() { return pc().video; }
+VideoState& Video() {
+  return pc().video;
+}
 
 std::size_t Offset(int row, int column) {
   return static_cast<std::size_t>(row * kColumns + column) * 2;
@@ -27,7 +29,8 @@ Window ClampWindow(std::uint8_t top, std::uint8_t left, std::uint8_t bottom, std
 }
 
 void BlankRow(VideoMemory& memory, int row, const Window& w, std::uint8_t fill) {
-  for (int c = w.left; c <= w.right; ++c) PutCell(memory, row, c, ' ', fill);
+  for (int c = w.left; c <= w.right; ++c)
+    PutCell(memory, row, c, ' ', fill);
 }
 
 void CopyRow(VideoMemory& memory, int from, int to, const Window& w) {
@@ -43,13 +46,18 @@ void Scroll(int lines, std::uint8_t fill, const Window& w) {
   const int height = w.bottom - w.top + 1;
   const int step = lines < 0 ? -lines : lines;
   if (step == 0 || step >= height) {
-    for (int r = w.top; r <= w.bottom; ++r) BlankRow(memory, r, w, fill);
+    for (int r = w.top; r <= w.bottom; ++r)
+      BlankRow(memory, r, w, fill);
   } else if (lines > 0) {
-    for (int r = w.top; r + step <= w.bottom; ++r) CopyRow(memory, r + step, r, w);
-    for (int r = w.bottom - step + 1; r <= w.bottom; ++r) BlankRow(memory, r, w, fill);
+    for (int r = w.top; r + step <= w.bottom; ++r)
+      CopyRow(memory, r + step, r, w);
+    for (int r = w.bottom - step + 1; r <= w.bottom; ++r)
+      BlankRow(memory, r, w, fill);
   } else {
-    for (int r = w.bottom; r - step >= w.top; --r) CopyRow(memory, r - step, r, w);
-    for (int r = w.top; r < w.top + step; ++r) BlankRow(memory, r, w, fill);
+    for (int r = w.bottom; r - step >= w.top; --r)
+      CopyRow(memory, r - step, r, w);
+    for (int r = w.top; r < w.top + step; ++r)
+      BlankRow(memory, r, w, fill);
   }
   ++Video().writes;
 }
@@ -124,7 +132,9 @@ void WriteCharacterAndAttribute(std::uint8_t page, std::uint8_t character, std::
   ++video.writes;
 }
 
-ModeInfo GetMode() { return {Video().mode, kColumns, 0}; }
+ModeInfo GetMode() {
+  return {Video().mode, kColumns, 0};
+}
 
 std::uint8_t ReadPort(std::uint16_t port) {
   if (port != kMonoStatusPort && port != kColourStatusPort) return 0xFF;

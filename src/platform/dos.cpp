@@ -31,16 +31,23 @@ std::array<int, kHandleCount> descriptors = [] {
 
 Error FromErrno(int e) {
   switch (e) {
-    case ENOENT: return Error::kFileNotFound;
-    case ENOTDIR: return Error::kPathNotFound;
+    case ENOENT:
+      return Error::kFileNotFound;
+    case ENOTDIR:
+      return Error::kPathNotFound;
     case EMFILE:
-    case ENFILE: return Error::kTooManyOpenFiles;
-    case EBADF: return Error::kInvalidHandle;
-    case ENOMEM: return Error::kNotEnoughMemory;
+    case ENFILE:
+      return Error::kTooManyOpenFiles;
+    case EBADF:
+      return Error::kInvalidHandle;
+    case ENOMEM:
+      return Error::kNotEnoughMemory;
     case ENOSPC:
     case EFBIG:
-    case EIO: return Error::kWriteFault;
-    default: return Error::kAccessDenied;
+    case EIO:
+      return Error::kWriteFault;
+    default:
+      return Error::kAccessDenied;
   }
 }
 
@@ -73,14 +80,18 @@ std::pair<std::uint8_t, std::uint8_t> Version() {
   return {pc().dos.versionMajor, pc().dos.versionMinor};
 }
 
-void SetBreakChecking(bool on) { pc().dos.breakChecking = on; }
+void SetBreakChecking(bool on) {
+  pc().dos.breakChecking = on;
+}
 
 void FlushKeyboard() {
   host().Pump();
   pc().keyboard.buffer.clear();
 }
 
-std::span<const std::uint8_t> EnvironmentBlock() { return pc().dos.environment; }
+std::span<const std::uint8_t> EnvironmentBlock() {
+  return pc().dos.environment;
+}
 
 std::vector<std::uint8_t> BuildEnvironmentBlock(const std::vector<std::string>& variables,
                                                 std::string_view programPath) {
@@ -98,14 +109,18 @@ std::vector<std::uint8_t> BuildEnvironmentBlock(const std::vector<std::string>& 
   return block;
 }
 
-const std::vector<std::string>& Arguments() { return pc().dos.arguments; }
+const std::vector<std::string>& Arguments() {
+  return pc().dos.arguments;
+}
 
 Result<Handle> Open(std::string_view path, OpenMode mode) {
   static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
   return OpenWith(path, kFlags[static_cast<int>(mode) % 3]);
 }
 
-Result<Handle> Create(std::string_view path) { return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC); }
+Result<Handle> Create(std::string_view path) {
+  return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC);
+}
 
 Result<std::uint16_t> Read(Handle handle, std::span<std::uint8_t> buffer) {
   const int fd = Descriptor(handle);
@@ -163,13 +178,13 @@ void CloseAll() {
   }
 }
 
-Result<std::uint16_t> Execute(std::string_view program,
-                              const std::vector<std::string>& arguments) {
+Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::string>& arguments) {
   const std::string path(program);
   std::vector<std::string> words{path};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
+  for (std::string& w : words)
+    argv.push_back(w.data());
   argv.push_back(nullptr);
 
   host().LeaveScreen();
@@ -186,7 +201,9 @@ Result<std::uint16_t> Execute(std::string_view program,
   return {static_cast<std::uint16_t>(code), Error::kNone};
 }
 
-void ReleaseTimeSlice() { host().Wait(std::nullopt); }
+void ReleaseTimeSlice() {
+  host().Wait(std::nullopt);
+}
 
 void Terminate(std::uint8_t code) {
   host().Exit(code, false);

@@ -27,6 +27,10 @@ class FixedText {
     assign(s);
     return *this;
   }
+  FixedText& operator=(const char* s) {
+    assign(s);
+    return *this;
+  }
 
   // Takes s up to its first NUL, cut to the room.
   void assign(std::string_view s) {

@@ -26,11 +26,16 @@ constexpr std::array<std::uint8_t, 95> kPrintableScan = {
 
 std::uint16_t KeyWordForCharacter(std::uint8_t ascii) {
   switch (ascii) {
-    case 0x08: return KeyWord(kScanBackspace, ascii);
-    case 0x09: return KeyWord(kScanTab, ascii);
-    case 0x0D: return KeyWord(kScanEnter, ascii);
-    case 0x1B: return KeyWord(kScanEsc, ascii);
-    default: break;
+    case 0x08:
+      return KeyWord(kScanBackspace, ascii);
+    case 0x09:
+      return KeyWord(kScanTab, ascii);
+    case 0x0D:
+      return KeyWord(kScanEnter, ascii);
+    case 0x1B:
+      return KeyWord(kScanEsc, ascii);
+    default:
+      break;
   }
   if (ascii >= 0x01 && ascii <= 0x1A) {  // Ctrl + letter
     return KeyWord(kPrintableScan[static_cast<std::size_t>('a' + ascii - 1 - 0x20)], ascii);
@@ -42,7 +47,8 @@ std::uint16_t KeyWordForCharacter(std::uint8_t ascii) {
 std::uint16_t AltKeyWord(char c) {
   const auto lower = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
   if (std::isalpha(lower)) return ExtendedKeyWord(kPrintableScan[lower - 0x20u]);
-  if (lower >= '1' && lower <= '9') return ExtendedKeyWord(static_cast<std::uint8_t>(0x78 + lower - '1'));
+  if (lower >= '1' && lower <= '9')
+    return ExtendedKeyWord(static_cast<std::uint8_t>(0x78 + lower - '1'));
   if (lower == '0') return ExtendedKeyWord(0x81);
   return 0;
 }

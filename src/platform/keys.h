@@ -12,7 +12,7 @@ enum Scan : std::uint8_t {
   kScanBackspace = 0x0E,
   kScanTab = 0x0F,  // Shift-Tab comes as 0F00h
   kScanEnter = 0x1C,
-  kScanF1 = 0x3B,   // F1..F10 are 3Bh..44h
+  kScanF1 = 0x3B,  // F1..F10 are 3Bh..44h
   kScanHome = 0x47,
   kScanUp = 0x48,
   kScanPgUp = 0x49,
@@ -46,7 +46,9 @@ constexpr std::uint16_t KeyWord(std::uint8_t scan, std::uint8_t ascii) {
   return static_cast<std::uint16_t>(scan << 8 | ascii);
 }
 // An extended key: ASCII 0 and the scan code.
-constexpr std::uint16_t ExtendedKeyWord(std::uint8_t scan) { return KeyWord(scan, 0); }
+constexpr std::uint16_t ExtendedKeyWord(std::uint8_t scan) {
+  return KeyWord(scan, 0);
+}
 
 // The BIOS word a US keyboard gives for a character (Ctrl letters included);
 // characters no key makes (above 7Fh, typed through the host) get scan 0.

@@ -25,7 +25,9 @@ const VideoMemory& DisplayedMemory(const VideoState& video) {
   return video.mode == kMonoMode ? video.mono : video.colour;
 }
 
-Machine& pc() { return theMachine; }
+Machine& pc() {
+  return theMachine;
+}
 
 Host& host() {
   if (theHost == nullptr) std::abort();  // a service was called before any host existed

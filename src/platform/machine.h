@@ -34,8 +34,8 @@ using VideoMemory = std::array<std::uint8_t, kVideoBytes>;
 
 struct VideoState {
   std::uint8_t mode = kColourMode;
-  VideoMemory mono{};    // segment B000h
-  VideoMemory colour{};  // segment B800h
+  VideoMemory mono{};          // segment B000h
+  VideoMemory colour{};        // segment B800h
   std::uint8_t cursorRow = 0;  // 0-based, page 0
   std::uint8_t cursorColumn = 0;
   std::uint8_t cursorStart = 6;  // scan lines; kCursorOffBit in start hides it

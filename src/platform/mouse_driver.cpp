@@ -11,7 +11,9 @@ constexpr std::int16_t kCellUnits = 8;
 constexpr std::int16_t kMaxX = 639;
 constexpr std::int16_t kMaxY = 199;
 
-MouseState& Mouse() { return pc().mouse; }
+MouseState& Mouse() {
+  return pc().mouse;
+}
 
 std::int16_t ToCell(std::int16_t v) {
   return static_cast<std::int16_t>(v - (v % kCellUnits + kCellUnits) % kCellUnits);
@@ -23,7 +25,9 @@ void Clamp() {
   m.y = ToCell(std::clamp(m.y, m.minY, m.maxY));
 }
 
-void Changed() { ++pc().video.writes; }
+void Changed() {
+  ++pc().video.writes;
+}
 
 }  // namespace
 
@@ -90,11 +94,19 @@ void MoveToCell(int column, int row) {
               static_cast<std::int16_t>(row * kCellUnits));
 }
 
-void SetButtons(std::uint16_t buttons) { Mouse().buttons = buttons; }
+void SetButtons(std::uint16_t buttons) {
+  Mouse().buttons = buttons;
+}
 
-bool PointerVisible() { return Mouse().installed && Mouse().showCounter == 0; }
-int PointerColumn() { return Mouse().x / kCellUnits; }
-int PointerRow() { return Mouse().y / kCellUnits; }
+bool PointerVisible() {
+  return Mouse().installed && Mouse().showCounter == 0;
+}
+int PointerColumn() {
+  return Mouse().x / kCellUnits;
+}
+int PointerRow() {
+  return Mouse().y / kCellUnits;
+}
 
 std::uint16_t PointerCellWord(std::uint16_t word) {
   return static_cast<std::uint16_t>((word & Mouse().screenMask) ^ Mouse().pointerMask);

@@ -7,7 +7,7 @@
 namespace platform::mouse {
 
 struct ResetResult {
-  std::uint16_t status;  // AX: FFFFh with a driver, 0 without
+  std::uint16_t status;   // AX: FFFFh with a driver, 0 without
   std::uint16_t buttons;  // BX
 };
 

@@ -21,7 +21,7 @@ constexpr std::uint64_t kClickHoldNs = 60'000'000;  // a quick click
 
 ScriptedHost::ScriptedHost() : ScriptedHost(Options{}) {}
 
-ScriptedHost::ScriptedHost(const Options& options) {
+ScriptedHost::ScriptedHost(const Options& options) : pumpCostNs_(options.pumpCostNs) {
   InstallHost(*this, options.startMode);
   Machine& machine = pc();
   machine.mouse.installed = options.mouse;
@@ -99,7 +99,8 @@ void ScriptedHost::Char(std::uint8_t ascii, std::uint64_t delayNs) {
 }
 
 void ScriptedHost::Type(std::string_view cp437) {
-  for (char c : cp437) Char(static_cast<std::uint8_t>(c));
+  for (char c : cp437)
+    Char(static_cast<std::uint8_t>(c));
 }
 
 void ScriptedHost::Extended(std::uint8_t scan, std::uint8_t shiftFlags) {
@@ -141,6 +142,7 @@ void ScriptedHost::Deliver(const Event& event) {
 }
 
 void ScriptedHost::Pump() {
+  clockNs_ += pumpCostNs_;
   // Only events that fall due while the program works arrive unasked.
   while (!queue_.empty()) {
     const auto due = DueNs(queue_.front());
@@ -174,7 +176,9 @@ void ScriptedHost::Wait(std::optional<std::uint64_t> deadlineNs) {
   Deliver(event);
 }
 
-void ScriptedHost::Exit(int code, bool keepScreen) { throw ProgramExit{code, keepScreen}; }
+void ScriptedHost::Exit(int code, bool keepScreen) {
+  throw ProgramExit{code, keepScreen};
+}
 
 std::uint8_t ScriptedHost::Character(int row, int column) const {
   const VideoMemory& memory = DisplayedMemory(pc().video);
@@ -188,13 +192,15 @@ std::uint8_t ScriptedHost::Attribute(int row, int column) const {
 
 std::string ScriptedHost::Row(int row) const {
   std::string text;
-  for (int c = 1; c <= kColumns; ++c) AppendGlyphUtf8(text, Character(row, c));
+  for (int c = 1; c <= kColumns; ++c)
+    AppendGlyphUtf8(text, Character(row, c));
   return text;
 }
 
 std::vector<std::string> ScriptedHost::Screen() const {
   std::vector<std::string> rows;
-  for (int r = 1; r <= kRows; ++r) rows.push_back(Row(r));
+  for (int r = 1; r <= kRows; ++r)
+    rows.push_back(Row(r));
   return rows;
 }
 

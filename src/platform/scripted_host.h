@@ -29,6 +29,9 @@ class ScriptedHost final : public Host {
     std::string programPath = "/pagirant/PAGIRANT";
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
+    // Virtual time each Pump costs: it lets a key fall due while the program
+    // works without waiting (a print run that a key interrupts).
+    std::uint64_t pumpCostNs = 0;
   };
 
   ScriptedHost();
@@ -93,6 +96,7 @@ class ScriptedHost final : public Host {
 
   std::deque<Event> queue_;
   std::uint64_t clockNs_ = 0;
+  std::uint64_t pumpCostNs_ = 0;
   std::uint64_t lastTakenNs_ = 0;
   std::uint64_t waits_ = 0;
   int screenLeaves_ = 0;

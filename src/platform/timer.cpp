@@ -20,11 +20,14 @@ std::uint64_t TickStartNs(std::uint32_t tick) {
   return seconds * 1000000000u + (rest * 1000000000u + kPitHz - 1) / kPitHz;
 }
 
-std::uint32_t Ticks() { return TicksAt(host().NowNs()); }
+std::uint32_t Ticks() {
+  return TicksAt(host().NowNs());
+}
 
 void WaitUntilTick(std::uint32_t tick) {
   const std::uint64_t deadline = TickStartNs(tick);
-  while (host().NowNs() < deadline) host().Wait(deadline);
+  while (host().NowNs() < deadline)
+    host().Wait(deadline);
 }
 
 }  // namespace platform::timer

@@ -8,7 +8,9 @@ namespace {
 constexpr std::size_t kMaxDigits = 5;
 constexpr char kBlank = ' ';
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::uint16_t LengthOf(const std::string& line) {
   return static_cast<std::uint16_t>(std::min<std::size_t>(line.size(), 0xFFFF));
@@ -24,7 +26,8 @@ std::uint16_t StripLeadingBlanks(std::string& line) {
 bool ParseNumber(std::string& line, std::uint16_t& value, std::uint16_t& length) {
   StripLeadingBlanks(line);
   std::size_t digits = 0;
-  while (digits < kMaxDigits && digits < line.size() && IsDigit(line[digits])) ++digits;
+  while (digits < kMaxDigits && digits < line.size() && IsDigit(line[digits]))
+    ++digits;
   std::uint32_t number = 0;
   for (std::size_t i = 0; i < digits; ++i) {
     number = number * 10 + static_cast<std::uint32_t>(line[i] - '0');

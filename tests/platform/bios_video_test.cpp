@@ -9,7 +9,8 @@ namespace {
 
 std::string Repeat(const char* glyph, int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += glyph;
+  for (int i = 0; i < n; ++i)
+    s += glyph;
   return s;
 }
 
@@ -46,10 +47,10 @@ struct ScrollCase {
 
 TEST(BiosVideo, ScrollMovesTheWindowAndFillsWithBh) {
   const ScrollCase cases[] = {
-      {true, 1, {"bbb ", "ccc ", "ddd ", "    ", "eeee"}},
-      {false, 2, {"    ", "    ", "aaa ", "bbb ", "eeee"}},
-      {true, 0, {"    ", "    ", "    ", "    ", "eeee"}},  // AL = 0 blanks
-      {false, 9, {"    ", "    ", "    ", "    ", "eeee"}},  // more than the height
+      {true, 1, {"bbb", "ccc", "ddd", "   ", "eee"}},
+      {false, 2, {"   ", "   ", "aaa", "bbb", "eee"}},
+      {true, 0, {"   ", "   ", "   ", "   ", "eee"}},   // AL = 0 blanks
+      {false, 9, {"   ", "   ", "   ", "   ", "eee"}},  // more than the height
   };
   for (const ScrollCase& c : cases) {
     ScriptedHost host;
@@ -60,8 +61,11 @@ TEST(BiosVideo, ScrollMovesTheWindowAndFillsWithBh) {
     } else {
       bios::ScrollDown(c.lines, 0x1E, 0, 0, 3, 2);
     }
-    for (int r = 0; r < 5; ++r) EXPECT_EQ(host.Row(r + 1).substr(0, 4), c.rows[r]) << r;
-    EXPECT_EQ(host.Attribute(4, 1), 0x1E);
+    for (int r = 0; r < 5; ++r) {
+      EXPECT_EQ(host.Row(r + 1).substr(0, 3), c.rows[r]) << r;
+      EXPECT_EQ(host.Character(r + 1, 4), 'a' + r) << r;  // right of the window
+    }
+    EXPECT_EQ(host.Attribute(c.up ? 4 : 1, 1), 0x1E);
     EXPECT_EQ(host.Attribute(4, 4), 0x07);  // outside the window
   }
 }

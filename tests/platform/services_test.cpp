@@ -18,7 +18,8 @@ namespace {
 
 TEST(Keyboard, TypeAheadHoldsFifteenKeys) {
   ScriptedHost host;
-  for (int i = 0; i < 20; ++i) bios::StuffKey(KeyWordForCharacter('a'));
+  for (int i = 0; i < 20; ++i)
+    bios::StuffKey(KeyWordForCharacter('a'));
   EXPECT_EQ(pc().keyboard.buffer.size(), 15u);
   dos::FlushKeyboard();
   EXPECT_FALSE(bios::PeekKeyWord().has_value());
@@ -83,7 +84,7 @@ TEST(Timer, WaitingCostsNoRealTime) {
 
 TEST(Dos, EnvironmentBlockAsDosLaysItOut) {
   const auto block = dos::BuildEnvironmentBlock({"PATH=/bin", "A=1"}, "/x/P");
-  const std::string expected("PATH=/bin\0A=1\0\0\1\0/x/P\0", 23);
+  const std::string expected("PATH=/bin\0A=1\0\0\1\0/x/P\0", 22);
   EXPECT_EQ(std::string(block.begin(), block.end()), expected);
   const auto empty = dos::BuildEnvironmentBlock({}, "P");
   EXPECT_EQ(std::string(empty.begin(), empty.end()), std::string("\0\0\1\0P\0", 6));
@@ -189,7 +190,8 @@ TEST(ScriptedHost, TimedEventsFallDueDuringWork) {
   host.Key(KeyWordForCharacter('k'), 0, 50'000'000);
   int polls = 0;
   host.Start([&polls] {
-    while (!bios::PeekKeyWord()) ++polls;
+    while (!bios::PeekKeyWord())
+      ++polls;
     return 0;
   });
   EXPECT_TRUE(host.Ended());

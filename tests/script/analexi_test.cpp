@@ -18,14 +18,9 @@ struct NumberCase {
 
 TEST(ParseNumber, DigitsBlanksAndLimits) {
   const NumberCase cases[] = {
-      {"   42 7", true, 42, " 7"},
-      {"65535", true, 65535, ""},
-      {"65536", false, 0, ""},
-      {"99999", false, 0, ""},
-      {"123456", true, 12345, "6"},
-      {"12ab", true, 12, "ab"},
-      {"-5", false, 0, "-5"},
-      {"\t5", false, 0, "\t5"},  // a tab is not a blank
+      {"   42 7", true, 42, " 7"}, {"65535", true, 65535, ""},   {"65536", false, 0, ""},
+      {"99999", false, 0, ""},     {"123456", true, 12345, "6"}, {"12ab", true, 12, "ab"},
+      {"-5", false, 0, "-5"},      {"\t5", false, 0, "\t5"},  // a tab is not a blank
       {"", false, 0, ""},
   };
   for (const NumberCase& c : cases) {
@@ -75,9 +70,9 @@ TEST(ExpandRuns, RunsAndDamagedRuns) {
       {"AB\xFF\x03xCD"s, 255, "ABxxxCD"},
       {"A\xFF\x00xB"s, 255, "AB"},
       {"\xFF\x02-\xFF\x03="s, 255, "--==="},
-      {"AB\xFF\x09x"s, 5, "ABxxx"},           // cut at the line's room
-      {"AB\xFF"s, 255, "AB"},                 // marker as the last byte
-      {"AB\xFF\x05"s, 255, "AB"},             // character byte missing
+      {"AB\xFF\x09x"s, 5, "ABxxx"},                   // cut at the line's room
+      {"AB\xFF"s, 255, "AB"},                         // marker as the last byte
+      {"AB\xFF\x05"s, 255, "AB"},                     // character byte missing
       {"\xFF\x04\xFFZ"s, 255, "\xFF\xFF\xFF\xFFZ"s},  // a run of FFh ends
       {"\xFF\xFF\xFF"s, 40, std::string(40, '\xFF')},
   };
