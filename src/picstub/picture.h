@@ -39,7 +39,8 @@ std::optional<PictureRecord> FindRecord(std::span<const std::uint8_t> data);
 // Data-segment offset of the PCX file: paragraph start div 16 + 256, offset 0.
 std::size_t PictureOffset(const PictureRecord& record);
 
-// Sends the last 768 bytes of the recorded PCX file, each divided by 4, to the DAC.
+// Sends the last 768 bytes of the recorded PCX file, each divided by 4, to the DAC; entries
+// whose bytes are not stored, and all of them when the length is below 768, stay 0.
 void LoadPalette(std::span<const std::uint8_t> data, const PictureRecord& record, Dac& dac);
 
 // Decodes the PCX file at data-segment offset pcx into video memory.
