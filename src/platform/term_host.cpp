@@ -136,8 +136,11 @@ void TerminalHost::HandleWake() {
   Present();
 }
 
-bool TerminalHost::Deliver(const std::vector<InputEvent>& events) {
-  for (const InputEvent& event : events) {
+bool TerminalHost::Deliver(bool force) {
+  bool delivered = false;
+  while (!queue_.empty() && (force || MayDeliver(queue_.front()))) {
+    const InputEvent event = queue_.front();
+    queue_.pop_front();
     pc().keyboard.shiftFlags = event.shiftFlags;
     if (event.kind == InputEvent::Kind::kKey) {
       bios::StuffKey(event.word);
@@ -145,17 +148,31 @@ bool TerminalHost::Deliver(const std::vector<InputEvent>& events) {
       mouse::MoveToCell(event.column, event.row);
       mouse::SetButtons(event.buttons);
     }
+    delivered = true;
+    force = false;
   }
-  return !events.empty();
+  return delivered;
 }
 
-bool TerminalHost::ReadInput() {
+bool TerminalHost::MayDeliver(const InputEvent& event) {
+  // The flag byte must still tell the shift state of the keys in the buffer
+  // when the program reads them, so an event with other flags waits.
+  const KeyboardState& keyboard = pc().keyboard;
+  if (keyboard.buffer.empty()) return true;
+  if (keyboard.buffer.size() >= KeyboardState::kCapacity) return false;
+  return event.shiftFlags == keyboard.shiftFlags;
+}
+
+void TerminalHost::Queue(const std::vector<InputEvent>& events) {
+  queue_.insert(queue_.end(), events.begin(), events.end());
+}
+
+void TerminalHost::ReadInput() {
   std::array<char, kReadChunk> buffer{};
   const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) Exit(kHangupExit, false);  // nothing can come any more
-  return Deliver(
-      decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), NowNs()));
+  Queue(decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), NowNs()));
 }
 
 void TerminalHost::Pump() {
@@ -164,7 +181,8 @@ void TerminalHost::Pump() {
     if (fds[1].revents != 0) HandleWake();
     if (fds[0].revents != 0) ReadInput();
   }
-  Deliver(decoder_.Expire(NowNs()));
+  Queue(decoder_.Expire(NowNs()));
+  Deliver(false);
   if (NowNs() - lastFrameNs_ >= kProgressFrameNs) Present();
 }
 
@@ -172,13 +190,15 @@ void TerminalHost::Wait(std::optional<std::uint64_t> deadlineNs) {
   Present();
   for (;;) {
     const std::uint64_t now = NowNs();
-    if (Deliver(decoder_.Expire(now))) return;
+    Queue(decoder_.Expire(now));
+    // The program waits, so it wants input even with keys still unread.
+    if (Deliver(true)) return;
     if (deadlineNs && now >= *deadlineNs) return;
     std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {tty::WakeDescriptor(), POLLIN, 0}}};
     const int timeout = PollTimeoutMs(Earliest(deadlineNs, decoder_.Deadline()), now);
     if (::poll(fds.data(), fds.size(), timeout) <= 0) continue;  // timeout or a signal
     if (fds[1].revents != 0) HandleWake();
-    if (fds[0].revents != 0 && ReadInput()) return;
+    if (fds[0].revents != 0) ReadInput();
   }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -34,9 +35,13 @@ class TerminalHost final : public Host {
   };
 
   void Present();
-  // Reads what arrived and hands it to the machine; true when it held an event.
-  bool ReadInput();
-  bool Deliver(const std::vector<InputEvent>& events);
+  // Reads and decodes what arrived.
+  void ReadInput();
+  void Queue(const std::vector<InputEvent>& events);
+  // Hands waiting events to the machine (the first one even when it must
+  // wait, with force); true when it delivered any.
+  bool Deliver(bool force);
+  static bool MayDeliver(const InputEvent& event);
   void HandleWake();
   void CheckSize();
   void Redraw();
@@ -47,6 +52,7 @@ class TerminalHost final : public Host {
   std::optional<Stamp> shown_;  // nothing when the terminal needs a frame
   Presenter presenter_;
   InputDecoder decoder_;
+  std::deque<InputEvent> queue_;  // decoded, not yet in the machine
   bool inputOpen_ = true;
   bool tooSmall_ = false;
   bool resizeAsked_ = false;
