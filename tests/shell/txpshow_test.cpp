@@ -1,0 +1,297 @@
+#include "shell/txpshow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "authoring/doc_writer.h"
+#include "document/memv_vars.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/scripted_host.h"
+#include "shell/error.h"
+#include "test_images.h"
+
+namespace TXPSHOW {
+namespace {
+
+using authoring::Chapter;
+using authoring::ChapterEntry;
+
+// An 80 x 25 screen of glyphs, drawn the way the boxes are laid out.
+class Screen {
+ public:
+  Screen() : cells_(25, std::vector<std::string>(80, " ")) {}
+
+  void Frame(int row, int column, int height, int width) {
+    for (int r = row; r < row + height; ++r) {
+      for (int c = column; c < column + width; ++c) {
+        const bool top = r == row, bottom = r == row + height - 1;
+        const bool left = c == column, right = c == column + width - 1;
+        std::string g = " ";
+        if (top || bottom)
+          g = left ? (top ? "┌" : "└") : right ? (top ? "┐" : "┘") : "─";
+        else if (left || right)
+          g = "│";
+        cells_[r - 1][c - 1] = g;
+      }
+    }
+  }
+
+  void Write(int row, int column, const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+      std::size_t n = 1;
+      while (i + n < utf8.size() && (utf8[i + n] & 0xC0) == 0x80)
+        ++n;
+      cells_[row - 1][column++ - 1] = utf8.substr(i, n);
+      i += n;
+    }
+  }
+
+  std::string Row(int row) const {
+    std::string s;
+    for (const std::string& g : cells_[row - 1])
+      s += g;
+    return s;
+  }
+
+ private:
+  std::vector<std::vector<std::string>> cells_;
+};
+
+void ExpectScreen(const platform::ScriptedHost& host, const Screen& expected) {
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(host.Row(row), expected.Row(row)) << "row " << row;
+}
+
+std::vector<Chapter> Chapters(const std::vector<std::string>& names) {
+  std::vector<Chapter> chapters;
+  for (const std::string& name : names) {
+    ChapterEntry entry;
+    entry.name = name;
+    chapters.push_back(Chapter(entry).Text(name).End());
+  }
+  return chapters;
+}
+
+class Reader : public testing::Test {
+ protected:
+  void TearDown() override {
+    host_.reset();
+    platform::dos::CloseAll();
+  }
+
+  platform::ScriptedHost& Start(platform::ScriptedHost::Options options,
+                                void (*beforeStart)() = nullptr) {
+    host_ = std::make_unique<platform::ScriptedHost>(options);
+    if (beforeStart) beforeStart();
+    host_->Start(Main);
+    return *host_;
+  }
+
+  static platform::ScriptedHost::Options WithDocument(const std::vector<std::string>& names) {
+    platform::ScriptedHost::Options options;
+    options.programPath = testimages::WriteFile(
+        "reader.exe", authoring::AppendDocument(authoring::MzImage(3000), Chapters(names)));
+    return options;
+  }
+
+  // The machine as every way out leaves it.
+  static void ExpectRestored(const platform::ScriptedHost& host, std::uint8_t mode) {
+    const platform::VideoState& video = platform::pc().video;
+    EXPECT_EQ(video.mode, mode);
+    EXPECT_EQ(video.cursorRow, 24);
+    EXPECT_EQ(video.cursorColumn, 0);
+    EXPECT_EQ(video.cursorStart, 6);
+    EXPECT_EQ(video.cursorEnd, 7);
+    EXPECT_EQ(Error::vectors.ctrlC, nullptr);
+    EXPECT_EQ(Error::vectors.ctrlBreak, nullptr);
+    EXPECT_EQ(Error::vectors.criticalError, nullptr);
+    EXPECT_FALSE(platform::pc().dos.breakChecking);
+    EXPECT_FALSE(MemvVars::documentFile && host.ExitCode() != 0);
+  }
+
+  std::unique_ptr<platform::ScriptedHost> host_;
+};
+
+TEST(Switches, OnlyTheFirstArgumentCounts) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool cgaSnow, monochrome;
+  };
+  const Case cases[] = {
+      {{}, false, false},
+      {{"/CGA"}, true, false},
+      {{"/cga"}, true, false},
+      {{"/CgA"}, true, false},
+      {{"/CGAX"}, false, false},
+      {{"/NB"}, false, true},
+      {{"/nb"}, false, true},
+      {{"/NB", "/CGA"}, false, true},
+      {{"/CGA", "/NB"}, true, false},
+      {{"/CGA/NB"}, true, false},
+      {{"/NB/CGA"}, false, true},
+      {{"\"/NB\""}, false, true},
+      {{"'/cga'"}, true, false},
+      {{"\"/NB"}, false, true},
+      {{"  /NB"}, false, true},
+      {{"NB"}, false, false},
+      {{"x/NB"}, false, false},
+      {{"/N", "B"}, false, false},
+      {{"/NB,"}, false, false},
+      {{"/CGA12345"}, false, false},
+      {{"/NBXXXX"}, false, false},
+      {{"/CGA/"}, true, false},
+      {{"document", "/NB"}, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string tail = CommandTail(c.arguments);
+    const Switches s = ReadSwitches(tail);
+    EXPECT_EQ(s.cgaSnow, c.cgaSnow) << tail;
+    EXPECT_EQ(s.monochrome, c.monochrome) << tail;
+  }
+}
+
+TEST(Switches, TheArgumentIsCutToSixCharacters) {
+  EXPECT_EQ(FirstArgument("  /abcdefgh ij"), "/abcde");
+  EXPECT_EQ(FirstArgument("\"a b\" c"), "a b");
+  EXPECT_EQ(FirstArgument("   "), "");
+}
+
+TEST_F(Reader, WithoutADocumentTheDamageBoxEndsWith102) {
+  platform::ScriptedHost::Options options;
+  options.programPath = testimages::WriteFile("bare.exe", authoring::MzImage(3000));
+  auto& host = Start(options);
+  ASSERT_FALSE(host.Ended());  // waiting for a key or a click
+  Screen box;
+  box.Frame(6, 8, 9, 64);
+  box.Write(8, 9, "Attention !!!  Ce fichier a été altéré, il ne peut s'exécuter");
+  box.Write(9, 9, "correctement.  Une  compression  du  fichier  à  l'aide  d'un");
+  box.Write(10, 9, "compacteur  d'exécutables  peut en  être  la cause. Dans tous");
+  box.Write(11, 9, "les cas remplacer le présent fichier par sa version originale");
+  box.Write(12, 9, "de distribution.");
+  ExpectScreen(host, box);
+  EXPECT_EQ(host.Attribute(6, 8), 0x7F);
+  EXPECT_EQ(host.Attribute(8, 9), 0x70);
+  EXPECT_EQ(host.Attribute(14, 71), 0x70);
+  EXPECT_EQ(host.Attribute(15, 72), 0x07);  // shadow
+
+  host.Key(platform::KeyWordForCharacter('x'));
+  host.Run();
+  ASSERT_TRUE(host.Ended());
+  EXPECT_EQ(host.ExitCode(), 102);
+  EXPECT_FALSE(host.ScreenKept());
+  ExpectScreen(host, Screen());
+  EXPECT_EQ(host.Attribute(12, 40), 0x00);
+  ExpectRestored(host, platform::kColourMode);
+}
+
+TEST_F(Reader, AnOldDosWithoutPagirantExeEndsWith100) {
+  auto& host = Start({}, [] { platform::pc().dos.versionMajor = 2; });
+  ASSERT_FALSE(host.Ended());
+  Screen box;
+  box.Frame(10, 20, 8, 40);
+  box.Write(12, 24, "Version de DOS inférieure à la 3.00.");
+  box.Write(13, 24, "Pour faire fonctionner correctement");
+  box.Write(14, 24, "ce programme avec ce DOS, veuillez");
+  box.Write(15, 24, "le renommer en PAGIRANT.EXE.");
+  ExpectScreen(host, box);
+  host.Click(40, 12);  // a mouse button ends the wait too
+  host.Run();
+  ASSERT_TRUE(host.Ended());
+  EXPECT_EQ(host.ExitCode(), 100);
+  ExpectRestored(host, platform::kColourMode);
+}
+
+TEST_F(Reader, AProgramFileThatCannotBeOpenedEndsWith101) {
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", " Fichier : Non-Trouvé!!!"},
+      {"/pas/ici", " Fichier :/pas/ici Non-Trouvé!!!"},
+      {std::string(80, 'p'), " Fichier :" + std::string(65, 'p')},  // cut to the box's room
+  };
+  for (const Case& c : cases) {
+    platform::ScriptedHost::Options options;
+    options.programPath = c.path;
+    auto& host = Start(options);
+    ASSERT_FALSE(host.Ended()) << c.path;
+    Screen box;
+    const int length = static_cast<int>(platform::Cp437FromUtf8(c.message).size());
+    box.Frame(11, 40 - (length + 4) / 2, 3, length + 4);
+    box.Write(12, 40 - length / 2, c.message);
+    ExpectScreen(host, box);
+    EXPECT_EQ(host.Attribute(12, 40), 0x7C);
+    host.Key(platform::KeyWordForCharacter('\r'));
+    host.Run();
+    EXPECT_EQ(host.ExitCode(), 101) << c.path;
+    TearDown();
+  }
+}
+
+TEST_F(Reader, AfterTheLookupTheClosingBoxStays) {
+  auto& host = Start(WithDocument({"Introduction", "Sommaire"}));
+  ASSERT_TRUE(host.Ended());
+  EXPECT_EQ(host.ExitCode(), 0);
+  EXPECT_TRUE(host.ScreenKept());
+  Screen closing;
+  closing.Frame(8, 17, 9, 48);
+  closing.Write(10, 37, "PAGIRANT");
+  closing.Write(11, 25, "Lecteur de documents hypertexte");
+  closing.Write(12, 31, "compilés par TEXOPAL");
+  closing.Write(14, 22, "Merci de votre lecture, et à bientôt !");
+  ExpectScreen(host, closing);
+  EXPECT_EQ(host.Attribute(8, 17), 0x7F);
+  EXPECT_EQ(host.Attribute(1, 1), 0x0F);
+  ExpectRestored(host, platform::kColourMode);
+}
+
+TEST_F(Reader, TheVideoModeIsKeptOrSetAndRestored) {
+  struct Case {
+    std::uint8_t start, during;
+  };
+  const Case cases[] = {{7, 7}, {2, 2}, {3, 3}, {1, 3}, {0, 3}};
+  for (const Case& c : cases) {
+    auto options = WithDocument({"Introduction"});  // no home chapter: a box waits
+    options.startMode = c.start;
+    auto& host = Start(options);
+    ASSERT_FALSE(host.Ended());
+    EXPECT_EQ(platform::pc().video.mode, c.during) << int(c.start);
+    host.Key(platform::KeyWordForCharacter('\r'));
+    host.Run();
+    ASSERT_TRUE(host.Ended());
+    EXPECT_EQ(host.ExitCode(), 0);
+    ExpectRestored(host, c.start);
+    TearDown();
+  }
+}
+
+TEST_F(Reader, BreakKeysDoNothingAndTheSwitchesAreRead) {
+  auto options = WithDocument({"Introduction"});
+  options.arguments = {"/nb"};
+  auto& host = Start(options);
+  ASSERT_FALSE(host.Ended());
+  EXPECT_TRUE(MemvVars::monochrome);
+  EXPECT_FALSE(MemvVars::cgaSnow);
+  EXPECT_NE(Error::vectors.ctrlC, nullptr);
+  EXPECT_EQ(Error::vectors.criticalError(0x0002), Error::CriticalAnswer::kIgnore);
+  EXPECT_EQ(Error::criticalErrorCode, 0x0002);
+  const std::string boxRow = host.Row(12);
+  host.Key(platform::KeyWord(0x2E, 0x03));  // Ctrl-C
+  host.Run();
+  EXPECT_FALSE(host.Ended());
+  EXPECT_EQ(host.Row(12), boxRow);
+  host.Key(platform::KeyWordForCharacter(' '));
+  host.Run();
+  EXPECT_TRUE(host.Ended());
+  EXPECT_EQ(host.ExitCode(), 0);
+}
+
+}  // namespace
+}  // namespace TXPSHOW
