@@ -33,8 +33,9 @@ void Put(Frame& frame, int row, int column, std::string_view text, std::uint8_t 
 std::string Text(const Frame& frame, int row) {
   std::string text;
   for (int c = 0; c < kColumns; ++c) {
-    const auto code = static_cast<std::uint8_t>(frame.cells[static_cast<std::size_t>(row * kColumns + c)]);
-    AppendGlyphUtf8(text, code);
+    const std::uint16_t cell = frame.cells[static_cast<std::size_t>(row * kColumns + c)];
+    const bool invisible = frame.mono && ((cell >> 8) & 0x77) == 0;  // black on black
+    AppendGlyphUtf8(text, invisible ? ' ' : static_cast<std::uint8_t>(cell));
   }
   return text;
 }
@@ -49,8 +50,10 @@ Frame Window(int firstLine) {
     const int line = firstLine + r - 1;
     Put(frame, r, 0, "\xb3", 0x1F);
     Put(frame, r, 79, "\xb3", 0x1F);
-    Put(frame, r, 2, "Line " + std::to_string(line) + " of the text, w\x82ll worded " +
-                         std::string(static_cast<std::size_t>(line % 7), '*'), 0x17);
+    Put(frame, r, 2,
+        "Line " + std::to_string(line) + " of the text, w\x82ll worded " +
+            std::string(static_cast<std::size_t>(line % 7), '*'),
+        0x17);
   }
   Put(frame, 24, 0, " F1 Aide  Esc Quitter", 0x30);
   return frame;
@@ -69,12 +72,13 @@ class PresenterTest : public testing::Test {
   void ExpectShows(const Frame& frame) {
     for (int r = 0; r < kRows; ++r) {
       ASSERT_EQ(terminal_.Row(r, kColumns), Text(frame, r)) << "row " << r;
-      for (int c = 0; c < kColumns; ++c) ExpectCellColours(frame, r, c);
+      for (int c = 0; c < kColumns; ++c)
+        ExpectCellColours(frame, r, c);
     }
   }
 
   void ExpectCellColours(const Frame& frame, int r, int c) {
-    if (frame.mono) return;
+    if (frame.mono) return ExpectMonoLook(frame, r, c);
     const std::uint16_t word = frame.cells[static_cast<std::size_t>(r * kColumns + c)];
     const int attribute = word >> 8;
     const VTermScreenCell cell = terminal_.Cell(r, c);
@@ -88,6 +92,15 @@ class PresenterTest : public testing::Test {
               kTerminalColour[static_cast<std::size_t>(attribute & 7)] + (attribute & 8))
         << r << "," << c;
     EXPECT_EQ(cell.attrs.blink, (attribute & 0x80) != 0) << r << "," << c;
+  }
+
+  // Mode 7: reverse for 70h, underline for 01h, bold for the bright bit.
+  void ExpectMonoLook(const Frame& frame, int r, int c) {
+    const int attribute = frame.cells[static_cast<std::size_t>(r * kColumns + c)] >> 8;
+    const VTermScreenCellAttrs attrs = terminal_.Cell(r, c).attrs;
+    const bool reverse = (attribute & 0x77) == 0x70;
+    EXPECT_EQ(attrs.reverse, reverse) << r << "," << c;
+    EXPECT_EQ(attrs.underline != 0, !reverse && (attribute & 0x07) == 0x01) << r << "," << c;
   }
 
   Presenter presenter_;
@@ -167,9 +180,12 @@ TEST_F(PresenterTest, ScrollOfAWindowNarrowerThanTheScreen) {
   Show(after);
 }
 
-TEST_F(PresenterTest, RandomEditsAndScrollsAlwaysLeaveTheFrameShown) {
+class RandomFrames : public PresenterTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RandomFrames, EditsAndScrollsAlwaysLeaveTheFrameShown) {
   std::mt19937 random(20241);
   Frame frame = Window(1);
+  frame.mono = GetParam();
   Show(frame);
   for (int step = 0; step < 200; ++step) {
     SCOPED_TRACE(step);
@@ -188,8 +204,9 @@ TEST_F(PresenterTest, RandomEditsAndScrollsAlwaysLeaveTheFrameShown) {
         const int from = kind == 1 ? r + k : r - k;
         for (int c = 0; c < kColumns; ++c) {
           moved.cells[static_cast<std::size_t>(r * kColumns + c)] =
-              from >= top && from <= bottom ? frame.cells[static_cast<std::size_t>(from * kColumns + c)]
-                                            : fill;
+              from >= top && from <= bottom
+                  ? frame.cells[static_cast<std::size_t>(from * kColumns + c)]
+                  : fill;
         }
       }
       frame = moved;
@@ -205,6 +222,8 @@ TEST_F(PresenterTest, RandomEditsAndScrollsAlwaysLeaveTheFrameShown) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ColourAndModeSeven, RandomFrames, testing::Bool());
 
 TEST_F(PresenterTest, InvalidateDrawsAgainFromScratch) {
   Show(Window(1));

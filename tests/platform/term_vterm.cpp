@@ -11,7 +11,9 @@ VirtualTerminal::VirtualTerminal(int rows, int columns) : vt_(vterm_new(rows, co
   vterm_screen_reset(screen_, 1);
 }
 
-VirtualTerminal::~VirtualTerminal() { vterm_free(vt_); }
+VirtualTerminal::~VirtualTerminal() {
+  vterm_free(vt_);
+}
 
 int VirtualTerminal::OnProperty(VTermProp prop, VTermValue* value, void* self) {
   auto* terminal = static_cast<VirtualTerminal*>(self);
