@@ -185,10 +185,14 @@ void ShowKey(std::uint8_t code, bool extended, std::uint8_t scan) {
   PutValue(kScanRow, Hex(scan));
 }
 
-std::string CellText(const MouseSeen& mouse) {
+std::string CellText() {
   return "colonne " + std::to_string(SOURIS::MouseColumn) + ", ligne " +
-         std::to_string(SOURIS::MouseRow) + " (x = " + std::to_string(mouse.x) +
-         ", y = " + std::to_string(mouse.y) + ")";
+         std::to_string(SOURIS::MouseRow);
+}
+
+std::string PositionText(const MouseSeen& mouse) {
+  return CellText() + " (x = " + std::to_string(mouse.x) + ", y = " + std::to_string(mouse.y) +
+         ")";
 }
 
 std::string_view ButtonsText(const MouseSeen& mouse) {
@@ -197,9 +201,9 @@ std::string_view ButtonsText(const MouseSeen& mouse) {
 
 void ShowMouse(const MouseSeen& now) {
   const bool pressed = (now.left && !state.mouse.left) || (now.right && !state.mouse.right);
-  PutValue(kMouseRow, CellText(now));
+  PutValue(kMouseRow, PositionText(now));
   PutValue(kButtonsRow, ButtonsText(now));
-  if (pressed) PutValue(kClickRow, std::string(ButtonsText(now)) + ", " + CellText(now));
+  if (pressed) PutValue(kClickRow, std::string(ButtonsText(now)) + " en " + CellText());
   ShowShift();
 }
 
