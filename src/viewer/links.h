@@ -17,6 +17,7 @@ void PaintLink(std::uint16_t offset, std::uint16_t attr);
 // when count is 0), and the link's text; nothing when there is none.
 std::optional<std::uint16_t> FindLinkMark(std::uint16_t start, std::uint16_t count, bool backward,
                                           platform::FixedText<78>& text);
-void FollowLink();
+// Looks up the selected link's target; action as GoToChapterByName leaves it.
+void FollowLink(int& action);
 
 }  // namespace MEMV

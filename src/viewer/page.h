@@ -5,6 +5,8 @@
 
 namespace MEMV {
 
+// Rows of the window the page image holds (its 25 rows at most).
+std::uint16_t WindowRows();
 void RedrawPage();
 void LineDown(bool refresh, bool render);
 void LineUp(bool refresh);

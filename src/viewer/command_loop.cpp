@@ -1,0 +1,415 @@
+#include "viewer/command_loop.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/fonction.h"
+#include "console/grafik.h"
+#include "console/qvideo.h"
+#include "console/souris.h"
+#include "document/directory.h"
+#include "document/lectmr3.h"
+#include "document/memv_vars.h"
+#include "document/virtual.h"
+#include "script/language.h"
+#include "viewer/input.h"
+#include "viewer/links.h"
+#include "viewer/memv_more.h"
+#include "viewer/page.h"
+
+namespace MEMV {
+namespace {
+
+using MemvVars::chapter;
+using MemvVars::history;
+using MemvVars::historyCount;
+using MemvVars::lineStore;
+using MemvVars::view;
+
+constexpr char kTextPage = 'T';
+constexpr char kNotePage = 'N';
+constexpr char kScriptPage = 'E';
+
+constexpr std::string_view kIntroduction = "Introduction";
+constexpr std::string_view kHelpChapter = "Aide/Help";
+
+// The chapters named after the function keys F2..F10.
+constexpr std::array<std::string_view, 9> kFunctionKeyChapters = {"F2", "F3", "F4", "F5", "F6",
+                                                                  "F7", "F8", "F9", "F10"};
+constexpr std::int32_t kKeyF2 = kKeyHelp + 1;
+constexpr std::int32_t kKeyF10 = kKeyHelp + 9;
+constexpr std::int32_t kFirstCharacter = 33;
+constexpr std::int32_t kLastCharacter = 166;
+
+// The quit dialog.
+constexpr int kQuitRow = 12, kQuitColumn = 20, kQuitHeight = 4, kQuitWidth = 41;
+constexpr std::uint8_t kBoxBright = 0x7F;
+constexpr std::uint8_t kBoxInside = 0x70;
+constexpr int kBoxStyle = 1, kBoxShadow = 1;
+constexpr int kQuestionRow = 13, kAnswerRow = 14, kTextColumn = 24;
+constexpr int kAnswersColumn = 31, kYesColumn = 32, kNoColumn = 44;
+constexpr std::string_view kQuestion = "     Voulez-vous quitter ?     ";
+constexpr std::string_view kAnswers = "[O]ui       [N]on";
+constexpr std::string_view kWaitLine = "     Un instant S.V.P.....     ";
+constexpr std::string_view kCleaningLine = " Je fais le m\x82nage en m\x82moire. ";
+constexpr char kYes = 'O', kNo = 'N';
+
+// Mouse ranges: the whole screen, and the dialog's rows 13-14, columns 21-59.
+constexpr std::int16_t kScreenMaxX = 639, kScreenMaxY = 199;
+constexpr std::int16_t kDialogMinX = 160, kDialogMaxX = 464;
+constexpr std::int16_t kDialogMinY = 96, kDialogMaxY = 104;
+
+void ShowWindowKeepingCursor() {
+  MemvMore::PushCursor();
+  Virtual::ShowWindow();
+  MemvMore::PopCursor();
+}
+
+void StartPageAt(std::uint32_t topLine, MemvVars::Cardinal linkColumn, MemvVars::Cardinal linkRow,
+                 MemvVars::Cardinal horizontalOffset) {
+  lineStore.topLine = topLine;
+  lineStore.linkColumn = linkColumn;
+  lineStore.linkRow = linkRow;
+  lineStore.horizontalOffset = horizontalOffset;
+}
+
+void OpenHomeFromTop() {
+  Document::FindChapter(MemvVars::homeChapterName, false, MemvVars::homeRef);
+  LECTMR3::OpenChapter(MemvVars::homeRef);
+}
+
+void PushHistory() {
+  if (historyCount == kMaxHistory) {
+    std::copy(history.begin() + 2, history.begin() + kMaxHistory + 1, history.begin() + 1);
+  } else {
+    ++historyCount;
+  }
+  MemvVars::HistoryEntry& entry = history[historyCount];
+  entry.chapterName = chapter.name;
+  entry.topLine = lineStore.topLine;
+  entry.linkColumn = lineStore.linkColumn;
+  entry.linkRow = lineStore.linkRow;
+  entry.horizontalOffset = lineStore.horizontalOffset;
+}
+
+void CloseNotePage() {
+  FreeLines();
+  ResetLineStore();
+  lineStore = MemvVars::savedLineStore;
+  view = MemvVars::savedView;
+  chapter = MemvVars::savedChapter;
+  RedrawPage();
+}
+
+void ReturnToHistoryPage() {
+  const MemvVars::HistoryEntry& entry = history[historyCount];
+  lineStore.targetName.assign(entry.chapterName);
+  lineStore.topLine = entry.topLine;
+  lineStore.linkColumn = entry.linkColumn;
+  lineStore.linkRow = entry.linkRow;
+  if (Document::FindChapter(lineStore.targetName, true, lineStore.chapterRef)) {
+    LECTMR3::OpenChapter(lineStore.chapterRef);
+    lineStore.horizontalOffset = entry.horizontalOffset;
+    // Forward then back again selects the saved link and renews its text.
+    if (lineStore.linkColumn > 0) {
+      SelectLink(false);
+      SelectLink(true);
+    }
+  } else {
+    StartPageAt(1, 0, 0, 0);
+    lineStore.cursorCol = view.left;
+    lineStore.cursorRow = view.top;
+    OpenHomeFromTop();
+  }
+  Qvideo::SetCursor(lineStore.cursorCol, lineStore.cursorRow);
+  --historyCount;
+  ShowPosition(lineStore.currentLineNo, lineStore.totalLines);
+  if (lineStore.linkRow != 0) {
+    PaintLink(LinkOffset(lineStore.linkRow, lineStore.linkColumn), chapter.selectedLinkAttr);
+  }
+}
+
+void ReturnHome() {
+  StartPageAt(1, 0, 0, 0);
+  historyCount = 0;
+  OpenHomeFromTop();
+  RedrawPage();
+  SelectLink(false);
+}
+
+// Keys of text pages, after Shift has turned Up and Down into the previous
+// and next chapter.
+using KeyEffect = void (*)(std::int32_t key, int& action);
+
+struct KeyRow {
+  std::int32_t first, last;
+  KeyEffect effect;
+};
+
+constexpr KeyRow kTextPageKeys[] = {
+    {kKeyAltX, kKeyAltX, [](std::int32_t, int& action) { action = kActionQuit; }},
+    {kKeyFollow, kKeyFollow, [](std::int32_t, int& action) { FollowLink(action); }},
+    {kKeyNextLink, kKeyNextLink, [](std::int32_t, int&) { SelectLink(false); }},
+    {kKeyPreviousLink, kKeyPreviousLink, [](std::int32_t, int&) { SelectLink(true); }},
+    {kKeyHelp, kKeyHelp,
+     [](std::int32_t, int& action) { GoToChapterByName(kHelpChapter, true, action); }},
+    {kKeyF2, kKeyF10,
+     [](std::int32_t key, int& action) {
+       GoToChapterByName(kFunctionKeyChapters[static_cast<std::size_t>(key - kKeyF2)], false,
+                         action);
+     }},
+    {kFirstCharacter, kLastCharacter,
+     [](std::int32_t key, int& action) {
+       const char name = static_cast<char>(key);
+       GoToChapterByName(std::string_view(&name, 1), false, action);
+     }},
+    {kKeyPreviousChapter, kKeyPreviousChapter,
+     [](std::int32_t, int& action) { GoToChapterByName(chapter.previous, true, action); }},
+    {kKeyNextChapter, kKeyNextChapter,
+     [](std::int32_t, int& action) { GoToChapterByName(chapter.next, true, action); }},
+    {kKeyCtrlHome, kKeyCtrlHome,
+     [](std::int32_t, int& action) {
+       GoToChapterByName(MemvVars::homeChapterName, true, action);
+       if (action == kActionEnter) action = kActionEnterHome;
+     }},
+};
+
+void TextPageKey(std::int32_t key, int& action) {
+  if (MemvVars::shiftDown && key == kKeyUp) key = kKeyPreviousChapter;
+  if (MemvVars::shiftDown && key == kKeyDown) key = kKeyNextChapter;
+  for (const KeyRow& row : kTextPageKeys) {
+    if (key >= row.first && key <= row.last) {
+      row.effect(key, action);
+      return;
+    }
+  }
+  HandleScrollKey(key, action);
+}
+
+struct ScrollKey {
+  std::int32_t key;
+  void (*effect)();
+};
+
+constexpr ScrollKey kScrollKeys[] = {
+    {kKeyHome, GoHome},
+    {kKeyEnd, GoEnd},
+    {kKeyDown, [] { LineDown(true, true); }},
+    {kKeyPgDn, PageDown},
+    {kKeyUp, [] { LineUp(true); }},
+    {kKeyPgUp, PageUp},
+    {kKeyLeft, ScrollLeft},
+    {kKeyRight, ScrollRight},
+};
+
+int ReadTextPageAction() {
+  int action = kActionNone;
+  while (action == kActionNone) {
+    ShowWindowKeepingCursor();  // removes any box left over the window
+    std::int32_t key = 0;
+    ReadCommandKey(lineStore.cursorRow, key);
+    TextPageKey(key, action);
+    Qvideo::HideCursor();
+  }
+  return action;
+}
+
+int ReadNotePageAction() {
+  int action = kActionNone;
+  while (action == kActionNone) {
+    std::int32_t key = 0;
+    ReadCommandKey(lineStore.cursorRow, key);
+    HandleScrollKey(key, action);
+  }
+  return action;
+}
+
+int ScriptAction() {
+  switch (Language::RunScript()) {
+    case Language::kScriptButton:
+      return kActionEnter;
+    case Language::kScriptPrint:
+      return kActionPrintTarget;
+    case Language::kScriptLoad:
+      return kActionShowTarget;
+    default:
+      return kActionBack;
+  }
+}
+
+void FullMouseRanges() {
+  if (!SOURIS::MousePresent) return;
+  SOURIS::SetMouseXRange(0, kScreenMaxX);
+  SOURIS::SetMouseYRange(0, kScreenMaxY);
+}
+
+void DrawQuitDialog() {
+  Grafik::DrawFrame(kQuitRow, kQuitColumn, kQuitHeight, kQuitWidth, kBoxBright, kBoxInside,
+                    kBoxInside, kBoxStyle, kBoxShadow);
+  Grafik::WriteString(kQuestion, kQuestionRow, kTextColumn, kBoxBright);
+  Grafik::WriteString(kAnswers, kAnswerRow, kAnswersColumn, kBoxInside);
+  Grafik::WriteString("N", kAnswerRow, kNoColumn, kBoxBright);  // the default answer
+}
+
+// Performs one action; FALSE when the user confirmed he wants to quit.
+bool Perform(int action) {
+  switch (action) {
+    case kActionEnter:
+      EnterChapter();
+      break;
+    case kActionEnterHome:
+      EnterChapter();
+      historyCount = 0;
+      break;
+    case kActionPrintTarget:
+      MemvVars::printAfterLoad = true;
+      EnterChapter();
+      break;
+    case kActionShowTarget:
+      MemvVars::returnAfterLoad = true;
+      EnterChapter();
+      break;
+    case kActionBack:
+      Back();
+      break;
+    case kActionQuit:
+      return !QuitDialog();
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void StartViewing() {
+  view.statusBar = true;
+  MemvVars::HistoryEntry& home = history[0];
+  home = MemvVars::HistoryEntry{};
+  home.chapterName.assign(MemvVars::homeChapterName);
+  home.topLine = 1;
+  if (!Document::FindChapter(MemvVars::homeChapterName, true, MemvVars::homeRef)) {
+    SOURIS::SetPointerVisible(false);
+    return;
+  }
+  MemvMore::DrawStatusBar();
+  StartPageAt(1, 0, 0, 0);
+  if (Document::FindChapter(kIntroduction, false, MemvVars::lookupRef)) {
+    LECTMR3::OpenChapter(MemvVars::lookupRef);
+  } else {
+    OpenHomeFromTop();
+  }
+  Qvideo::SetCursor(lineStore.cursorCol, lineStore.cursorRow);
+  SelectLink(false);
+  MemvVars::returnAfterLoad = false;
+  MemvVars::printAfterLoad = false;
+  MemvVars::screenOn = false;
+  CommandLoop();
+  SOURIS::SetPointerVisible(false);
+}
+
+void CommandLoop() {
+  bool going = true;
+  while (going) {
+    ShowPosition(lineStore.currentLineNo, lineStore.totalLines);
+    going = Perform(ReadAction());
+    Fonction::FlushKeyboard();
+  }
+}
+
+int ReadAction() {
+  if (MemvVars::returnAfterLoad || MemvVars::printAfterLoad) {
+    if (chapter.kind != kScriptPage && MemvVars::screenOn) ShowWindowKeepingCursor();
+    return kActionBack;
+  }
+  switch (chapter.kind) {
+    case kTextPage:
+      return ReadTextPageAction();
+    case kNotePage:
+      return ReadNotePageAction();
+    case kScriptPage:
+      return ScriptAction();
+    default:
+      return kActionBack;
+  }
+}
+
+void HandleScrollKey(std::int32_t key, int& action) {
+  if (key == kKeyEsc) {
+    action = kActionBack;
+    return;
+  }
+  for (const ScrollKey& row : kScrollKeys) {
+    if (row.key == key) {
+      row.effect();
+      return;
+    }
+  }
+}
+
+void GoToChapterByName(std::string_view name, bool report, int& action) {
+  if (name.empty()) return;
+  if (Document::FindChapter(name, report, lineStore.chapterRef)) {
+    action = kActionEnter;
+  } else {
+    action = kActionNone;
+    RedrawPage();
+  }
+}
+
+void EnterChapter() {
+  if (MemvVars::foundEntry.kind == kNotePage) {
+    // The page under the note keeps its lines; the three records come back
+    // together when the note closes.
+    MemvVars::savedLineStore = lineStore;
+    MemvVars::savedView = view;
+    MemvVars::savedChapter = chapter;
+    StartPageAt(1, 0, 0, 0);
+    LECTMR3::OpenChapter(lineStore.chapterRef);
+    return;
+  }
+  PushHistory();
+  StartPageAt(1, 0, 0, 0);
+  LECTMR3::OpenChapter(lineStore.chapterRef);
+  if (chapter.kind == kScriptPage) return;
+  Qvideo::SetCursor(view.left, view.top);
+  ShowPosition(lineStore.currentLineNo, lineStore.totalLines);
+  RedrawPage();
+  SelectLink(false);
+}
+
+void Back() {
+  if (chapter.kind == kNotePage) {
+    CloseNotePage();
+  } else if (historyCount > 0) {
+    ReturnToHistoryPage();
+  } else {
+    ReturnHome();
+  }
+  MemvVars::returnAfterLoad = false;
+  MemvVars::printAfterLoad = false;
+}
+
+bool QuitDialog() {
+  DrawQuitDialog();
+  if (SOURIS::MousePresent) {
+    SOURIS::SetMouseXRange(kDialogMinX, kDialogMaxX);
+    SOURIS::SetMouseYRange(kDialogMinY, kDialogMaxY);
+  }
+  Fonction::FlushKeyboard();
+  const char answer = Fonction::AskChoice(kAnswerRow, kYesColumn, kAnswerRow, kNoColumn, kBoxBright,
+                                          kBoxInside, kYes, kNo);
+  if (answer != kYes) {
+    FullMouseRanges();
+    return false;
+  }
+  Fonction::FlushKeyboard();
+  Grafik::WriteString(kWaitLine, kQuestionRow, kTextColumn, kBoxBright);
+  Grafik::WriteString(kCleaningLine, kAnswerRow, kTextColumn, kBoxBright);
+  FreeLines();
+  ResetLineStore();
+  FullMouseRanges();
+  return true;
+}
+
+}  // namespace MEMV
