@@ -3,6 +3,7 @@
 // byte, and the modes a program leaves behind can be read.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,12 @@ TEST(VtermSessionTest, ExitStatusAndSignals) {
     EXPECT_EQ(session.WaitExit(), c.code) << c.script;
     EXPECT_TRUE(session.Ended());
   }
+}
+
+TEST(VtermSessionTest, StableOnceTheProgramStopsWriting) {
+  VtermSession session(Shell("printf un; sleep 0.1; printf ' deux'; sleep 5"));
+  ASSERT_TRUE(session.WaitStable(std::chrono::milliseconds{500}));
+  EXPECT_EQ(session.Row(1), Padded("un deux"));
 }
 
 TEST(VtermSessionTest, WaitingEndsWhenTheProgramEndsWithoutTheText) {
