@@ -7,7 +7,6 @@ namespace authoring {
 namespace {
 
 constexpr char kBlank = ' ';
-constexpr std::size_t kBodyPositionSize = 4;
 
 char Byte(std::uint8_t b) {
   return static_cast<char>(b);

@@ -174,7 +174,7 @@ TEST_F(Locating, FailsWithoutAPathOrAFile) {
 
 TEST_F(Locating, UnderDos2OnlyTheCurrentDirectoryCounts) {
   const std::filesystem::path here = std::filesystem::current_path();
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "dos2";
+  const std::filesystem::path dir = testimages::OwnTempDir() / "dos2";
   std::filesystem::create_directories(dir);
   std::filesystem::remove(dir / "PAGIRANT.EXE");
   std::filesystem::current_path(dir);

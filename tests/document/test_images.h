@@ -50,9 +50,16 @@ inline std::vector<std::uint8_t> Elf64Image(std::uint64_t shoff, std::uint16_t s
   return image;
 }
 
-// A file in the test's temporary directory.
+// A directory of the running test's own, since tests run in parallel.
+inline std::filesystem::path OwnTempDir() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return std::filesystem::path(testing::TempDir()) /
+         ("pagirant-" + std::string(test->test_suite_name()) + "." + test->name());
+}
+
+// A file in that directory.
 inline std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / name;
+  const std::filesystem::path path = OwnTempDir() / name;
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
