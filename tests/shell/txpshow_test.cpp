@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/scripted_host.h"
 #include "shell/error.h"
+#include "shell/termination.h"
 #include "test_images.h"
 
 namespace TXPSHOW {
@@ -160,6 +161,29 @@ TEST(Switches, TheArgumentIsCutToSixCharacters) {
   EXPECT_EQ(FirstArgument("  /abcdefgh ij"), "/abcde");
   EXPECT_EQ(FirstArgument("\"a b\" c"), "a b");
   EXPECT_EQ(FirstArgument("   "), "");
+}
+
+std::vector<int> ran;
+template <int N>
+void Record() {
+  ran.push_back(N);
+}
+
+TEST(Termination, TwentyProceduresRunLastAddedFirst) {
+  Termination::Init();
+  ran.clear();
+  EXPECT_TRUE(Termination::Add(Record<1>));
+  EXPECT_TRUE(Termination::Add(Record<2>));
+  for (std::size_t i = 2; i < Termination::kMaxProcedures; ++i)
+    EXPECT_TRUE(Termination::Add(Record<3>));
+  EXPECT_FALSE(Termination::Add(Record<4>));  // the twenty-first
+  Termination::RunAll();
+  ASSERT_EQ(ran.size(), Termination::kMaxProcedures);
+  EXPECT_EQ(ran.front(), 3);
+  EXPECT_EQ(ran[ran.size() - 2], 2);
+  EXPECT_EQ(ran.back(), 1);
+  Termination::RunAll();  // each runs once
+  EXPECT_EQ(ran.size(), Termination::kMaxProcedures);
 }
 
 TEST_F(Reader, WithoutADocumentTheDamageBoxEndsWith102) {
