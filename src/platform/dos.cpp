@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/dos_devices.h"
 #include "platform/machine.h"
 
 extern char** environ;
@@ -64,10 +65,12 @@ Result<Handle> Adopt(int fd) {
     }
   }
   ::close(fd);
+  ReleaseDevice(fd);
   return {0, Error::kTooManyOpenFiles};
 }
 
 Result<Handle> OpenWith(std::string_view path, int flags) {
+  if (const auto device = FindDevice(path)) return Adopt(OpenDevice(*device, flags));
   const std::string name(path);
   struct stat info {};
   if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {0, Error::kAccessDenied};
@@ -159,6 +162,7 @@ Result<std::uint32_t> Seek(Handle handle, std::int32_t offset, SeekFrom from) {
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   const int fd = Descriptor(handle);
   if (fd < 0) return {0, Error::kInvalidHandle};
+  if (IsDevice(fd)) return {0, Error::kNone};  // a device has no position
   const off_t at = ::lseek(fd, offset, kWhence[static_cast<int>(from) % 3]);
   if (at < 0) return {0, FromErrno(errno)};
   if (at > static_cast<off_t>(UINT32_MAX)) return {0, Error::kAccessDenied};
@@ -169,7 +173,9 @@ Error Close(Handle handle) {
   const int fd = Descriptor(handle);
   if (fd < 0) return Error::kInvalidHandle;
   descriptors[handle] = -1;
-  return ::close(fd) == 0 ? Error::kNone : FromErrno(errno);
+  const Error closed = ::close(fd) == 0 ? Error::kNone : FromErrno(errno);
+  ReleaseDevice(fd);
+  return closed;
 }
 
 void CloseAll() {

@@ -1,0 +1,41 @@
+// DOS character devices on the host: the printer names feed the system's
+// print spooler through a pipe, the serial ports are the host's serial lines.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::dos {
+
+enum class DeviceKind : std::uint8_t { kPrinter, kSerial };
+
+struct Device {
+  DeviceKind kind = DeviceKind::kPrinter;
+  int port = 0;  // serial line 0..3 (COM1..COM4)
+};
+
+// The device a DOS name stands for: PRN, LPT1, LPT2, COM1..COM4, in any
+// case, with or without the colon DOS allows after a device name.
+std::optional<Device> FindDevice(std::string_view name);
+
+// The host file a serial port is: /dev/ttyS0 for COM1, and so on.
+std::string SerialPath(int port);
+
+// The spooler a printer name feeds: lp, else lpr, on the host's PATH.
+std::optional<std::string> FindSpooler();
+
+// A descriptor open on the device with these open(2) flags, or -1 with
+// errno set (ENOENT when no spooler is installed). A printer is a pipe to a
+// spooler started for it, whatever the flags.
+int OpenDevice(const Device& device, int flags);
+
+// Called once a descriptor is closed: if it fed a spooler, waits for it.
+void ReleaseDevice(int descriptor);
+
+// Whether writes to this descriptor go to a device (devices are never
+// positioned).
+bool IsDevice(int descriptor);
+
+}  // namespace platform::dos
