@@ -2,7 +2,9 @@
 // unscrambled, tag lines applied, text lines stored, window set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/dos.h"
 
@@ -14,6 +16,7 @@ inline constexpr std::size_t kReadBlock = 12288;
 void OpenChapter(std::uint32_t ref);
 void LoadChapter(std::uint32_t ref);
 void ReadChapterLines(platform::dos::Handle file, std::uint8_t* buffer, std::size_t size);
-void ParseAlias(char digit);
+// Alias pair d (AL1..AL9; AL0 is pair 10) from a tag's argument.
+void ParseAlias(char digit, std::string_view argument);
 
 }  // namespace LECTMR3

@@ -4,4 +4,7 @@ set(DIR_SOURCES
   convert.cpp
   container.cpp
   directory.cpp
+  line_store.cpp
+  virtual.cpp
+  lectmr3.cpp
 )

@@ -4,15 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "document/memv_vars.h"
 
 namespace MemvVars {
 
 // One stored line: the text as the document holds it (codes in, runs not
-// expanded), NUL-terminated, in a heap block of `size` bytes.
+// expanded), NUL-terminated, in a heap block of `size` bytes. `room` is the
+// number of text bytes the block was made for (AllocateNode sets it): no
+// reader of the text goes beyond it.
 struct LineNode {
   std::uint16_t size = 0;
+  std::uint16_t room = 0;
   LineNode* previous = nullptr;
   LineNode* next = nullptr;
   char* text() { return reinterpret_cast<char*>(this + 1); }
@@ -25,6 +29,10 @@ namespace Virtual {
 
 // Heap blocks are whole 16-byte paragraphs with room for the node fields.
 std::uint16_t NodeSize(std::size_t storedLength);
+
+// A stored line's text: up to its first NUL that is not a colour code's
+// attribute, or up to the NUL that closes its room, or the whole room.
+std::string_view StoredText(const MemvVars::LineNode& node);
 
 // The heap the line nodes come from. Its capacity (bytes of node blocks)
 // can be set, so that running out can be shown; the default is large.

@@ -1,0 +1,368 @@
+// The chapter loader: the body is read in blocks, unscrambled and cut into
+// lines; tag lines fill the chapter record, text lines become line nodes.
+#include "document/lectmr3.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "console/fonction.h"
+#include "console/grafik.h"
+#include "console/qvideo.h"
+#include "document/directory.h"
+#include "document/format.h"
+#include "document/memv_vars.h"
+#include "document/virtual.h"
+#include "script/analexi.h"
+#include "viewer/display_gate.h"
+#include "viewer/memv_more.h"
+#include "viewer/page.h"
+
+namespace LECTMR3 {
+namespace {
+
+using MemvVars::chapter;
+using MemvVars::LineNode;
+using MemvVars::lineStore;
+
+constexpr std::string_view kNoMemory = "Pas assez de m\x82moire !";
+constexpr std::string_view kReading = "Lecture en cours, Patientez... ";
+constexpr int kReadingRow = 25;
+constexpr int kReadingColumn = 24;
+constexpr std::uint8_t kReadingAttr = 0x7F;
+constexpr char kErrorBox = 'E';
+constexpr std::uint16_t kBackgroundPause = 4;
+constexpr std::uint16_t kChapterPause = 5;
+constexpr std::string_view kBackgroundPrefix = "Fond";
+constexpr std::uint32_t kProgressStep = 100;
+constexpr int kBlinkBit = 0x80;
+
+// Tags in the order the table text holds them; a tag is found by its place.
+constexpr std::string_view kTagTable =
+    "\xF0PDT\xF0SVT\xF0TIT\xF0"
+    "AUT\xF0"
+    "DAT\xF0NOT\xF0"
+    "BRF\xF0"
+    "AL0\xF0"
+    "AL1\xF0"
+    "AL2\xF0"
+    "AL3\xF0"
+    "AL4\xF0"
+    "AL5\xF0"
+    "AL6\xF0"
+    "AL7\xF0"
+    "AL8\xF0"
+    "AL9\xF0NBL";
+enum Tag : std::size_t { kPdt, kSvt, kTit, kAut, kDat, kNot, kBrf, kAl0, kAl9 = kAl0 + 9, kNbl };
+constexpr std::size_t kTagBytes = 4;
+constexpr std::size_t kDateLength = 10;
+constexpr char kBlank = ' ';
+constexpr std::string_view kAliasSign = "==";
+
+// The line buffer holds 220 characters and the NUL.
+constexpr std::size_t kLineRoom = DocFormat::kMaxLineBytes;
+
+struct LineSpan {
+  std::size_t length;    // stored bytes, without the end
+  std::size_t consumed;  // bytes of the body it takes
+};
+
+// The line that starts at `from` in the unscrambled bytes before `end`: it
+// ends at a NUL that is not a colour code's attribute, or after 220 bytes.
+// Nothing when it needs bytes beyond `end`.
+std::optional<LineSpan> NextLine(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
+  const std::size_t limit = std::min(end, from + kLineRoom);
+  std::size_t at = from;
+  while (at < limit) {
+    const void* hit = std::memchr(bytes + at, DocFormat::kLineEnd, limit - at);
+    if (hit == nullptr) break;
+    const auto nul = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes);
+    if (nul == from || bytes[nul - 1] != DocFormat::kColourCode) {
+      return LineSpan{nul - from, nul - from + 1};
+    }
+    at = nul + 1;
+  }
+  if (from + kLineRoom <= end) return LineSpan{kLineRoom, kLineRoom};
+  return std::nullopt;
+}
+
+std::string Padded(std::string_view text) {
+  std::string padded(text.substr(0, MemvVars::kNameLength));
+  padded.resize(MemvVars::kNameLength, kBlank);
+  return padded;
+}
+
+std::string UpToNul(std::string_view text) {
+  return std::string(text.substr(0, text.find('\0')));
+}
+
+void ApplyNumberTag(std::string argument) {
+  if (ANALLEXI::ParseNumbers(argument, 1) != ANALLEXI::kBadList) {
+    chapter.pageLength = ANALLEXI::Numbers[1];
+  }
+}
+
+void ApplyTag(Tag tag, char digit, const std::string& argument) {
+  switch (tag) {
+    case kPdt:
+      chapter.previous = Padded(argument);
+      break;
+    case kSvt:
+      chapter.next = Padded(argument);
+      break;
+    case kTit:
+      chapter.title = argument;
+      break;
+    case kAut:
+      chapter.author = argument;
+      break;
+    case kDat:
+      chapter.date = std::string_view(argument).substr(0, kDateLength);
+      break;
+    case kNot:
+      chapter.extraInfo = argument;
+      break;
+    case kBrf:
+      MemvVars::view.statusBar = false;
+      break;
+    case kNbl:
+      ApplyNumberTag(argument);
+      break;
+    default:
+      ParseAlias(digit, argument);
+      break;
+  }
+}
+
+// A tag line: runs expanded, the tag and one blank after it removed, the
+// rest is the argument. Tags not in the table are ignored.
+void TakeTagLine(std::string_view line) {
+  std::string text = UpToNul(line);
+  ANALLEXI::ExpandRuns(text, kLineRoom);
+  text = UpToNul(text);
+  if (text.size() < kTagBytes) return;
+  const std::size_t at = kTagTable.find(std::string_view(text).substr(0, kTagBytes));
+  if (at == std::string_view::npos || at % kTagBytes != 0) return;
+  const char digit = text[kTagBytes - 1];
+  text.erase(0, kTagBytes);
+  if (!text.empty() && text.front() == kBlank) text.erase(0, 1);
+  ApplyTag(static_cast<Tag>(at / kTagBytes), digit, text);
+}
+
+void Append(LineNode* node) {
+  node->previous = lineStore.last;
+  node->next = nullptr;
+  if (lineStore.last != nullptr) {
+    lineStore.last->next = node;
+  } else {
+    lineStore.first = lineStore.current = lineStore.topNode = node;
+    lineStore.currentLineNo = 1;
+  }
+  lineStore.last = node;
+}
+
+// A node for the text, or the memory box and an empty chapter.
+LineNode* Store(std::string_view text, std::uint16_t size) {
+  LineNode* node = Virtual::AllocateNode(size, text.size() + 1);
+  if (node == nullptr) {
+    MemvMore::MessageBox(kErrorBox, kNoMemory);
+    MEMV::FreeLines();
+    MEMV::ResetLineStore();
+    return nullptr;
+  }
+  std::memcpy(node->text(), text.data(), text.size());
+  node->text()[text.size()] = '\0';
+  Append(node);
+  return node;
+}
+
+enum class Next { kGoOn, kStop };
+
+Next TakeTextLine(std::string_view line) {
+  LineNode* node = Store(line, Virtual::NodeSize(line.size() + 1));
+  if (node == nullptr) return Next::kStop;
+  const std::uint32_t number = ++lineStore.totalLines;
+  if (number % kProgressStep == 0) MEMV::ShowLineNumber(number);
+  if (number == lineStore.topLine) {
+    lineStore.current = lineStore.topNode = node;
+    lineStore.currentLineNo = number;
+  }
+  return Next::kGoOn;
+}
+
+// The end line takes the room of a line as wide as the frame.
+Next TakeEndLine(std::string_view line) {
+  if (lineStore.totalLines == 0) return Next::kGoOn;
+  const auto most = static_cast<std::uint16_t>(MemvVars::textWidth - 1);
+  Store(line.substr(0, most), Virtual::NodeSize(MemvVars::textWidth));
+  return Next::kStop;
+}
+
+Next TakeLine(std::string_view line) {
+  const auto first = line.empty() ? std::uint8_t{0} : static_cast<std::uint8_t>(line.front());
+  if (first == DocFormat::kTagMark && line.size() >= kTagBytes) {
+    TakeTagLine(line);
+    return Next::kGoOn;
+  }
+  if (first == DocFormat::kEndMark) return TakeEndLine(line);
+  return TakeTextLine(line);
+}
+
+// Takes the complete lines of one block; the bytes they take, and whether
+// reading is to stop.
+std::pair<std::size_t, Next> TakeLines(std::uint8_t* buffer, std::size_t delivered) {
+  for (std::size_t i = 0; i < delivered; ++i)
+    buffer[i] ^= DocFormat::kScrambleKey;
+  const auto* text = reinterpret_cast<const char*>(buffer);
+  std::size_t taken = 0;
+  while (const auto span = NextLine(buffer, taken, delivered)) {
+    const Next next = TakeLine(std::string_view(text + taken, span->length));
+    taken += span->consumed;
+    if (next == Next::kStop) return {taken, Next::kStop};
+  }
+  return {taken, Next::kGoOn};
+}
+
+void ShowReading() {
+  if (!MEMV::DisplayAllowed()) return;
+  if (MemvVars::view.statusBar) {
+    if (MemvVars::view.bottom == kReadingRow) MemvMore::DrawStatusBar();
+    Grafik::WriteString(kReading, kReadingRow, kReadingColumn, kReadingAttr);
+  }
+  if (chapter.titleRow > 0) {
+    const int background = chapter.titleAttr % kBlinkBit / 16;
+    Grafik::WriteString(chapter.title, chapter.titleRow, chapter.titleCol,
+                        static_cast<std::uint8_t>(background * 0x11));
+  }
+}
+
+void TakeEntry() {
+  chapter = MemvVars::foundEntry;
+  chapter.previous.clear();
+  chapter.next.clear();
+  chapter.title.clear();
+  chapter.author.clear();
+  chapter.date.clear();
+  chapter.extraInfo.clear();
+  for (std::size_t k = 0; k < MemvVars::kAliasPairs; ++k) {
+    chapter.aliasFrom[k].clear();
+    chapter.aliasTo[k].clear();
+  }
+  chapter.pageLength = 0;
+}
+
+// The window becomes the inside of the chapter's frame.
+void SetWindow() {
+  MemvVars::ViewState& view = MemvVars::view;
+  view.top = static_cast<MemvVars::Cardinal>(chapter.frameTop + 1);
+  view.bottom = static_cast<MemvVars::Cardinal>(chapter.frameBottom - 1);
+  view.left = static_cast<MemvVars::Cardinal>(chapter.frameLeft + 1);
+  view.right = static_cast<MemvVars::Cardinal>(chapter.frameRight - 1);
+  view.width = static_cast<MemvVars::Cardinal>(view.right - view.left + 1);
+  view.height = static_cast<MemvVars::Cardinal>(view.bottom - view.top + 1);
+  lineStore.cursorCol = view.left;
+  lineStore.cursorRow = view.top;
+  Qvideo::SetCursor(view.left, view.top);
+}
+
+// The start line asked for is past the end: the first line is on top.
+void SettleTopLine() {
+  if (lineStore.topNode == lineStore.first && lineStore.first != nullptr) {
+    lineStore.topLine = lineStore.currentLineNo;
+  }
+}
+
+std::string BackgroundName(std::uint8_t number) {
+  std::string name(kBackgroundPrefix);
+  name += static_cast<char>('0' + number / 100);
+  name += static_cast<char>('0' + number / 10 % 10);
+  name += static_cast<char>('0' + number % 10);
+  return name;
+}
+
+// The background's text stays on the screen, without its frame; the
+// reading position of the chapter to come is kept meanwhile.
+void ShowBackground(std::uint8_t number) {
+  MemvVars::LineStore& s = lineStore;
+  const auto kept = std::make_tuple(s.topLine, s.linkColumn, s.linkRow, s.horizontalOffset);
+  s.topLine = 1;
+  s.linkColumn = s.linkRow = s.horizontalOffset = 0;
+  std::uint32_t ref = 0;
+  if (Document::FindChapter(BackgroundName(number), true, ref)) {
+    LoadChapter(ref);
+    MEMV::RedrawPage();
+    MemvMore::DrawStatusBar();
+    Fonction::Pause(kBackgroundPause);
+    MEMV::FreeLines();
+    MEMV::ResetLineStore();
+  }
+  std::tie(s.topLine, s.linkColumn, s.linkRow, s.horizontalOffset) = kept;
+}
+
+}  // namespace
+
+void OpenChapter(std::uint32_t ref) {
+  Virtual::ClearPage(chapter.textAttr);
+  if (MemvVars::foundEntry.kind != DocFormat::kNoteChapter) MEMV::FreeLines();
+  MEMV::ResetLineStore();
+  const MemvVars::ChapterRecord entry = MemvVars::foundEntry;
+  if (entry.backgroundNo > 0) ShowBackground(entry.backgroundNo);
+  MemvVars::foundEntry = entry;
+  LoadChapter(ref);
+  if (chapter.kind != DocFormat::kScriptChapter) {
+    MemvMore::RedrawFrameAndBar();
+    MEMV::RedrawPage();
+  }
+  Fonction::Pause(kChapterPause);
+}
+
+void LoadChapter(std::uint32_t ref) {
+  // A position the file cannot reach reads as an empty body.
+  const bool positioned =
+      MemvVars::documentFile &&
+      platform::dos::Seek(*MemvVars::documentFile, static_cast<std::int32_t>(ref),
+                          platform::dos::SeekFrom::kStart)
+          .ok();
+  ShowReading();
+  TakeEntry();
+  MemvVars::view.statusBar = true;
+  MemvVars::textWidth = static_cast<MemvVars::Cardinal>(chapter.frameRight - chapter.frameLeft - 1);
+  if (positioned) {
+    ReadChapterLines(*MemvVars::documentFile, MemvVars::screenSave.data(), kReadBlock);
+  }
+  SettleTopLine();
+  SetWindow();
+  Virtual::ClearPage(chapter.textAttr);
+}
+
+void ReadChapterLines(platform::dos::Handle file, std::uint8_t* buffer, std::size_t size) {
+  namespace dos = platform::dos;
+  const dos::Result<std::uint32_t> start = dos::Seek(file, 0, dos::SeekFrom::kCurrent);
+  if (!start.ok()) return;
+  std::uint32_t pos = start.value;
+  for (;;) {
+    if (!dos::Seek(file, static_cast<std::int32_t>(pos), dos::SeekFrom::kStart).ok()) return;
+    const dos::Result<std::uint16_t> read = dos::Read(file, std::span(buffer, size));
+    MemvVars::ioCount = read.value;
+    if (read.value == 0) return;
+    const auto [taken, next] = TakeLines(buffer, read.value);
+    // A short block is the end of the file; a full one without a whole
+    // line cannot go on either.
+    if (next == Next::kStop || read.value < size || taken == 0) return;
+    pos += static_cast<std::uint32_t>(taken);
+  }
+}
+
+void ParseAlias(char digit, std::string_view argument) {
+  constexpr std::size_t kPairOfZero = 10;
+  const std::size_t pair = digit == '0' ? kPairOfZero : static_cast<std::size_t>(digit - '0');
+  if (pair < 1 || pair > MemvVars::kAliasPairs) return;
+  const std::size_t sign = argument.find(kAliasSign);
+  if (sign == std::string_view::npos) return;
+  chapter.aliasFrom[pair - 1] = Padded(argument.substr(0, sign));
+  chapter.aliasTo[pair - 1] = Padded(argument.substr(sign + kAliasSign.size()));
+}
+
+}  // namespace LECTMR3
