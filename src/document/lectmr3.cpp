@@ -210,11 +210,25 @@ Next TakeLine(std::string_view line) {
   return TakeTextLine(line);
 }
 
+// The whole block at once, a word at a time: a line that runs past the
+// block's end is read again with the next block.
+void Unscramble(std::uint8_t* bytes, std::size_t count) {
+  constexpr std::uint64_t kKeyWord = 0x0101010101010101ULL * DocFormat::kScrambleKey;
+  std::size_t i = 0;
+  for (; i + sizeof kKeyWord <= count; i += sizeof kKeyWord) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + i, sizeof word);
+    word ^= kKeyWord;
+    std::memcpy(bytes + i, &word, sizeof word);
+  }
+  for (; i < count; ++i)
+    bytes[i] ^= DocFormat::kScrambleKey;
+}
+
 // Takes the complete lines of one block; the bytes they take, and whether
 // reading is to stop.
 std::pair<std::size_t, Next> TakeLines(std::uint8_t* buffer, std::size_t delivered) {
-  for (std::size_t i = 0; i < delivered; ++i)
-    buffer[i] ^= DocFormat::kScrambleKey;
+  Unscramble(buffer, delivered);
   const auto* text = reinterpret_cast<const char*>(buffer);
   std::size_t taken = 0;
   while (const auto span = NextLine(buffer, taken, delivered)) {

@@ -1,0 +1,131 @@
+// Times the load of a 7 MB, 100,000-line chapter and reports the resident
+// memory once it is loaded.
+//
+// usage: load_chapter make FILE       writes a reader image with that chapter
+//        load_chapter run FILE [N]    opens it N times (default 20)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "authoring/doc_writer.h"
+#include "console/qvideo.h"
+#include "console/souris.h"
+#include "console/ticker.h"
+#include "document/container.h"
+#include "document/directory.h"
+#include "document/lectmr3.h"
+#include "document/memv_vars.h"
+#include "document/virtual.h"
+#include "platform/scripted_host.h"
+
+namespace {
+
+constexpr int kLines = 100000;
+constexpr const char* kChapter = "Gros";
+constexpr std::size_t kImage = 4096;
+
+// Line i: 30 to 108 characters (69 on average), some with a colour change
+// or a link, as chapters are written.
+std::string LineText(int i) {
+  const auto length = static_cast<std::size_t>(30 + (i * 7919) % 79);
+  std::string line;
+  if (i % 7 == 0) line += authoring::Colour(0x1F);
+  if (i % 11 == 0) line += authoring::Link("Sommaire", '[', ']');
+  while (line.size() < length)
+    line += static_cast<char>('a' + (line.size() * 13 + static_cast<std::size_t>(i)) % 26);
+  line.resize(length);
+  return line;
+}
+
+int Make(const char* path) {
+  authoring::ChapterEntry entry;
+  entry.name = kChapter;
+  authoring::Chapter chapter(entry);
+  chapter.Tag("TIT", "Un chapitre de 100 000 lignes");
+  for (int i = 0; i < kLines; ++i)
+    chapter.Text(LineText(i));
+  chapter.End();
+  const auto file = authoring::AppendDocument(authoring::MzImage(kImage), {chapter});
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  std::printf("wrote %s: %zu bytes, chapter body %zu bytes\n", path, file.size(),
+              chapter.body().size());
+  return out ? 0 : 1;
+}
+
+// A field of /proc/self/status in kB.
+long StatusKb(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == key + ":") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  }
+  return -1;
+}
+
+std::size_t StoredBytes() {
+  std::size_t bytes = 0;
+  for (const MemvVars::LineNode* n = MemvVars::lineStore.first; n != nullptr; n = n->next)
+    bytes += Virtual::StoredText(*n).size() + 1;
+  return bytes;
+}
+
+int Measure(const std::string& path, int loads) {
+  platform::ScriptedHost::Options options;
+  options.programPath = path;
+  platform::ScriptedHost host(options);
+  host.Start([&] {
+    SOURIS::Init();
+    Ticker::Init();
+    Qvideo::Init();
+    MemvVars::Init();
+    const long baseKb = StatusKb("VmRSS");
+    Document::OpenDocument(path);
+    std::uint32_t ref = 0;
+    if (!Document::FindChapter(kChapter, false, ref)) return 1;
+    std::vector<double> ms;
+    for (int k = 0; k < loads; ++k) {
+      MEMV::FreeLines();
+      MEMV::ResetLineStore();
+      MemvVars::lineStore.topLine = 1;
+      const auto start = std::chrono::steady_clock::now();
+      LECTMR3::OpenChapter(ref);
+      const auto end = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    const long rssKb = StatusKb("VmRSS");
+    const long anonKb = StatusKb("RssAnon"), fileKb = StatusKb("RssFile");
+    const double textMb = static_cast<double>(StoredBytes()) / 1e6;
+    std::sort(ms.begin(), ms.end());
+    std::printf("lines %u, text %.2f MB, heap %.2f MB\n", MemvVars::lineStore.totalLines, textMb,
+                static_cast<double>(Virtual::HeapInUse()) / 1e6);
+    std::printf("OpenChapter: median %.2f ms, best %.2f ms, worst %.2f ms (%d loads)\n",
+                ms[ms.size() / 2], ms.front(), ms.back(), loads);
+    std::printf(
+        "resident: %.2f MB before the load, %.2f MB loaded; budget 2.5 + 1.5 x %.2f = %.2f MB\n",
+        static_cast<double>(baseKb) / 1024, static_cast<double>(rssKb) / 1024, textMb,
+        2.5 + 1.5 * textMb);
+    std::printf("resident once loaded: %.2f MB anonymous, %.2f MB mapped files\n",
+                static_cast<double>(anonKb) / 1024, static_cast<double>(fileKb) / 1024);
+    return 0;
+  });
+  return host.Ended() ? host.ExitCode() : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "make") return Make(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "run")
+    return Measure(argv[2], argc >= 4 ? std::max(1, std::atoi(argv[3])) : 20);
+  std::fprintf(stderr, "usage: %s make FILE | run FILE [loads]\n", argv[0]);
+  return 2;
+}
