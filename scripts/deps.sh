@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev libsixel-dev libpng-dev
-  python3 python3-pil imagemagick tmux
+  python3 python3-pil imagemagick tmux less info
 )
 
 missing=()
