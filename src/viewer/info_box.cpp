@@ -1,0 +1,85 @@
+#include "viewer/info_box.h"
+
+#include <string_view>
+
+#include "console/fonction.h"
+#include "console/grafik.h"
+#include "console/qvideo.h"
+#include "document/memv_vars.h"
+#include "viewer/memv_more.h"
+
+namespace MEMV {
+namespace {
+
+using MemvVars::chapter;
+
+// The box: rows 10..14, columns 3..76.
+constexpr int kBoxRow = 10, kBoxColumn = 3, kBoxHeight = 5, kBoxWidth = 74;
+constexpr std::uint8_t kBright = 0x7F;
+constexpr std::uint8_t kDark = 0x70;
+constexpr int kBoxStyle = 1, kBoxShadow = 1;
+
+struct Placed {
+  std::string_view text;
+  int row, column;
+};
+
+constexpr Placed kLabels[] = {
+    {"Titre  :", 11, 5},         {"Auteur :", 12, 5},    {"Date :", 12, 55},
+    {"Nombre de lignes", 13, 5}, {"Imprimable", 13, 29},
+};
+constexpr Placed kQuestion = {"Infos suppl\x82mentaires [O]/[N]", 13, 45};
+
+// The letters inside "[O]" and "[N]".
+constexpr int kAnswerRow = 13, kYesColumn = 68, kNoColumn = 72;
+constexpr char kYes = 'O', kNo = 'N';
+
+constexpr int kTitleRow = 11, kAuthorRow = 12, kCountRow = 13;
+constexpr int kValueColumn = 14, kDateColumn = 64, kCountColumn = 22, kPrintableColumn = 40;
+constexpr std::size_t kCountWidth = 6;
+
+void WriteValues() {
+  Grafik::WriteString(chapter.title, kTitleRow, kValueColumn, kBright);
+  Grafik::WriteString(chapter.author, kAuthorRow, kValueColumn, kBright);
+  Grafik::WriteString(chapter.date, kAuthorRow, kDateColumn, kBright);
+  Grafik::WriteString(RightAligned(MemvVars::lineStore.totalLines, kCountWidth), kCountRow,
+                      kCountColumn, kBright);
+  Grafik::WriteString(chapter.printable ? "Oui" : "Non", kCountRow, kPrintableColumn, kBright);
+}
+
+void DrawBox(bool offersMore) {
+  Grafik::DrawFrame(kBoxRow, kBoxColumn, kBoxHeight, kBoxWidth, kBright, kBright, kDark, kBoxStyle,
+                    kBoxShadow);
+  for (const Placed& label : kLabels)
+    Grafik::WriteString(label.text, label.row, label.column, kDark);
+  if (offersMore) Grafik::WriteString(kQuestion.text, kQuestion.row, kQuestion.column, kDark);
+  WriteValues();
+}
+
+}  // namespace
+
+bool InfoBox() {
+  MemvMore::PushCursor();
+  Qvideo::SaveScreen(MemvVars::SavedScreen());
+  const bool offersMore = !chapter.extraInfo.empty();
+  DrawBox(offersMore);
+  MemvVars::chapterFound = false;
+  if (offersMore) {
+    const char answer = Fonction::AskChoice(kAnswerRow, kYesColumn, kAnswerRow, kNoColumn, kBright,
+                                            kDark, kYes, kNo);
+    MemvVars::chapterFound = Fonction::UpperChar(answer) == kYes;
+  } else {
+    Fonction::WaitKeyOrClick();
+  }
+  Qvideo::RestoreScreen(MemvVars::SavedScreen());
+  MemvMore::PopCursor();
+  return MemvVars::chapterFound;
+}
+
+std::string RightAligned(std::uint32_t value, std::size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
+  return digits;
+}
+
+}  // namespace MEMV

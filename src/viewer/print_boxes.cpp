@@ -1,0 +1,93 @@
+#include "viewer/print_boxes.h"
+
+#include <algorithm>
+
+#include "console/grafik.h"
+#include "console/saisie.h"
+#include "console/souris.h"
+
+namespace MemvMore {
+namespace {
+
+constexpr std::uint8_t kBright = 0x7F;
+constexpr std::uint8_t kDark = 0x70;
+constexpr int kBoxStyle = 1, kBoxShadow = 1;
+
+// The file-name box: a black band for the title, a yellow-on-black field.
+constexpr std::uint8_t kBandAttr = 0x00;
+constexpr std::uint8_t kTitleAttr = 0x0F;
+constexpr std::uint8_t kFieldBackgroundAttr = 0x0E;
+constexpr std::uint8_t kFieldAttr = 0x0F;
+constexpr int kNameBoxHeight = 5;
+constexpr char kUpperCaseMode = 'A';
+constexpr std::string_view kEditingKeys[] = {"HOME", "FIN", "GAUCHE", "DROIT", "DEL", "BKS"};
+
+// The progress box: rows 14..18, columns 8..71; the scale on row 17.
+constexpr int kProgressRow = 14, kProgressColumn = 8, kProgressHeight = 5, kProgressWidth = 64;
+constexpr int kProgressTitleRow = 15, kProgressTitleColumn = 9, kProgressTitleWidth = 62;
+constexpr int kProgressCentre = 40;
+constexpr int kScaleRow = 17, kScaleBandColumn = 11, kScaleBandWidth = 58, kScaleColumn = 12;
+constexpr std::uint8_t kProgressAttr = 0x0F;
+constexpr std::string_view kScale =
+    "0%\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA"
+    "25%\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA"
+    "50%\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA"
+    "75%\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA"
+    "100%";
+static_assert(kScale.size() == 56);
+constexpr int kBarColumn = 14;
+constexpr std::uint32_t kBarCells = 50;
+constexpr std::uint8_t kBarCharacter = 0xB0;  // light shade
+constexpr std::uint32_t kPercent = 100;
+
+int Length(std::string_view text) {
+  return static_cast<int>(text.size());
+}
+
+void DrawNameBox(std::string_view title, int width, int row, int centreColumn) {
+  const int left = centreColumn - (width / 2 + 2);
+  Grafik::DrawFrame(row - 1, left, kNameBoxHeight, width + 4, kBright, kDark, kDark, kBoxStyle,
+                    kBoxShadow);
+  Grafik::WriteCharRepeat(' ', row, left + 1, kBandAttr, width + 2);
+  Grafik::WriteString(title, row, centreColumn - Length(title) / 2, kTitleAttr);
+  Grafik::WriteCharRepeat(' ', row + 2, centreColumn - width / 2, kFieldBackgroundAttr, width);
+}
+
+}  // namespace
+
+void AskFileName(std::string_view title, int width, int row, int centreColumn,
+                 MemvVars::HostPath& text, std::uint8_t& exitKey) {
+  SOURIS::SetPointerVisible(false);
+  Saisie::SaveKeySet();
+  DrawNameBox(title, width, row, centreColumn);
+  Saisie::DisableAllKeys();
+  for (std::string_view key : kEditingKeys)
+    Saisie::EnableKey(key);
+  Saisie::FieldText result;
+  int field = 1;
+  Saisie::EditField(1, 1, width, row + 2, centreColumn - width / 2, kFieldAttr, text,
+                    kUpperCaseMode, result, field, exitKey);
+  text = result.view();
+  Saisie::RestoreKeySet();
+  SOURIS::SetPointerVisible(true);
+}
+
+void ShowProgressBox(std::string_view title) {
+  Grafik::DrawFrame(kProgressRow, kProgressColumn, kProgressHeight, kProgressWidth, kBright, kDark,
+                    kDark, kBoxStyle, kBoxShadow);
+  Grafik::WriteCharRepeat(' ', kProgressTitleRow, kProgressTitleColumn, kProgressAttr,
+                          kProgressTitleWidth);
+  Grafik::WriteString(title, kProgressTitleRow, kProgressCentre - Length(title) / 2, kProgressAttr);
+  Grafik::WriteCharRepeat(' ', kScaleRow, kScaleBandColumn, kProgressAttr, kScaleBandWidth);
+  Grafik::WriteString(kScale, kScaleRow, kScaleColumn, kProgressAttr);
+}
+
+void ShowProgress(std::uint32_t done, std::uint32_t total) {
+  if (total == 0) return;
+  const std::uint32_t cells = std::min(done * kPercent / total / 2, kBarCells);
+  if (cells == 0) return;
+  Grafik::WriteCharRepeat(kBarCharacter, kScaleRow, kBarColumn, kProgressAttr,
+                          static_cast<int>(cells));
+}
+
+}  // namespace MemvMore

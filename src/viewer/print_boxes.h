@@ -1,0 +1,23 @@
+// The boxes of printing: the one-field file-name box and the progress bar.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "document/memv_vars.h"
+
+namespace MemvMore {
+
+// A framed one-field box centred on centreColumn, the field width wide on
+// row + 2 under a title band on row; the name is typed in upper case, with
+// Home, End, Left, Right, Del and Backspace. Enter keeps the typed text, Esc
+// gives the initial one back; exitKey tells which.
+void AskFileName(std::string_view title, int width, int row, int centreColumn,
+                 MemvVars::HostPath& text, std::uint8_t& exitKey);
+
+// The progress box with its 0%..100% scale.
+void ShowProgressBox(std::string_view title);
+// The bar for done out of total; nothing while total is 0.
+void ShowProgress(std::uint32_t done, std::uint32_t total);
+
+}  // namespace MemvMore

@@ -1,0 +1,320 @@
+#include "viewer/printing.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/fonction.h"
+#include "console/grafik.h"
+#include "console/qvideo.h"
+#include "console/souris.h"
+#include "document/memv_vars.h"
+#include "document/virtual.h"
+#include "platform/dos.h"
+#include "script/analexi.h"
+#include "viewer/info_box.h"
+#include "viewer/memv_more.h"
+#include "viewer/print_boxes.h"
+
+namespace MEMV {
+namespace {
+
+namespace dos = platform::dos;
+using MemvVars::chapter;
+using MemvVars::printerDestination;
+
+// Destinations written from their start: any part of this text.
+constexpr std::string_view kDeviceNames = "LPT-LPT1-LPT2-COM1-COM2-COM3-COM4";
+constexpr std::string_view kPrinter = "PRN";
+
+constexpr std::string_view kNotReady = "Imprimante non pr\x88te ou nom de fichier incorrect.";
+constexpr std::string_view kWriteFailed = "Probl\x8Ame en impression - abandon.";
+constexpr std::string_view kUserAbort = "Abandon Utilisateur.";
+constexpr std::string_view kProgressTitle = "Appuyez sur une touche pour interrompre";
+
+// Page layout.
+constexpr MemvVars::Cardinal kDefaultLinesPerPage = 63;
+constexpr MemvVars::Cardinal kShortestPage = 11, kLongestPage = 254;
+constexpr MemvVars::Cardinal kPageMargin = 3;
+constexpr MemvVars::Cardinal kHeaderLines = 4;
+
+// Units.
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kSeparator = "\xFF\x4E\xC4";  // 78 times a horizontal line
+constexpr std::string_view kTitleLabel = " Titre  : ";
+constexpr std::string_view kAuthorLabel = " Auteur : ";
+constexpr std::string_view kDateLabel = " Date : ";
+constexpr std::size_t kTitleLineWidth = 80;
+constexpr std::size_t kAuthorLineWidth = 81;
+constexpr std::string_view kPreviousLabel = "Chp - : ";
+constexpr std::string_view kNextLabel = " Chp + : ";
+constexpr std::string_view kPageLabel = "      Page : ";
+constexpr std::size_t kPageNumberWidth = 6;
+constexpr std::string_view kNoChapter =
+    "Non-d\x82"
+    "fini          ";
+constexpr std::string_view kPageEnd = "\x0C\r\n";
+constexpr std::string_view kEndUnit = "\x0C\r\n";
+
+// A unit is never cut: its room holds the widest header.
+constexpr std::size_t kUnitRoom = 512;
+// A line's text keeps at most what the shared text buffer holds.
+constexpr std::size_t kLineRoom = 264;
+
+constexpr char kColourCode = '\x0D';
+constexpr char kLinkOpenMark = '{';
+constexpr char kLinkCloseMark = '}';
+constexpr unsigned char kFirstPrintable = 0x20;
+
+// The device dialog: rows 12..15, columns 20..60.
+constexpr int kDialogRow = 12, kDialogColumn = 20, kDialogHeight = 4, kDialogWidth = 41;
+constexpr std::uint8_t kBright = 0x7F;
+constexpr std::uint8_t kDark = 0x70;
+constexpr int kBoxStyle = 1, kBoxShadow = 1;
+constexpr int kQuestionRow = 13, kAnswerRow = 14, kDialogTextColumn = 24;
+constexpr std::string_view kQuestion = "Choix du p\x82riph\x82rique de sortie";
+constexpr std::string_view kAnswers = "   [I]mprimante     [D]isque   ";
+constexpr int kPrinterColumn = 28, kDiskColumn = 45;
+constexpr char kPrinterAnswer = 'I', kDiskAnswer = 'D';
+// The pointer stays on the dialog's rows 13-14, columns 21-59.
+constexpr std::int16_t kDialogMinX = 160, kDialogMaxX = 464;
+constexpr std::int16_t kDialogMinY = 96, kDialogMaxY = 104;
+constexpr std::int16_t kScreenMaxX = 639, kScreenMaxY = 199;
+
+// The file-name box: 74 columns wide, rows 16..20.
+constexpr std::string_view kFileNameTitle =
+    "Fichier \x85 Cr\x82"
+    "er ?";
+constexpr int kFileNameWidth = 74, kFileNameRow = 17, kFileNameCentre = 40;
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string padded(text);
+  if (padded.size() < width) padded.resize(width, ' ');
+  return padded;
+}
+
+// A chapter name, or the mark of a missing one.
+std::string_view NameOrNone(const MemvVars::ChapterName& name) {
+  return name.view().find_first_not_of(' ') == std::string_view::npos ? kNoChapter : name.view();
+}
+
+void ExpandUnit(std::string& unit) {
+  ANALLEXI::ExpandRuns(unit, kUnitRoom);
+}
+
+std::string HeaderUnit() {
+  std::string unit = Padded(std::string(kTitleLabel) + chapter.title.str(), kTitleLineWidth);
+  unit += kLineEnd;
+  unit += Padded(std::string(kAuthorLabel) + chapter.author.str(), kAuthorLineWidth);
+  unit += kDateLabel;
+  unit += chapter.date;
+  unit += kLineEnd;
+  unit += kSeparator;
+  unit += kLineEnd;
+  unit += kLineEnd;
+  ExpandUnit(unit);
+  return unit;
+}
+
+std::string FooterUnit(std::uint32_t pageNumber) {
+  std::string unit(kLineEnd);
+  unit += kSeparator;
+  unit += kLineEnd;
+  unit += kPreviousLabel;
+  unit += Padded(NameOrNone(chapter.previous), MemvVars::kNameLength);
+  unit += kNextLabel;
+  unit += Padded(NameOrNone(chapter.next), MemvVars::kNameLength);
+  unit += kPageLabel;
+  unit += RightAligned(pageNumber, kPageNumberWidth);
+  unit += kLineEnd;
+  ExpandUnit(unit);
+  unit += kPageEnd;
+  return unit;
+}
+
+// Each colour code goes with the attribute byte after it.
+void DropColourCodes(std::string& line) {
+  std::string kept;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == kColourCode) {
+      ++i;
+    } else {
+      kept += line[i];
+    }
+  }
+  line = kept;
+}
+
+void ReplaceMark(std::string& line, MemvVars::Cardinal mark, char by) {
+  const auto from = static_cast<char>(mark & 0xFF);
+  if (from == '\0') return;
+  for (char& c : line) {
+    if (c == from) c = by;
+  }
+}
+
+void ControlsToBlanks(std::string& line) {
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < kFirstPrintable) c = ' ';
+  }
+}
+
+std::string BodyUnit(const MemvVars::LineNode& node) {
+  std::string line(Virtual::StoredText(node));
+  ANALLEXI::ExpandRuns(line, kLineRoom);
+  DropColourCodes(line);
+  ReplaceMark(line, chapter.linkOpen, kLinkOpenMark);
+  ReplaceMark(line, chapter.linkClose, kLinkCloseMark);
+  ControlsToBlanks(line);
+  line += kLineEnd;
+  return line;
+}
+
+// TRUE when every byte went out.
+bool WriteUnit(dos::Handle output, std::string_view unit) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(unit.data());
+  const dos::Result<std::uint16_t> written =
+      dos::Write(output, std::span<const std::uint8_t>(bytes, unit.size()));
+  return written.ok() && written.value == unit.size();
+}
+
+MemvVars::Cardinal LinesPerPage() {
+  const MemvVars::Cardinal length = chapter.pageLength;
+  return length >= kShortestPage && length <= kLongestPage
+             ? static_cast<MemvVars::Cardinal>(length - kPageMargin)
+             : kDefaultLinesPerPage;
+}
+
+// An existing file or device is opened, a missing file created.
+std::optional<dos::Handle> OpenOutput(std::string_view destination) {
+  dos::Result<dos::Handle> opened = dos::Open(destination, dos::OpenMode::kWrite);
+  if (opened.error == dos::Error::kFileNotFound) opened = dos::Create(destination);
+  if (!opened.ok()) return std::nullopt;
+  return opened.value;
+}
+
+// One print run over the chapter's text lines (the end line is not one).
+class PrintRun {
+ public:
+  explicit PrintRun(dos::Handle output)
+      : output_(output),
+        linesPerPage_(LinesPerPage()),
+        total_(MemvVars::lineStore.totalLines),
+        node_(total_ > 0 ? MemvVars::lineStore.first : nullptr) {}
+
+  // Writes units until the last text line, a failed write or a key.
+  void Run() {
+    do {
+      if (!WriteNextUnit()) return Abort(kWriteFailed);
+      if (Fonction::KeyPressed()) {
+        Fonction::FlushKeyboard();
+        return Abort(kUserAbort);
+      }
+    } while (node_ != nullptr);
+  }
+
+ private:
+  void Abort(std::string_view message) {
+    MemvVars::printAborted = true;
+    MemvMore::MessageBox('E', message);
+  }
+
+  bool WriteNextUnit() {
+    ++done_;
+    MemvMore::ShowProgress(done_, total_);
+    return WriteUnit(output_, NextUnit());
+  }
+
+  std::string NextUnit() {
+    if (lineOnPage_ == 0) {
+      lineOnPage_ = kHeaderLines;
+      --done_;
+      return HeaderUnit();
+    }
+    if (lineOnPage_ == linesPerPage_) {
+      lineOnPage_ = 0;
+      --done_;
+      return FooterUnit(pageNumber_++);
+    }
+    ++lineOnPage_;
+    std::string unit = BodyUnit(*node_);
+    node_ = done_ < total_ ? node_->next : nullptr;
+    return unit;
+  }
+
+  dos::Handle output_;
+  MemvVars::Cardinal linesPerPage_;
+  std::uint32_t total_;
+  const MemvVars::LineNode* node_;
+  MemvVars::Cardinal lineOnPage_ = 0;
+  std::uint32_t pageNumber_ = 1;
+  std::uint32_t done_ = 0;
+};
+
+void PrintTo(std::string_view destination) {
+  const std::optional<dos::Handle> output = OpenOutput(destination);
+  if (!output) {
+    MemvVars::printAborted = true;
+    MemvMore::MessageBox('E', kNotReady);
+    return;
+  }
+  // Files are appended to; devices are written from their start.
+  if (kDeviceNames.find(destination) == std::string_view::npos) {
+    dos::Seek(*output, 0, dos::SeekFrom::kEnd);
+  }
+  MemvMore::ShowProgressBox(kProgressTitle);
+  Fonction::FlushKeyboard();
+  PrintRun(*output).Run();
+  WriteUnit(*output, kEndUnit);
+  dos::Close(*output);
+}
+
+void ConfineMouse(std::int16_t minX, std::int16_t maxX, std::int16_t minY, std::int16_t maxY) {
+  if (!SOURIS::MousePresent) return;
+  SOURIS::SetMouseXRange(minX, maxX);
+  SOURIS::SetMouseYRange(minY, maxY);
+}
+
+void AskDevice() {
+  Grafik::DrawFrame(kDialogRow, kDialogColumn, kDialogHeight, kDialogWidth, kBright, kDark, kDark,
+                    kBoxStyle, kBoxShadow);
+  ConfineMouse(kDialogMinX, kDialogMaxX, kDialogMinY, kDialogMaxY);
+  Grafik::WriteString(kQuestion, kQuestionRow, kDialogTextColumn, kBright);
+  Grafik::WriteString(kAnswers, kAnswerRow, kDialogTextColumn, kDark);
+  printerDestination.clear();
+  const char answer = Fonction::AskChoice(kAnswerRow, kPrinterColumn, kAnswerRow, kDiskColumn,
+                                          kBright, kDark, kPrinterAnswer, kDiskAnswer);
+  if (answer == kPrinterAnswer) {
+    printerDestination = kPrinter;
+  } else if (answer == kDiskAnswer) {
+    std::uint8_t exitKey = 0;  // Enter and Esc both leave what the text says
+    MemvMore::AskFileName(kFileNameTitle, kFileNameWidth, kFileNameRow, kFileNameCentre,
+                          printerDestination, exitKey);
+  }
+  ConfineMouse(0, kScreenMaxX, 0, kScreenMaxY);
+}
+
+}  // namespace
+
+void ChooseOutputDevice() {
+  MemvMore::PushCursor();
+  Qvideo::SaveScreen(MemvVars::SavedScreen());
+  AskDevice();
+  Qvideo::RestoreScreen(MemvVars::SavedScreen());
+  MemvMore::PopCursor();
+}
+
+void PrintChapter() {
+  if (printerDestination.empty()) ChooseOutputDevice();
+  MemvMore::PushCursor();
+  MemvVars::printAborted = false;
+  Qvideo::SaveScreen(MemvVars::SavedScreen());
+  if (!printerDestination.empty()) PrintTo(printerDestination);
+  Qvideo::RestoreScreen(MemvVars::SavedScreen());
+  MemvVars::textBuffer.clear();
+  MemvMore::PopCursor();
+}
+
+}  // namespace MEMV
