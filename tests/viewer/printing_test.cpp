@@ -134,10 +134,9 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-// A directory of its own for each test.
+// Where a test's printouts go: a directory of its own.
 fs::path TestDirectory() {
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::path(testing::TempDir()) / "printing" / info->name();
+  const fs::path dir = testimages::OwnTempDir() / "printouts";
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
