@@ -10,6 +10,7 @@
 #include "console/grafik.h"
 #include "console/qvideo.h"
 #include "console/souris.h"
+#include "document/format.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/dos.h"
@@ -61,9 +62,9 @@ constexpr std::string_view kEndUnit = "\x0C\r\n";
 // A unit is never cut: its room holds the widest header.
 constexpr std::size_t kUnitRoom = 512;
 // A line's text keeps at most what the shared text buffer holds.
-constexpr std::size_t kLineRoom = 264;
+constexpr std::size_t kLineRoom = decltype(MemvVars::textBuffer)::capacity();
 
-constexpr char kColourCode = '\x0D';
+constexpr auto kColourCode = static_cast<char>(DocFormat::kColourCode);
 constexpr char kLinkOpenMark = '{';
 constexpr char kLinkCloseMark = '}';
 constexpr unsigned char kFirstPrintable = 0x20;
