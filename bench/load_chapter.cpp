@@ -71,6 +71,11 @@ long StatusKb(const std::string& key) {
   return -1;
 }
 
+// Megabytes of 10^6 bytes, as the text is counted.
+double Mb(long kb) {
+  return static_cast<double>(kb) * 1024 / 1e6;
+}
+
 std::size_t StoredBytes() {
   std::size_t bytes = 0;
   for (const MemvVars::LineNode* n = MemvVars::lineStore.first; n != nullptr; n = n->next)
@@ -111,10 +116,9 @@ int Measure(const std::string& path, int loads) {
                 ms[ms.size() / 2], ms.front(), ms.back(), loads);
     std::printf(
         "resident: %.2f MB before the load, %.2f MB loaded; budget 2.5 + 1.5 x %.2f = %.2f MB\n",
-        static_cast<double>(baseKb) / 1024, static_cast<double>(rssKb) / 1024, textMb,
-        2.5 + 1.5 * textMb);
-    std::printf("resident once loaded: %.2f MB anonymous, %.2f MB mapped files\n",
-                static_cast<double>(anonKb) / 1024, static_cast<double>(fileKb) / 1024);
+        Mb(baseKb), Mb(rssKb), textMb, 2.5 + 1.5 * textMb);
+    std::printf("resident once loaded: %.2f MB anonymous, %.2f MB mapped files\n", Mb(anonKb),
+                Mb(fileKb));
     return 0;
   });
   return host.Ended() ? host.ExitCode() : 2;
