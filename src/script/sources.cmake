@@ -2,4 +2,5 @@
 set(DIR_SOURCES
   analexi.cpp
   fndisque.cpp
+  language.cpp
 )

@@ -38,8 +38,9 @@ constexpr int kLinkTries = 26;
 // The prompt line the list boxes write.
 constexpr std::uint16_t kPromptRow = 21;
 
-// A pair and what follows it: waiting for the button's release, or a pause of
-// some ticks that makes the key repeat while the button is held.
+// A pair and what follows it: waiting for the button's release, so that one
+// click gives one key, or a pause of some ticks that makes the key repeat
+// while the button is held.
 struct Click {
   bool extended;
   std::uint8_t code;
@@ -138,8 +139,7 @@ void LinkRule(std::uint8_t& extended, std::uint8_t& code) {
   }
   for (int i = 0; i < kLinkTries; ++i) {
     if (lineStore.linkRow != 0 && SelectedLinkOffset() == *link) {
-      extended = 0;
-      code = kEnter;
+      Finish({false, kEnter, std::nullopt}, extended, code);
       return;
     }
     SelectLink(false);
@@ -154,11 +154,9 @@ bool InsideWindow() {
 void MouseRules(std::uint8_t& extended, std::uint8_t& code) {
   if (MemvVars::shiftDown) {
     if (SOURIS::LeftButton) {
-      extended = 1;
-      code = kShiftLeftClick;
+      Finish({true, kShiftLeftClick, std::nullopt}, extended, code);
     } else if (SOURIS::RightButton) {
-      extended = 1;
-      code = kShiftRightClick;
+      Finish({true, kShiftRightClick, std::nullopt}, extended, code);
     }
     return;
   }

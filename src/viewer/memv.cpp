@@ -71,19 +71,4 @@ void RunViewer() {
   SOURIS::SetPointerVisible(false);
 }
 
-void StartViewing() {
-  view.statusBar = true;
-  MemvVars::HistoryEntry& home = MemvVars::history[0];
-  home = MemvVars::HistoryEntry{};
-  home.chapterName.assign(MemvVars::homeChapterName);
-  home.topLine = 1;
-  if (!Document::FindChapter(MemvVars::homeChapterName, true, MemvVars::homeRef)) {
-    SOURIS::SetPointerVisible(false);
-    return;
-  }
-  // The first page and the command loop follow the home chapter's lookup;
-  // until they are in place the reading ends here, as after a quit.
-  SOURIS::SetPointerVisible(false);
-}
-
 }  // namespace MEMV

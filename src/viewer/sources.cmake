@@ -2,4 +2,13 @@
 set(DIR_SOURCES
   memv_more.cpp
   memv.cpp
+  page.cpp
+  links.cpp
+  input.cpp
+  command_loop.cpp
+  history_list.cpp
+  keyword_index.cpp
+  info_box.cpp
+  printing.cpp
+  print_boxes.cpp
 )

@@ -38,14 +38,21 @@ class ViewerStart : public testimages::ReaderTest {
     options.mouse = mouse;
     return Run(options, [] { MEMV::RunViewer(); });
   }
+  // The reader waits on its first page: Alt-X, then O.
+  static void Quit(platform::ScriptedHost& host) {
+    host.Key(platform::AltKeyWord('x'));
+    host.Char('o');
+    host.Run();
+  }
 };
 
 TEST_F(ViewerStart, FindsTheHomeChapterAndEnds) {
   auto& host = Start({"Aide/Help", "Introduction", "Sommaire"});
+  EXPECT_EQ(MemvVars::foundEntry.name, "Introduction        ");  // the first page
+  Quit(host);
   ASSERT_TRUE(host.Ended());
   EXPECT_EQ(host.ExitCode(), 0);
   EXPECT_NE(MemvVars::homeRef, 0u);
-  EXPECT_EQ(MemvVars::foundEntry.name, "Sommaire            ");
   EXPECT_EQ(MemvVars::history[0].chapterName, "Sommaire");
   EXPECT_EQ(MemvVars::history[0].topLine, 1u);
   EXPECT_EQ(MemvVars::historyCount, 0);
@@ -60,7 +67,6 @@ TEST_F(ViewerStart, FindsTheHomeChapterAndEnds) {
 
 TEST_F(ViewerStart, PreparesTheMouse) {
   auto& host = Start({"Sommaire"});
-  ASSERT_TRUE(host.Ended());
   const platform::MouseState& mouse = platform::pc().mouse;
   EXPECT_TRUE(SOURIS::MousePresent);
   EXPECT_EQ(mouse.minX, 0);
@@ -72,11 +78,14 @@ TEST_F(ViewerStart, PreparesTheMouse) {
   // Placed at the right end of row 24, and hidden again at the end.
   EXPECT_EQ(mouse.x, 632);
   EXPECT_EQ(mouse.y, 184);
+  Quit(host);
+  ASSERT_TRUE(host.Ended());
   EXPECT_FALSE(SOURIS::PointerShown);
 }
 
 TEST_F(ViewerStart, WorksWithoutAMouse) {
   auto& host = Start({"Sommaire"}, false);
+  Quit(host);
   ASSERT_TRUE(host.Ended());
   EXPECT_FALSE(SOURIS::MousePresent);
   EXPECT_NE(MemvVars::homeRef, 0u);
