@@ -12,10 +12,14 @@
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "script/language.h"
+#include "viewer/history_list.h"
+#include "viewer/info_box.h"
 #include "viewer/input.h"
+#include "viewer/keyword_index.h"
 #include "viewer/links.h"
 #include "viewer/memv_more.h"
 #include "viewer/page.h"
+#include "viewer/printing.h"
 
 namespace MEMV {
 namespace {
@@ -172,6 +176,23 @@ constexpr KeyRow kTextPageKeys[] = {
        GoToChapterByName(MemvVars::homeChapterName, true, action);
        if (action == kActionEnter) action = kActionEnterHome;
      }},
+    {kKeyCtrlPgDn, kKeyCtrlPgDn,
+     [](std::int32_t, int& action) {
+       // A name an alias sends nowhere comes back as reference 0, which is no
+       // chapter body: nothing is entered then.
+       if (KeywordIndex(lineStore.chapterRef) && lineStore.chapterRef != 0) action = kActionEnter;
+       RedrawPage();
+     }},
+    {kKeyCtrlPgUp, kKeyCtrlPgUp,
+     [](std::int32_t, int& action) {
+       if (historyCount == 0) return;
+       if (HistoryList()) action = kActionBack;
+       RedrawPage();
+     }},
+    {kKeyAltI, kKeyAltI,
+     [](std::int32_t, int& action) {
+       if (InfoBox()) GoToChapterByName(chapter.extraInfo, false, action);
+     }},
 };
 
 void TextPageKey(std::int32_t key, int& action) {
@@ -201,6 +222,13 @@ constexpr ScrollKey kScrollKeys[] = {
     {kKeyLeft, ScrollLeft},
     {kKeyRight, ScrollRight},
 };
+
+void PrintOnAsk() {
+  if (!chapter.printable) return;
+  MemvVars::printerDestination.clear();  // printing asks where to
+  PrintChapter();
+  Virtual::ShowWindow();
+}
 
 int ReadTextPageAction() {
   int action = kActionNone;
@@ -320,6 +348,7 @@ void CommandLoop() {
 int ReadAction() {
   if (MemvVars::returnAfterLoad || MemvVars::printAfterLoad) {
     if (chapter.kind != kScriptPage && MemvVars::screenOn) ShowWindowKeepingCursor();
+    if (!MemvVars::returnAfterLoad) PrintChapter();
     return kActionBack;
   }
   switch (chapter.kind) {
@@ -337,6 +366,10 @@ int ReadAction() {
 void HandleScrollKey(std::int32_t key, int& action) {
   if (key == kKeyEsc) {
     action = kActionBack;
+    return;
+  }
+  if (key == kKeyPrint) {
+    PrintOnAsk();
     return;
   }
   for (const ScrollKey& row : kScrollKeys) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "document/directory.h"
 #include "document/lectmr3.h"
 #include "document/memv_vars.h"
@@ -290,6 +294,41 @@ TEST_F(CommandLoop, APageOfAnUnknownKindIsLeftAtOnce) {
   Quit();
 }
 
+TEST_F(CommandLoop, TheListsTheInformationBoxAndPrintingOpenFromTheirKeys) {
+  ChapterEntry plain = Page("Introduction");
+  plain.printable = 0;
+  Chapter intro(plain);
+  intro.Tag("NOT", "Plus").Text(Link("Un")).End();
+  const auto shown = Window({"[Un]"}, 1);
+  Read({intro, TextPage("Un", {"Page Un"}), TextPage("Plus", {"Page Plus"}),
+        TextPage("Sommaire", {"S"})});
+  Press(platform::kScanCtrlPgUp);  // no page left yet: nothing
+  Alt('p');                        // not printable: nothing
+  EXPECT_EQ(WindowOnScreen(), shown);
+  Alt('i');
+  EXPECT_NE(WindowOnScreen(), shown);
+  Type("o");  // the chapter of further information
+  EXPECT_EQ(FirstRow(), Framed("Page Plus"));
+  Type("\x1B");
+  EXPECT_EQ(WindowOnScreen(), shown);
+  Press(platform::kScanCtrlPgDn);
+  EXPECT_NE(WindowOnScreen(), shown);
+  Type("\x1B");
+  EXPECT_EQ(WindowOnScreen(), shown);
+  Type("\r");
+  EXPECT_EQ(FirstRow(), Framed("Page Un"));
+  Press(platform::kScanCtrlPgUp);
+  EXPECT_NE(WindowOnScreen(), Window({"Page Un"}, 1));
+  Type("\x1B");
+  EXPECT_EQ(WindowOnScreen(), Window({"Page Un"}, 1));
+  Alt('p');  // printable: where to print is asked first
+  EXPECT_EQ(host_->Character(14, 28), 'I');
+  EXPECT_EQ(host_->Character(14, 45), 'D');
+  Type("\x1B");
+  EXPECT_EQ(FirstRow(), Framed("Page Un"));
+  Quit();
+}
+
 // A script has the viewer enter a chapter only to come back, or to print it.
 class ScriptTargets : public Reading {};
 
@@ -307,6 +346,8 @@ TEST_F(ScriptTargets, TheTargetIsEnteredUnseenAndBackClearsTheFlags) {
     int action = -1;
     bool flagsAfterBack = true;
     std::string targetName, shown;
+    const std::string printout = testing::TempDir() + "/target.txt";
+    std::filesystem::remove(printout);
     const std::vector<Chapter> chapters = {TextPage("Introduction", {"Depart"}),
                                            TextPage("Cible", {"Page cible"}),
                                            TextPage("Sommaire", {"S"})};
@@ -318,6 +359,7 @@ TEST_F(ScriptTargets, TheTargetIsEnteredUnseenAndBackClearsTheFlags) {
       MemvVars::returnAfterLoad = c.returnAfterLoad;
       MemvVars::printAfterLoad = c.printAfterLoad;
       MemvVars::screenOn = c.screenOn;
+      MemvVars::printerDestination = printout;
       Document::FindChapter("Cible", false, lineStore.chapterRef);
       MEMV::EnterChapter();
       targetName = MemvVars::chapter.name.str();
@@ -332,6 +374,12 @@ TEST_F(ScriptTargets, TheTargetIsEnteredUnseenAndBackClearsTheFlags) {
     EXPECT_EQ(shown, Framed(c.shown ? "Page cible" : "Depart"));
     EXPECT_FALSE(flagsAfterBack);
     EXPECT_EQ(host.Row(kTop), Framed("Depart"));
+    EXPECT_EQ(std::filesystem::exists(printout), c.printAfterLoad);
+    if (c.printAfterLoad) {
+      std::ifstream in(printout, std::ios::binary);
+      const std::string printed((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_NE(printed.find("Page cible"), std::string::npos);
+    }
     TearDown();
   }
 }
