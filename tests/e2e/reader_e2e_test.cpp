@@ -1,0 +1,95 @@
+// The built reader with a small document behind it, on a real terminal
+// emulator: the first page, a scroll, a link followed and left, a click, the
+// quit dialog and the exit code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "authoring/doc_writer.h"
+#include "vterm_session.h"
+
+namespace e2e {
+namespace {
+
+std::string Framed(const std::string& text) {
+  return "│" + text + std::string(78 - text.size(), ' ') + "│";
+}
+
+authoring::Chapter Page(const std::string& name, const std::vector<std::string>& lines) {
+  authoring::ChapterEntry entry;
+  entry.name = name;
+  entry.counterRow = 1;
+  entry.counterCol = 60;
+  entry.counterAttr = 0x70;
+  authoring::Chapter c(entry);
+  for (const std::string& line : lines)
+    c.Text(line);
+  c.End();
+  return c;
+}
+
+// The reader with the document appended, in the test's directory.
+std::string ReaderWithDocument() {
+  std::vector<std::string> intro = {"Bienvenue", "Voir " + authoring::Link("Un", '[', ']') +
+                                                     " ou " + authoring::Link("Deux", '[', ']')};
+  for (int i = 3; i <= 32; ++i)
+    intro.push_back("Ligne " + std::to_string(i));
+  const std::vector<authoring::Chapter> chapters = {
+      Page("Introduction", intro), Page("Un", {"Page Un"}), Page("Deux", {"Page Deux"}),
+      Page("Sommaire", {"Le sommaire"})};
+  std::ifstream in(PAGIRANT_PATH, std::ios::binary);
+  const std::vector<std::uint8_t> reader((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> file = authoring::AppendDocument(reader, chapters);
+  const std::string path = testing::TempDir() + "/reader_e2e";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  out.close();
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+// A page is ready for keys once its counter shows: keys typed while a chapter
+// loads are dropped, and the counter comes after the load's pause.
+bool Ready(VtermSession& s, const std::string& firstRow, const std::string& counter) {
+  return s.WaitUntil(
+      [&] { return s.Row(3) == Framed(firstRow) && s.Row(1).substr(59, 13) == counter; });
+}
+
+TEST(ReaderE2eTest, ReadFollowGoBackAndQuit) {
+  VtermSession s({ReaderWithDocument()});
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(1).substr(59, 17), "     1/    32 ₧");
+
+  s.Send(Key(KeyName::kDown));  // the current line walks to the last row, then scrolls
+  ASSERT_TRUE(Ready(s, "Voir [Un] ou [Deux]", "    22/    32")) << s.ScreenDump();
+
+  s.Send(Key(KeyName::kTab));
+  s.Send(Key(KeyName::kEnter));
+  ASSERT_TRUE(Ready(s, "Page Deux", "     1/     1")) << s.ScreenDump();
+
+  s.Send(Key(KeyName::kEsc));  // back on the line left
+  ASSERT_TRUE(Ready(s, "Voir [Un] ou [Deux]", "     2/    32")) << s.ScreenDump();
+
+  s.Send(Mouse(MouseButton::kLeft, MouseAction::kPress, 8, 3));  // the "U" of "Un"
+  s.WaitStable(std::chrono::milliseconds(100));                  // the button is seen held
+  s.Send(Mouse(MouseButton::kLeft, MouseAction::kRelease, 8, 3));
+  ASSERT_TRUE(Ready(s, "Page Un", "     1/     1")) << s.ScreenDump();
+
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  EXPECT_NE(s.Row(14).find("[O]ui       [N]on"), std::string::npos);
+  s.Send(Text("n"));  // the box goes, the page stays
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(13) == Framed(""); })) << s.ScreenDump();
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  s.Send(Text("o"));
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+}  // namespace
+}  // namespace e2e
