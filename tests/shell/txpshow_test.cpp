@@ -261,6 +261,9 @@ TEST_F(Reader, AProgramFileThatCannotBeOpenedEndsWith101) {
 
 TEST_F(Reader, AfterTheLookupTheClosingBoxStays) {
   auto& host = Start(WithDocument({"Introduction", "Sommaire"}));
+  host.Key(platform::AltKeyWord('x'));  // the reader waits on its first page
+  host.Char('o');
+  host.Run();
   ASSERT_TRUE(host.Ended());
   EXPECT_EQ(host.ExitCode(), 0);
   EXPECT_TRUE(host.ScreenKept());
