@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh release >/dev/null
-exec build/release/src/shell/keycheck "$@"
+exec build/release/pagirant-demo "$@"
