@@ -77,9 +77,12 @@ void StartPageAt(std::uint32_t topLine, MemvVars::Cardinal linkColumn, MemvVars:
   lineStore.horizontalOffset = horizontalOffset;
 }
 
+// An alias of the page on view can send the home name elsewhere; with no
+// chapter found there is no body to open, so the page stays.
 void OpenHomeFromTop() {
-  Document::FindChapter(MemvVars::homeChapterName, false, MemvVars::homeRef);
-  LECTMR3::OpenChapter(MemvVars::homeRef);
+  if (Document::FindChapter(MemvVars::homeChapterName, false, MemvVars::homeRef)) {
+    LECTMR3::OpenChapter(MemvVars::homeRef);
+  }
 }
 
 void PushHistory() {

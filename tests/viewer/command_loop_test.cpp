@@ -36,6 +36,15 @@ TEST_F(CommandLoop, IntroductionFirstThenEscReloadsTheHomeChapterFromItsTop) {
   Quit();
 }
 
+TEST_F(CommandLoop, BackKeepsThePageWhenAnAliasSendsTheHomeNameNowhere) {
+  Chapter intro(Page("Introduction"));
+  intro.Tag("AL1", "Sommaire==Nulle part").Text("Bienvenue").End();
+  Read({intro, TextPage("Sommaire", {"Le sommaire"})});
+  Type("\x1B");
+  EXPECT_EQ(FirstRow(), Framed("Bienvenue"));
+  Quit();
+}
+
 TEST_F(CommandLoop, WithoutIntroductionTheHomeChapterIsTheFirstPage) {
   Read({TextPage("Sommaire", {"Le sommaire"}), TextPage("Autre", {"x"})});
   EXPECT_EQ(FirstRow(), Framed("Le sommaire"));
