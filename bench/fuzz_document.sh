@@ -27,9 +27,9 @@ cat > "$work/seeds.cpp" <<'CPP'
 int main(int, char** argv) {
   const auto chapters = authoring::DemoDocument();
   const auto whole = authoring::AppendDocument(authoring::MzImage(64), chapters);
-  std::ofstream a(std::string(argv[1]) + "/seed-whole", std::ios::binary);
+  std::ofstream a(std::string(argv[1]) + "/corpus-whole", std::ios::binary);
   a.put(1).write(reinterpret_cast<const char*>(whole.data()), static_cast<long>(whole.size()));
-  std::ofstream b(std::string(argv[1]) + "/seed-after-ident", std::ios::binary);
+  std::ofstream b(std::string(argv[1]) + "/corpus-after-ident", std::ios::binary);
   b.put(0).write(reinterpret_cast<const char*>(whole.data()) + 64 + 39,
                  static_cast<long>(whole.size() - 64 - 39));
 }

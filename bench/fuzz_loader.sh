@@ -29,8 +29,8 @@ head = bytes([0x01, 0, ord('['), ord(']'), 2, 24, 1, 80, 1])
 body = (b"\xf0TIT Titre\0\xf0AL3 Prix==Tarifs\0\xf0NBL 60\0texte \x0d\x4e couleur\0"
         b"un [lien\xf0" b"Cible] et\ttab\0run \xff\x10*\0" + b"x" * 300 + b"\0\xfe fin\0")
 for i, flags in enumerate([0x01, 0x0e, 0x20, 0x10]):
-    open(f"{sys.argv[1]}/seed-{i}", "wb").write(bytes([flags]) + head[1:] + body)
-open(f"{sys.argv[1]}/seed-small-heap", "wb").write(bytes([0, 2]) + head[2:] + body)
+    open(f"{sys.argv[1]}/corpus-{i}", "wb").write(bytes([flags]) + head[1:] + body)
+open(f"{sys.argv[1]}/corpus-small-heap", "wb").write(bytes([0, 2]) + head[2:] + body)
 PY
 
 "$work/loader_fuzzer" -max_total_time="$seconds" -max_len=40000 -timeout=10 \

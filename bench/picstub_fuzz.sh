@@ -23,7 +23,7 @@ for name, size in [('tiny', (7, 3)), ('narrow', (33, 40)), ('full', (320, 200))]
     image.putdata([rng.choice((0, 1, 0xC0, 0xC1, 0xFF)) for _ in range(size[0] * size[1])])
     pcx = io.BytesIO()
     image.save(pcx, 'PCX')
-    with open(os.path.join(sys.argv[1], 'seed-' + name), 'wb') as f:
+    with open(os.path.join(sys.argv[1], 'corpus-' + name), 'wb') as f:
         f.write(bytes([15, 0, 0, 0, 0]) + pcx.getvalue())
 PY
 

@@ -191,8 +191,7 @@ std::string CellText() {
 }
 
 std::string PositionText(const MouseSeen& mouse) {
-  return CellText() + " (x = " + std::to_string(mouse.x) + ", y = " + std::to_string(mouse.y) +
-         ")";
+  return CellText() + " (x = " + std::to_string(mouse.x) + ", y = " + std::to_string(mouse.y) + ")";
 }
 
 std::string_view ButtonsText(const MouseSeen& mouse) {

@@ -92,9 +92,14 @@ TEST_F(PageDisplay, SidewaysScrollingStopsAtBothEndsOfTheHundredThirtyTwoColumns
     std::size_t shift;
   };
   const Step steps[] = {
-      {1, 0, 1},  {52, 0, 53}, {1, 0, 54},  // the last virtual column reaches the window's right
-                                            // edge
-      {6, 0, 54}, {0, 4, 50},  {0, 60, 0}, {0, 1, 0},
+      {1, 0, 1},
+      {52, 0, 53},
+      {1, 0, 54},  // the last virtual column reaches the window's right
+                   // edge
+      {6, 0, 54},
+      {0, 4, 50},
+      {0, 60, 0},
+      {0, 1, 0},
   };
   for (const Step& s : steps) {
     for (int i = 0; i < s.rights; ++i)
