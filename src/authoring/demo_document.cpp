@@ -82,19 +82,30 @@ Chapter Contents() {
   return c.End();
 }
 
+// One line of the key table: the key, then what it does from column 28.
+std::string KeyLine(std::string_view keys, std::string_view what) {
+  std::string line = "  " + T(keys);
+  line.resize(28, ' ');
+  return line + T(what);
+}
+
 Chapter Help() {
   return Text(Page("Aide/Help"), "Aide",
               {"", H("  Les touches du lecteur"), "",
-               T("  Haut, Bas, PgUp, PgDn") + Tab() + T("font défiler la page"),
-               T("  Home, Fin") + Tab() + Tab() + T("vont au début et à la fin"),
-               T("  Tab, Maj-Tab") + Tab() + Tab() + T("choisissent un lien"),
-               T("  Entrée") + Tab() + Tab() + T("suit le lien choisi"),
-               T("  Échap") + Tab() + Tab() + T("revient à la page précédente"),
-               T("  Ctrl-Home") + Tab() + Tab() + T("revient au sommaire"),
-               T("  Ctrl-PgUp") + Tab() + Tab() + T("montre l'historique"),
-               T("  Alt-I") + Tab() + Tab() + T("informations sur le chapitre"),
-               T("  Alt-P") + Tab() + Tab() + T("imprime le chapitre"),
-               T("  Alt-X") + Tab() + Tab() + T("quitte le lecteur"), "",
+               KeyLine("Haut, Bas, PgUp, PgDn", "font défiler la page"),
+               KeyLine("Gauche, Droite", "décalent les lignes larges"),
+               KeyLine("Home, Fin", "vont au début et à la fin"),
+               KeyLine("Tab, Maj-Tab", "choisissent un lien"),
+               KeyLine("Entrée ou un clic", "suit le lien choisi"),
+               KeyLine("Échap ou clic droit", "revient à la page précédente"),
+               KeyLine("Maj-Haut, Maj-Bas", "chapitre précédent, suivant"),
+               KeyLine("Ctrl-Home", "revient au sommaire"),
+               KeyLine("Ctrl-PgUp", "montre l'historique"),
+               KeyLine("Ctrl-PgDn", "montre l'index des chapitres"),
+               KeyLine("Alt-I", "informations sur le chapitre"),
+               KeyLine("Alt-P", "imprime le chapitre"),
+               KeyLine("Alt-F1", "noir et blanc"),
+               KeyLine("Alt-X", "quitte le lecteur"), "",
                T("  Retour au ") + L("Sommaire")})
       .End();
 }
