@@ -154,7 +154,21 @@ bool SameText(const VTermScreenCell& a, const VTermScreenCell& b) {
   return ca == cb;
 }
 
+bool IsBlank(const VTermScreenCell& cell) {
+  return cell.chars[0] == 0 || cell.chars[0] == ' ';
+}
+
+// A blank shows only its background (the foreground, under reverse video).
+VTermColor Shown(VTermScreenCell cell) {
+  return cell.attrs.reverse ? cell.fg : cell.bg;
+}
+
+// Cells that look the same: a blank's foreground does not show.
 bool SameCell(VTermScreenCell a, VTermScreenCell b) {
+  if (IsBlank(a) && IsBlank(b)) {
+    VTermColor shownA = Shown(a), shownB = Shown(b);
+    return a.attrs.underline == b.attrs.underline && vterm_color_is_equal(&shownA, &shownB);
+  }
   return SameText(a, b) && a.attrs.bold == b.attrs.bold && a.attrs.underline == b.attrs.underline &&
          a.attrs.blink == b.attrs.blink && a.attrs.reverse == b.attrs.reverse &&
          vterm_color_is_equal(&a.fg, &b.fg) && vterm_color_is_equal(&a.bg, &b.bg);
@@ -236,6 +250,23 @@ class Session {
   }
 
   std::size_t Bytes() const { return bytes_; }
+
+  // The cells that differ from the reference, for a screen that never came.
+  void ShowDifferences(const Screen& reference) const {
+    const Screen now = Capture();
+    int shown = 0;
+    for (std::size_t i = 0; i < now.size() && shown < 20; ++i) {
+      if (SameCell(now[i], reference[i])) continue;
+      ++shown;
+      const auto colour = [](const VTermColor& c) {
+        return VTERM_COLOR_IS_INDEXED(&c) ? static_cast<int>(c.indexed.idx) : -1;
+      };
+      std::fprintf(stderr, "row %zu column %zu: U+%04X fg %d bg %d, expected U+%04X fg %d bg %d\n",
+                   i / kColumns + 1, i % kColumns + 1, now[i].chars[0], colour(now[i].fg),
+                   colour(now[i].bg), reference[i].chars[0], colour(reference[i].fg),
+                   colour(reference[i].bg));
+    }
+  }
 
   void Dump(const std::string& label) const {
     std::fprintf(stderr, "-- %s (%zu bytes since the key)\n", label.c_str(), bytes_);
@@ -420,8 +451,14 @@ void Run(const Options& o, bool learning, std::map<std::string, Screen>& screens
         }
         const Screen& reference = screens.at(step.label);
         const int first = full ? 1 : step.first, last = full ? kRows : step.last;
-        const double ms =
-            session.WaitFor([&] { return session.Matches(reference, first, last, full); });
+        double ms = 0;
+        try {
+          ms = session.WaitFor([&] { return session.Matches(reference, first, last, full); });
+        } catch (const std::runtime_error&) {
+          session.Dump(step.label + ", never matched");
+          session.ShowDifferences(reference);
+          throw;
+        }
         results.Add(step.label + (full ? ".full" : ".text"), ms);
         break;
       }
