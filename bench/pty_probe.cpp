@@ -16,6 +16,8 @@
 //                            bytes it wrote since the key
 //   quiet:MS                 reads until the program has been quiet MS ms
 //   rss:LABEL                the program's resident memory (VmRSS, kB)
+//   exit:LABEL[:MS]          waits up to MS ms (5000) for the program to end: its exit code,
+//                            128 + the signal that ended it, or -1 while it still runs
 //   dump:LABEL               prints the screen, and the bytes since the key, C-escaped, to
 //                            stderr (to check the steps and see where the bytes go)
 // Prints a line per label: LABEL median min max count (ms, bytes or kB).
@@ -47,6 +49,7 @@ namespace {
 constexpr int kRows = 25, kColumns = 80;
 constexpr int kDefaultQuietMs = 150;
 constexpr int kDefaultSettleMs = 800;
+constexpr int kDefaultExitMs = 5000;
 constexpr std::int64_t kBoundNs = 30'000'000'000;  // only a hung program reaches it
 constexpr std::int64_t kNsPerMs = 1'000'000;
 
@@ -93,7 +96,7 @@ Key KeyFor(std::string name) {
   return key;
 }
 
-enum class StepKind { kText, kFull, kKey, kBytes, kQuiet, kRss, kDump };
+enum class StepKind { kText, kFull, kKey, kBytes, kQuiet, kRss, kDump, kExit };
 
 struct Step {
   StepKind kind = StepKind::kText;
@@ -140,6 +143,9 @@ Step ParseStep(const std::string& arg) {
     step.kind = StepKind::kRss;
   } else if (p[0] == "dump") {
     step.kind = StepKind::kDump;
+  } else if (p[0] == "exit") {
+    step.kind = StepKind::kExit;
+    step.ms = p.size() > 2 ? std::stoi(p[2]) : kDefaultExitMs;
   } else {
     throw std::invalid_argument("bad step " + arg);
   }
@@ -188,10 +194,12 @@ class Session {
     Start(argv, environment);
   }
   ~Session() {
-    kill(pid_, SIGKILL);
-    while (Read(0)) {
+    if (!exitCode_) {
+      kill(pid_, SIGKILL);
+      while (Read(0)) {
+      }
+      waitpid(pid_, nullptr, 0);
     }
-    waitpid(pid_, nullptr, 0);
     close(master_);
     vterm_free(vt_);
   }
@@ -250,6 +258,18 @@ class Session {
   }
 
   std::size_t Bytes() const { return bytes_; }
+
+  // The exit code once the program has ended within ms, else -1.
+  int WaitExit(int ms) {
+    const std::int64_t endNs = NowNs() + ms * kNsPerMs;
+    while (!exitCode_ && NowNs() < endNs) {
+      Read(10);
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_)
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return exitCode_.value_or(-1);
+  }
 
   // The cells that differ from the reference, for a screen that never came.
   void ShowDifferences(const Screen& reference) const {
@@ -380,6 +400,7 @@ class Session {
   std::int64_t lastReadNs_ = 0;
   std::size_t bytes_ = 0;
   std::string output_;  // since the key
+  std::optional<int> exitCode_;
 };
 
 struct Options {
@@ -474,6 +495,9 @@ void Run(const Options& o, bool learning, std::map<std::string, Screen>& screens
         break;
       case StepKind::kRss:
         results.Add(step.label, static_cast<double>(session.ResidentKb()));
+        break;
+      case StepKind::kExit:
+        results.Add(step.label, session.WaitExit(step.ms));
         break;
       case StepKind::kDump:
         if (learning) session.Dump(step.label);
