@@ -229,6 +229,9 @@ void Presenter::Clear(const Cells& target, std::string& out) {
   // Erasing paints the current background (as xterm, tmux and VTE do), so
   // the most common blank costs nothing; beyond 80 x 25 stays the terminal's.
   const std::uint16_t blank = FillBlank(target, 0, kRows - 1);
+  if (regionTop_ != 0 || regionBottom_ != kRows - 1) out += "\x1b[r";
+  regionTop_ = 0;
+  regionBottom_ = kRows - 1;
   out += "\x1b[0m\x1b[2J\x1b[H";
   attribute_ = -1;
   style_ = CursorStyle::kUnknown;
@@ -277,18 +280,22 @@ void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::stri
   const int firstNew = scroll.lines > 0 ? scroll.bottom - lines + 1 : scroll.top;
   const std::uint16_t blank = FillBlank(target, firstNew, firstNew + lines - 1);
   UseFor(blank, out);
-  out += "\x1b[";
-  AppendNumber(out, scroll.top + 1);
-  out.push_back(';');
-  AppendNumber(out, scroll.bottom + 1);
-  out.push_back('r');
-  row_ = column_ = -1;  // setting the region homes the cursor
+  // The region stays set: the next scroll of the same rows costs a move and
+  // a line feed (or reverse index) only.
+  if (scroll.top != regionTop_ || scroll.bottom != regionBottom_) {
+    out += "\x1b[";
+    AppendNumber(out, scroll.top + 1);
+    out.push_back(';');
+    AppendNumber(out, scroll.bottom + 1);
+    out.push_back('r');
+    regionTop_ = scroll.top;
+    regionBottom_ = scroll.bottom;
+    row_ = column_ = 0;  // setting the region homes the cursor
+  }
   // A line feed at the bottom margin scrolls up; a reverse index at the top one down.
   MoveTo(scroll.lines > 0 ? scroll.bottom : scroll.top, 0, out);
   for (int i = 0; i < lines; ++i)
     out += scroll.lines > 0 ? "\n" : "\x1bM";
-  out += "\x1b[r";
-  row_ = column_ = -1;
 
   Cells moved = screen_;
   for (int r = scroll.top; r <= scroll.bottom; ++r) {
@@ -364,7 +371,7 @@ void Presenter::MoveTo(int row, int column, std::string& out) {
     other = "\r";
   } else if (row == row_ && column_ >= 0) {
     AppendCsi(other, std::abs(column - column_), column > column_ ? 'C' : 'D');
-  } else if (row == row_ + 1 && row_ >= 0 && column == 0) {
+  } else if (row == row_ + 1 && row_ >= 0 && column == 0 && row_ != regionBottom_) {
     other = "\r\n";
   }
   out += !other.empty() && other.size() < best.size() ? other : best;

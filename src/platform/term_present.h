@@ -69,6 +69,7 @@ class Presenter {
   bool mono_ = false;
   int row_ = -1, column_ = -1;  // the terminal's cursor; -1 when unknown
   int attribute_ = -1;          // the terminal's current attribute; -1 when unknown
+  int regionTop_ = 0, regionBottom_ = kRows - 1;  // the terminal's scrolling region
   CursorStyle style_ = CursorStyle::kUnknown;
 };
 

@@ -17,7 +17,7 @@ constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 // Button presses and releases (1000), with motion (1003), in SGR form (1006).
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kLeaveScreen[] =
-    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 constexpr char kWakeResized = 'w';
 constexpr char kWakeContinued = 'c';
