@@ -41,7 +41,7 @@ constexpr Frame kFullWidth = {2, 1, 24, 80};
 constexpr Frame kNarrow = {4, 11, 22, 70};
 
 // Prose of words in a fixed pseudo-random order, wrapped at 72 columns.
-std::vector<Line> Prose(unsigned seed, int lines, std::size_t width) {
+std::vector<Line> Prose(unsigned state, int lines, std::size_t width) {
   static const char* const kWords[] = {
       "le",     "lecteur",  "de",       "documents", "hypertexte", "montre",  "chaque", "page",
       "comme",  "un",       "chapitre", "et",        "les",        "liens",   "entre",  "crochets",
@@ -52,8 +52,8 @@ std::vector<Line> Prose(unsigned seed, int lines, std::size_t width) {
   std::vector<Line> out;
   std::string line = "  ";
   while (static_cast<int>(out.size()) < lines) {
-    seed = seed * 1103515245u + 12345u;
-    const std::string word = kWords[(seed >> 16) % kCount];
+    state = state * 1103515245u + 12345u;
+    const std::string word = kWords[(state >> 16) % kCount];
     if (line.size() + 1 + word.size() > width) {
       out.push_back({line, line});
       line.clear();
@@ -65,9 +65,9 @@ std::vector<Line> Prose(unsigned seed, int lines, std::size_t width) {
 }
 
 // The short chapter's text: a heading, prose, and a link line every 20 lines.
-std::vector<Line> ShortText(unsigned seed, const std::string& heading,
+std::vector<Line> ShortText(unsigned state, const std::string& heading,
                             const std::string& target = "Suite") {
-  std::vector<Line> lines = Prose(seed, kShortLines, kWrapColumn);
+  std::vector<Line> lines = Prose(state, kShortLines, kWrapColumn);
   lines[0] = {authoring::Colour(kHeading) + "  " + heading + authoring::Colour(0x1E),
               "  " + heading};
   for (int i = 1; i < kShortLines; i += kLinkEvery) {
