@@ -49,12 +49,12 @@ keys = [(11, 0, 0), (0, 0, 0), (0, 0, 0), (2, 0, 0), (8, 0, 0), (11, 0, 0), (12,
 for i, flags in enumerate([0x00, 0x01, 0x02, 0x04, 0x08]):
     head = bytes([flags, 0, ord('['), ord(']'), 2, 24, 1, 80, len(keys), split])
     events = b"".join(bytes(k) for k in keys)
-    open(f"{sys.argv[1]}/seed-{i}", "wb").write(head + events + first + second)
+    open(f"{sys.argv[1]}/corpus-{i}", "wb").write(head + events + first + second)
 narrow = bytes([0x05, 0, ord('<'), ord('>'), 6, 15, 20, 50, len(keys), split])
-open(f"{sys.argv[1]}/seed-narrow", "wb").write(
+open(f"{sys.argv[1]}/corpus-narrow", "wb").write(
     narrow + b"".join(bytes(k) for k in keys) + first.replace(b"[", b"<").replace(b"]", b">") +
     second)
-open(f"{sys.argv[1]}/seed-small-heap", "wb").write(
+open(f"{sys.argv[1]}/corpus-small-heap", "wb").write(
     bytes([0, 3, ord('['), ord(']'), 2, 24, 1, 80, 2, split]) + bytes([0, 0, 0, 11, 0, 0]) +
     first + second)
 PY
