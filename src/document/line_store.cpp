@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/virtual.h"
+#include "platform/dos.h"
 
 namespace Virtual {
 namespace {
@@ -22,13 +23,37 @@ constexpr std::size_t kLinkParagraphs = 2;
 // must not wrap the size of the end line's node.
 constexpr std::size_t kLargestSize = 0x10000 - kParagraph;
 constexpr std::size_t kLargestRoom = 0xFFFF;
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// Chunks start small, so a short chapter makes few pages resident, and
+// double up to the largest.
+constexpr std::size_t kFirstChunkBytes = std::size_t{1} << 16;
+constexpr std::size_t kChunkDoublings = 4;
+constexpr std::size_t kLargestChunkBytes = kFirstChunkBytes << kChunkDoublings;
 constexpr std::size_t kSizeClasses = (kLargestRoom + sizeof(LineNode)) / kParagraph + 2;
 
 static_assert(alignof(LineNode) <= kParagraph);
 
 struct FreeBlock {
   FreeBlock* next;
+};
+
+// A chunk of node blocks, from the system's memory service.
+class Chunk {
+ public:
+  explicit Chunk(std::size_t bytes)
+      : bytes_(bytes), start_(static_cast<std::byte*>(platform::dos::AllocateMemory(bytes))) {}
+  Chunk(Chunk&& other) noexcept : bytes_(other.bytes_), start_(other.start_) {
+    other.start_ = nullptr;
+  }
+  Chunk(const Chunk&) = delete;
+  Chunk& operator=(const Chunk&) = delete;
+  Chunk& operator=(Chunk&&) = delete;
+  ~Chunk() { platform::dos::FreeMemory(start_, bytes_); }
+  std::byte* start() const { return start_; }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  std::size_t bytes_;
+  std::byte* start_;
 };
 
 constexpr std::size_t RoundUp(std::size_t bytes) {
@@ -76,10 +101,11 @@ class NodeHeap {
 
   void* Carve(std::size_t bytes) {
     if (left_ < bytes) {
-      auto chunk = std::unique_ptr<std::byte[]>(new (std::nothrow) std::byte[kChunkBytes]);
-      if (!chunk) return nullptr;
-      bump_ = chunk.get();
-      left_ = kChunkBytes;
+      const std::size_t grown = kFirstChunkBytes << std::min(chunks_.size(), kChunkDoublings);
+      Chunk chunk(std::max(grown, bytes));
+      if (chunk.start() == nullptr) return nullptr;
+      bump_ = chunk.start();
+      left_ = chunk.bytes();
       chunks_.push_back(std::move(chunk));
     }
     std::byte* block = bump_;
@@ -98,7 +124,7 @@ class NodeHeap {
   std::size_t capacity_ = kDefaultHeapCapacity;
   std::size_t inUse_ = 0;
   std::size_t nodes_ = 0;
-  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::vector<Chunk> chunks_;
   std::byte* bump_ = nullptr;
   std::size_t left_ = 0;
   std::array<FreeBlock*, kSizeClasses> freeLists_{};

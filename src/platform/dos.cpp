@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,6 +206,16 @@ Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::s
   if (failed != 0) return {0, failed == ENOENT ? Error::kFileNotFound : Error::kBadFormat};
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0x100 | WTERMSIG(status);
   return {static_cast<std::uint16_t>(code), Error::kNone};
+}
+
+void* AllocateMemory(std::size_t bytes) {
+  void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+}
+
+void FreeMemory(void* block, std::size_t bytes) {
+  if (block != nullptr) ::munmap(block, bytes);
 }
 
 void ReleaseTimeSlice() {

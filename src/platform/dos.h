@@ -65,6 +65,11 @@ void CloseAll();
 // its return code (4Dh). The terminal is handed to the child meanwhile.
 Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::string>& arguments);
 
+// 48h and 49h: a block of memory, its pages made resident at once (one call
+// instead of a fault per page when it is first written); null when refused.
+void* AllocateMemory(std::size_t bytes);
+void FreeMemory(void* block, std::size_t bytes);
+
 // 2Fh/1680h: gives the processor back until something happens (input).
 void ReleaseTimeSlice();
 
