@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "authoring/doc_writer.h"
 #include "console/qvideo.h"
 #include "console/souris.h"
 #include "console/ticker.h"
@@ -14,6 +16,17 @@
 #include "platform/scripted_host.h"
 
 namespace testimages {
+
+// One chapter per name, its only line the name itself.
+inline std::vector<authoring::Chapter> NamedChapters(const std::vector<std::string>& names) {
+  std::vector<authoring::Chapter> chapters;
+  for (const std::string& name : names) {
+    authoring::ChapterEntry entry;
+    entry.name = name;
+    chapters.push_back(authoring::Chapter(entry).Text(name).End());
+  }
+  return chapters;
+}
 
 class ReaderTest : public testing::Test {
  protected:

@@ -13,15 +13,13 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/scripted_host.h"
+#include "reader_fixture.h"
 #include "shell/error.h"
 #include "shell/termination.h"
 #include "test_images.h"
 
 namespace TXPSHOW {
 namespace {
-
-using authoring::Chapter;
-using authoring::ChapterEntry;
 
 // An 80 x 25 screen of glyphs, drawn the way the boxes are laid out.
 class Screen {
@@ -69,16 +67,6 @@ void ExpectScreen(const platform::ScriptedHost& host, const Screen& expected) {
     EXPECT_EQ(host.Row(row), expected.Row(row)) << "row " << row;
 }
 
-std::vector<Chapter> Chapters(const std::vector<std::string>& names) {
-  std::vector<Chapter> chapters;
-  for (const std::string& name : names) {
-    ChapterEntry entry;
-    entry.name = name;
-    chapters.push_back(Chapter(entry).Text(name).End());
-  }
-  return chapters;
-}
-
 class Reader : public testing::Test {
  protected:
   void TearDown() override {
@@ -97,7 +85,8 @@ class Reader : public testing::Test {
   static platform::ScriptedHost::Options WithDocument(const std::vector<std::string>& names) {
     platform::ScriptedHost::Options options;
     options.programPath = testimages::WriteFile(
-        "reader.exe", authoring::AppendDocument(authoring::MzImage(3000), Chapters(names)));
+        "reader.exe",
+        authoring::AppendDocument(authoring::MzImage(3000), testimages::NamedChapters(names)));
     return options;
   }
 

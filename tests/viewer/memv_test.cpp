@@ -15,25 +15,13 @@
 
 namespace {
 
-using authoring::Chapter;
-using authoring::ChapterEntry;
-
 constexpr std::size_t kImage = 2048;
-
-std::vector<Chapter> Chapters(const std::vector<std::string>& names) {
-  std::vector<Chapter> chapters;
-  for (const std::string& name : names) {
-    ChapterEntry entry;
-    entry.name = name;
-    chapters.push_back(Chapter(entry).Text(name).End());
-  }
-  return chapters;
-}
 
 class ViewerStart : public testimages::ReaderTest {
  protected:
   platform::ScriptedHost& Start(const std::vector<std::string>& names, bool mouse = true) {
-    const auto file = authoring::AppendDocument(authoring::MzImage(kImage), Chapters(names));
+    const auto file =
+        authoring::AppendDocument(authoring::MzImage(kImage), testimages::NamedChapters(names));
     auto options = WithProgram(testimages::WriteFile("viewer.exe", file));
     options.mouse = mouse;
     return Run(options, [] { MEMV::RunViewer(); });
