@@ -1,6 +1,7 @@
 // The node heap and the list operations of the line store. Nodes come from
 // big chunks, one free list per block size, so a long chapter costs no
-// allocation per line; the chunks go back when the last node is freed.
+// allocation per line; the chunks beyond the first go back when the last node
+// is freed.
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -114,11 +115,14 @@ class NodeHeap {
     return block;
   }
 
+  // The first chunk stays: every chapter needs one, and taking it again costs
+  // a map and its page faults on each chapter change.
   void Release() {
-    chunks_.clear();
+    while (chunks_.size() > 1)
+      chunks_.pop_back();
     freeLists_.fill(nullptr);
-    bump_ = nullptr;
-    left_ = 0;
+    bump_ = chunks_.empty() ? nullptr : chunks_.front().start();
+    left_ = chunks_.empty() ? 0 : chunks_.front().bytes();
   }
 
   std::size_t capacity_ = kDefaultHeapCapacity;
