@@ -44,12 +44,19 @@ bool IsBlankCharacter(std::uint8_t c) {
   return c == 0 || c == kBlank || c == kNoBreakBlank;
 }
 
+// A character in its own background colour shows nothing (text is erased so):
+// sending it as a blank keeps it hidden where a terminal raises the contrast
+// of look-alike colours, and out of copied text.
+bool HiddenInColour(std::uint8_t attribute) {
+  return (attribute & kForeground) == (attribute & kBackground) >> 4;
+}
+
 // Cells that look the same get the same word: a colour blank shows only its
 // background, a mode 7 blank only reverse or underline.
 std::uint16_t Canonical(std::uint16_t cell, bool mono) {
   const std::uint8_t attribute = Attribute(cell);
   if (!mono) {
-    if (!IsBlankCharacter(Character(cell))) return cell;
+    if (!IsBlankCharacter(Character(cell)) && !HiddenInColour(attribute)) return cell;
     return Cell(kBlank, attribute & kBackground);
   }
   const bool invisible = (attribute & kMonoVisible) == 0;

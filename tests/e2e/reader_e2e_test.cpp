@@ -53,6 +53,10 @@ std::string ReaderWithDocument() {
   return path;
 }
 
+// The marks around a link are drawn in the background's colour: the terminal
+// shows blanks there.
+const std::string kIntroShown = "Voir  Un  ou  Deux";
+
 // A page is ready for keys once its counter shows: keys typed while a chapter
 // loads are dropped, and the counter comes after the load's pause.
 bool Ready(VtermSession& s, const std::string& firstRow, const std::string& counter) {
@@ -66,14 +70,14 @@ TEST(ReaderE2eTest, ReadFollowGoBackAndQuit) {
   EXPECT_EQ(s.Row(1).substr(59, 17), "     1/    32 ₧");
 
   s.Send(Key(KeyName::kDown));  // the current line walks to the last row, then scrolls
-  ASSERT_TRUE(Ready(s, "Voir [Un] ou [Deux]", "    22/    32")) << s.ScreenDump();
+  ASSERT_TRUE(Ready(s, kIntroShown, "    22/    32")) << s.ScreenDump();
 
   s.Send(Key(KeyName::kTab));
   s.Send(Key(KeyName::kEnter));
   ASSERT_TRUE(Ready(s, "Page Deux", "     1/     1")) << s.ScreenDump();
 
   s.Send(Key(KeyName::kEsc));  // back on the line left
-  ASSERT_TRUE(Ready(s, "Voir [Un] ou [Deux]", "     2/    32")) << s.ScreenDump();
+  ASSERT_TRUE(Ready(s, kIntroShown, "     2/    32")) << s.ScreenDump();
 
   s.Send(Mouse(MouseButton::kLeft, MouseAction::kPress, 8, 3));  // the "U" of "Un"
   s.WaitStable(std::chrono::milliseconds(100));                  // the button is seen held

@@ -34,7 +34,10 @@ std::string Text(const Frame& frame, int row) {
   std::string text;
   for (int c = 0; c < kColumns; ++c) {
     const std::uint16_t cell = frame.cells[static_cast<std::size_t>(row * kColumns + c)];
-    const bool invisible = frame.mono && ((cell >> 8) & 0x77) == 0;  // black on black
+    const int attribute = cell >> 8;
+    // Black on black in mode 7; in colour, a character in its background's colour.
+    const bool invisible =
+        frame.mono ? (attribute & 0x77) == 0 : (attribute & 0x0F) == (attribute & 0x70) >> 4;
     AppendGlyphUtf8(text, invisible ? ' ' : static_cast<std::uint8_t>(cell));
   }
   return text;
@@ -86,7 +89,8 @@ class PresenterTest : public testing::Test {
     EXPECT_EQ(cell.bg.indexed.idx, kTerminalColour[static_cast<std::size_t>((attribute >> 4) & 7)])
         << r << "," << c;
     const auto character = static_cast<std::uint8_t>(word & 0xFF);
-    if (character == ' ' || character == 0) return;  // a blank shows no foreground
+    // A blank, or a character in its background's colour, shows no foreground.
+    if (character == ' ' || character == 0 || (attribute & 0x0F) == (attribute & 0x70) >> 4) return;
     ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg));
     EXPECT_EQ(cell.fg.indexed.idx,
               kTerminalColour[static_cast<std::size_t>(attribute & 7)] + (attribute & 8))
@@ -145,6 +149,20 @@ TEST_F(PresenterTest, BlankRunsAreErased) {
   Put(frame, 5, 2, std::string(60, ' '), 0x17);
   // The run goes on over the blanks that were there, up to the border.
   EXPECT_EQ(Show(frame), "\x1b[6;3H\x1b[44m\x1b[77X");
+}
+
+TEST_F(PresenterTest, TextInItsBackgroundColourIsSentAsBlanks) {
+  Frame frame = Window(1);
+  Show(frame);
+  // A title erased by writing it again in grey on grey, a word in blue on blue,
+  // and dark grey on grey, which still shows.
+  Put(frame, 0, 2, "Titre", 0x77);
+  Put(frame, 0, 10, "Autre", 0x11);
+  Put(frame, 0, 20, "Vu", 0x78);
+  const std::string bytes = Show(frame);
+  EXPECT_EQ(terminal_.Row(0, kColumns), std::string(20, ' ') + "Vu" + std::string(58, ' '));
+  EXPECT_EQ(bytes.find("Titre"), std::string::npos);
+  EXPECT_EQ(bytes.find("Autre"), std::string::npos);
 }
 
 TEST_F(PresenterTest, ScrollingUpALineCostsOneNewRow) {
