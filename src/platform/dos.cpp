@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/dos_devices.h"
+#include "platform/dos_names.h"
 #include "platform/machine.h"
 
 extern char** environ;
@@ -72,7 +73,7 @@ Result<Handle> Adopt(int fd) {
 
 Result<Handle> OpenWith(std::string_view path, int flags) {
   if (const auto device = FindDevice(path)) return Adopt(OpenDevice(*device, flags));
-  const std::string name(path);
+  const std::string name = HostName(path);
   struct stat info {};
   if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {0, Error::kAccessDenied};
   return Adopt(::open(name.c_str(), flags | O_CLOEXEC, 0666));

@@ -51,7 +51,8 @@ std::vector<std::uint8_t> BuildEnvironmentBlock(const std::vector<std::string>& 
 // The command tail's arguments, as the host split them.
 const std::vector<std::string>& Arguments();
 
-// 3Dh, 3Ch, 3Fh, 40h, 42h, 3Eh over the host's files; names are host paths.
+// 3Dh, 3Ch, 3Fh, 40h, 42h, 3Eh over the host's files; names are host paths, matched
+// to existing files and directories without regard to case, as on DOS.
 Result<Handle> Open(std::string_view path, OpenMode mode);
 Result<Handle> Create(std::string_view path);
 Result<std::uint16_t> Read(Handle handle, std::span<std::uint8_t> buffer);

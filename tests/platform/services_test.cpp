@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/bios_keyboard.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 #include "platform/fixed_text.h"
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
@@ -107,6 +109,55 @@ TEST(Dos, FilesReadWriteSeekAndErrors) {
   EXPECT_EQ(dos::Open(path + ".missing", dos::OpenMode::kRead).error, dos::Error::kFileNotFound);
   EXPECT_EQ(dos::Open(testing::TempDir(), dos::OpenMode::kRead).error, dos::Error::kAccessDenied);
   std::filesystem::remove(path);
+}
+
+// A tree with mixed-case names: Docs/Notes.txt, Docs/notes.TXT and Docs/Sub/.
+class DosNames : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = testing::TempDir() + "/dos_names";
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ + "/Docs/Sub");
+    std::ofstream(root_ + "/Docs/Notes.txt") << "N";
+    std::ofstream(root_ + "/Docs/notes.TXT") << "n";
+    std::ofstream(root_ + "/Docs/Lire.txt") << "L";
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  std::string root_;
+};
+
+TEST_F(DosNames, LettersMatchWithoutRegardToCase) {
+  struct Case {
+    const char* written;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"/Docs/Lire.txt", "/Docs/Lire.txt"},        // exists as written
+      {"/DOCS/LIRE.TXT", "/Docs/Lire.txt"},        // every component folded
+      {"/docs/sub/", "/Docs/Sub/"},                // a directory, its slash kept
+      {"/DOCS/NOTES.TXT", "/Docs/Notes.txt"},      // two matches: the first by name
+      {"/Docs/notes.TXT", "/Docs/notes.TXT"},      // an exact match wins
+      {"/DOCS/NOUVEAU.TXT", "/Docs/NOUVEAU.TXT"},  // a new file keeps its name
+      {"/DOCS/X/LIRE.TXT", "/Docs/X/LIRE.TXT"},    // nothing below a missing directory
+      {"/DOCS/LIRE.TXT/A", "/Docs/Lire.txt/A"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dos::HostName(root_ + c.written), root_ + c.host) << c.written;
+}
+
+TEST_F(DosNames, FilesOpenAndAreCreatedThroughFoldedNames) {
+  ScriptedHost host;
+  auto opened = dos::Open(root_ + "/DOCS/LIRE.TXT", dos::OpenMode::kRead);
+  ASSERT_TRUE(opened.ok());
+  std::uint8_t byte = 0;
+  EXPECT_EQ(dos::Read(opened.value, std::span(&byte, 1)).value, 1);
+  EXPECT_EQ(byte, 'L');
+  dos::Close(opened.value);
+  auto created = dos::Create(root_ + "/DOCS/SUB/SORTIE.TXT");
+  ASSERT_TRUE(created.ok());
+  dos::Close(created.value);
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/Docs/Sub/SORTIE.TXT"));
+  EXPECT_EQ(dos::Create(root_ + "/AUTRE/SORTIE.TXT").error, dos::Error::kFileNotFound);
 }
 
 TEST(Dos, FullDiskIsAShortWrite) {

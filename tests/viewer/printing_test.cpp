@@ -437,6 +437,22 @@ TEST_F(Printing, ATypedNameIsAFileOfTheCurrentDirectoryInUpperCase) {
   EXPECT_EQ(ReadAll(dir_ / "PORTIE.TXT"), Printout(t, Numbered(3), 59));
 }
 
+TEST_F(Printing, ATypedNameFindsTheFileWhateverTheCaseOfItsLetters) {
+  const Tags t;
+  const InDirectory here(dir_);
+  fs::create_directory(dir_ / "Archives");
+  WriteAll(dir_ / "Archives" / "rapport.txt", "avant\r\n");
+  auto& host = Print({Printed(t, Numbered(3))}, "");
+  host.Char('D');
+  host.Type("archives/rapport.txt");
+  host.Char(kEnter);
+  host.Run();
+  ASSERT_TRUE(host.Ended());
+  EXPECT_EQ(MemvVars::printerDestination, "ARCHIVES/RAPPORT.TXT");
+  EXPECT_EQ(ReadAll(dir_ / "Archives" / "rapport.txt"), "avant\r\n" + Printout(t, Numbered(3), 59));
+  EXPECT_FALSE(fs::exists(dir_ / "ARCHIVES"));
+}
+
 TEST_F(Printing, ADestinationThatCannotBeOpenedIsReported) {
   const Tags t;
   for (const fs::path& bad : {dir_ / "pas" / "ici" / "OUT.TXT", dir_}) {

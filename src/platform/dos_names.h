@@ -1,0 +1,16 @@
+// DOS file names ignore the case of letters; the host's names do not.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::dos {
+
+// The host path a DOS program's name stands for, resolved one component at a
+// time: a component that exists as written is kept, else the directory's entry
+// that matches it with a..z folded (the first in name order when several do).
+// From the first component that matches nothing on, the name stays as
+// written, so a new file is created under the name it was given.
+std::string HostName(std::string_view path);
+
+}  // namespace platform::dos
