@@ -1,7 +1,6 @@
 // The node heap and the list operations of the line store. Nodes come from
 // big chunks, one free list per block size, so a long chapter costs no
-// allocation per line; the chunks beyond the first go back when the last node
-// is freed.
+// allocation per line; all chunks but the first go back with the last node.
 #include <algorithm>
 #include <array>
 #include <memory>
