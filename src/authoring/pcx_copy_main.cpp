@@ -1,34 +1,16 @@
 // mkpicture PICTURE.PCX PICSTUB OUTPUT: writes a copy of the picture stub that shows the
 // picture. A picture the stub already carries is replaced.
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "authoring/executable_file.h"
 #include "authoring/pcx_copy.h"
 
 namespace {
 
 constexpr int kArguments = 4;
-constexpr mode_t kExecutableMode = 0755;
-
-std::optional<std::vector<std::uint8_t>> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>());
-}
-
-bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-  out.close();
-  return out.good() && chmod(path, kExecutableMode) == 0;
-}
 
 int Refuse(const char* path, const std::string& problem) {
   std::fprintf(stderr, "mkpicture: %s: %s\n", path, problem.c_str());
@@ -45,17 +27,17 @@ int main(int argc, char** argv) {
   const char* pcxPath = argv[1];
   const char* stubPath = argv[2];
   const char* outputPath = argv[3];
-  const std::optional<std::vector<std::uint8_t>> pcx = ReadFile(pcxPath);
+  const std::optional<std::vector<std::uint8_t>> pcx = authoring::ReadWholeFile(pcxPath);
   if (!pcx) return Refuse(pcxPath, "cannot read the file");
   if (std::string problem = pcx_copy::PcxProblem(*pcx); !problem.empty()) {
     return Refuse(pcxPath, problem);
   }
-  const std::optional<std::vector<std::uint8_t>> stub = ReadFile(stubPath);
+  const std::optional<std::vector<std::uint8_t>> stub = authoring::ReadWholeFile(stubPath);
   if (!stub) return Refuse(stubPath, "cannot read the file");
   if (std::string problem = pcx_copy::StubProblem(*stub); !problem.empty()) {
     return Refuse(stubPath, problem);
   }
-  if (!WriteFile(outputPath, pcx_copy::MakeCopy(*stub, *pcx))) {
+  if (!authoring::WriteExecutable(outputPath, pcx_copy::MakeCopy(*stub, *pcx))) {
     return Refuse(outputPath, "cannot write the copy");
   }
   return 0;

@@ -1,0 +1,18 @@
+// Reading a whole file, and writing an executable copy beside the old one and
+// then renaming it over it, so a copy that is running can be replaced.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace authoring {
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
+
+// Writes path + ".new" (mode 0755) and renames it to path; false when any
+// step fails, and the old file stays as it was.
+bool WriteExecutable(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace authoring
