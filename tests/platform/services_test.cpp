@@ -115,7 +115,9 @@ TEST(Dos, FilesReadWriteSeekAndErrors) {
 class DosNames : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = testing::TempDir() + "/dos_names";
+    // Tests run in parallel: each has a tree of its own.
+    root_ = testing::TempDir() + "/dos_names." +
+            testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ + "/Docs/Sub");
     std::ofstream(root_ + "/Docs/Notes.txt") << "N";
