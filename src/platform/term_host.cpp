@@ -30,6 +30,7 @@ constexpr std::uint64_t kNsPerMs = 1'000'000;
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kHangupExit = 128 + SIGHUP;
 constexpr int kFailureExit = 70;  // an uncaught error in the program
+constexpr int kNoTerminalExit = 1;
 constexpr char kResizeRequest[] = "\x1b[8;25;80t";
 
 std::uint64_t MonotonicNs() {
@@ -81,8 +82,8 @@ std::uint8_t StartMode() {
 
 TerminalHost::TerminalHost() : startNs_(MonotonicNs()) {}
 
-void TerminalHost::Start(bool mouse) {
-  tty::Install(mouse);
+void TerminalHost::Start() {
+  tty::Install();
   tty::Take();
   CheckSize();
 }
@@ -226,16 +227,19 @@ void TerminalHost::Exit(int code, bool keepScreen) {
 namespace platform {
 
 void RunOnTerminal(int argc, char** argv, int (*program)()) {
+  if (!term::tty::Attach()) {
+    std::fprintf(stderr, "%s : aucun terminal pour l'affichage.\n", argv[0]);
+    std::exit(term::kNoTerminalExit);
+  }
   static term::TerminalHost host;  // lives until the process ends
-  const bool interactive = ::isatty(STDIN_FILENO) == 1;
   InstallHost(host, term::StartMode());
   Machine& machine = pc();
-  machine.mouse.installed = interactive;
+  machine.mouse.installed = true;
   machine.dos.programPath = term::ExecutablePath(argv[0]);
   machine.dos.arguments.assign(argv + 1, argv + argc);
   machine.dos.environment =
       dos::BuildEnvironmentBlock(term::EnvironmentVariables(), machine.dos.programPath);
-  host.Start(interactive);
+  host.Start();
   int code = term::kFailureExit;
   try {
     code = program();

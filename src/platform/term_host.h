@@ -16,7 +16,7 @@ class TerminalHost final : public Host {
  public:
   TerminalHost();
   // Takes the terminal (after the machine is set up).
-  void Start(bool mouse);
+  void Start();
 
   std::uint64_t NowNs() override;
   void Pump() override;

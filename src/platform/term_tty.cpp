@@ -19,6 +19,8 @@ constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kLeaveScreen[] =
     "\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
+constexpr char kProcessTerminal[] = "/dev/tty";
+
 constexpr char kWakeResized = 'w';
 constexpr char kWakeContinued = 'c';
 
@@ -28,7 +30,6 @@ constexpr std::array<int, 8> kFatalSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
 // Shared with the signal handlers, so plain and async-signal-safe to read.
 termios saved{};
 bool haveSaved = false;
-bool mouseReports = false;
 volatile std::sig_atomic_t taken = 0;
 std::array<int, 2> wakePipe = {-1, -1};
 
@@ -68,7 +69,7 @@ void TakeNow() {
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
   }
   WriteLiteral(kEnterScreen);
-  if (mouseReports) WriteLiteral(kMouseOn);
+  WriteLiteral(kMouseOn);
   taken = 1;
 }
 
@@ -142,8 +143,19 @@ bool HasColours(std::string_view term, bool noColour) {
   return !term.ends_with("-m") && !term.ends_with("-mono");
 }
 
-void Install(bool mouse) {
-  mouseReports = mouse;
+bool Attach() {
+  const bool input = ::isatty(STDIN_FILENO) == 1;
+  const bool output = ::isatty(STDOUT_FILENO) == 1;
+  if (input && output) return true;
+  const int terminal = ::open(kProcessTerminal, O_RDWR | O_NOCTTY);
+  if (terminal < 0) return false;
+  if (!input) ::dup2(terminal, STDIN_FILENO);
+  if (!output) ::dup2(terminal, STDOUT_FILENO);
+  if (terminal > STDERR_FILENO) ::close(terminal);
+  return true;
+}
+
+void Install() {
   haveSaved = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   OpenWakePipe();
   for (int signal : kFatalSignals)

@@ -21,8 +21,11 @@ enum WakeReason : unsigned {
 // Whether TERM (and NO_COLOR) let the screen be shown in colour.
 bool HasColours(std::string_view term, bool noColour);
 
+// Makes standard input and output the terminal: one that is redirected is
+// replaced by the process's terminal (/dev/tty). False when there is none.
+bool Attach();
 // Once per process: signal handlers and the end-of-process restore.
-void Install(bool mouse);
+void Install();
 // Raw mode, the alternate screen, autowrap and the cursor off, mouse reports on.
 void Take();
 // Gives the terminal back as it was; harmless when not taken.

@@ -1,8 +1,10 @@
 // The built reader with a small document behind it, on a real terminal
 // emulator: the first page, a scroll, a link followed and left, a click, the
-// quit dialog and the exit code.
+// quit dialog and the exit code; redirected input and output, and no terminal.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,7 +47,9 @@ std::string ReaderWithDocument() {
   const std::vector<std::uint8_t> reader((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
   const std::vector<std::uint8_t> file = authoring::AppendDocument(reader, chapters);
-  const std::string path = testing::TempDir() + "/reader_e2e";
+  // Tests run side by side: each runs a copy of its own.
+  const std::string path = testing::TempDir() + "/reader_e2e." +
+                           testing::UnitTest::GetInstance()->current_test_info()->name();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   out.close();
@@ -93,6 +97,30 @@ TEST(ReaderE2eTest, ReadFollowGoBackAndQuit) {
   ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
   s.Send(Text("o"));
   EXPECT_EQ(s.WaitExit(), 0);
+}
+
+TEST(ReaderE2eTest, RedirectedInputAndOutputStillShowOnTheTerminal) {
+  VtermSession s({"/bin/sh", "-c", "exec \"$0\" </dev/null >/dev/null", ReaderWithDocument()});
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  s.Send(Text("o"));
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+TEST(ReaderE2eTest, WithoutATerminalItSaysSoAndWritesNothing) {
+  const std::string reader = ReaderWithDocument();
+  const std::string out = reader + ".out", err = reader + ".err";
+  // setsid: a new session, which has no controlling terminal to open.
+  const std::string command = "setsid -w " + reader + " </dev/null >" + out + " 2>" + err;
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(std::filesystem::file_size(out), 0u);
+  std::ifstream message(err);
+  const std::string said((std::istreambuf_iterator<char>(message)),
+                         std::istreambuf_iterator<char>());
+  EXPECT_EQ(said, reader + " : aucun terminal pour l'affichage.\n");
 }
 
 }  // namespace
