@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/dos_names.h"
+
 extern char** environ;
 
 namespace platform::dos {
@@ -51,15 +53,6 @@ void FeedingStarts() {
 
 void FeedingEnds() {
   if (--fedSpoolers == 0) ::sigaction(SIGPIPE, &brokenPipeBefore, nullptr);
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char c = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    if (c != b[i]) return false;
-  }
-  return true;
 }
 
 bool Executable(const std::string& path) {
@@ -147,7 +140,7 @@ int OpenSerial(int port, int flags) {
 std::optional<Device> FindDevice(std::string_view name) {
   if (!name.empty() && name.back() == kDeviceColon) name.remove_suffix(1);
   for (const NamedDevice& d : kDevices) {
-    if (SameLetters(name, d.name)) return d.device;
+    if (SameName(name, d.name)) return d.device;
   }
   return std::nullopt;
 }

@@ -6,6 +6,9 @@
 
 namespace platform::dos {
 
+// Whether two names are the same for DOS: letters a..z match A..Z.
+bool SameName(std::string_view a, std::string_view b);
+
 // The host path a DOS program's name stands for, resolved one component at a
 // time: a component that exists as written is kept, else the directory's entry
 // that matches it with a..z folded (the first in name order when several do).
