@@ -15,7 +15,8 @@ reader=(src/document/memv_vars.cpp src/document/convert.cpp src/document/contain
   src/document/directory.cpp src/script/fndisque.cpp src/viewer/memv_more.cpp
   src/console/*.cpp src/platform/machine.cpp src/platform/bios_video.cpp
   src/platform/bios_keyboard.cpp src/platform/mouse_driver.cpp src/platform/timer.cpp
-  src/platform/dos.cpp src/platform/cp437.cpp src/platform/keys.cpp)
+  src/platform/dos.cpp src/platform/dos_devices.cpp src/platform/dos_names.cpp
+  src/platform/cp437.cpp src/platform/keys.cpp)
 clang++ "${flags[@]}" "${sanitizers[@]}" -fsanitize=fuzzer -pthread \
   "${reader[@]}" tests/document/document_fuzzer.cpp -o "$work/document_fuzzer"
 

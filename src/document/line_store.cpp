@@ -24,10 +24,9 @@ constexpr std::size_t kLinkParagraphs = 2;
 constexpr std::size_t kLargestSize = 0x10000 - kParagraph;
 constexpr std::size_t kLargestRoom = 0xFFFF;
 // Chunks start small, so a short chapter makes few pages resident, and
-// double up to the largest.
+// double four times, up to 1 MB.
 constexpr std::size_t kFirstChunkBytes = std::size_t{1} << 16;
 constexpr std::size_t kChunkDoublings = 4;
-constexpr std::size_t kLargestChunkBytes = kFirstChunkBytes << kChunkDoublings;
 constexpr std::size_t kSizeClasses = (kLargestRoom + sizeof(LineNode)) / kParagraph + 2;
 
 static_assert(alignof(LineNode) <= kParagraph);
