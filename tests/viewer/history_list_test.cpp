@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,38 +21,8 @@ using platform::kScanUp;
 
 constexpr char kEnter = '\r', kEsc = '\x1B';
 
-// "Page 01" .. blank-padded to 20, as the history keeps chapter names.
 std::string PageName(int k) {
-  char name[32];
-  std::snprintf(name, sizeof name, "Page %02d", k);
-  std::string padded(name);
-  padded.resize(20, ' ');
-  return padded;
-}
-
-// The list window of rows 4..22, columns 30..55 over the dots: title bar,
-// the list rows (entry k on each, 0 = blank), marker on markRow, legend.
-ExpectedScreen ListWindow(std::string_view title, const std::vector<int>& shown, int markRow,
-                          std::string (*name)(int) = PageName) {
-  ExpectedScreen s;
-  s.Frame(4, 30, 19, 26);
-  s.Put(5, 32, title);
-  for (int i = 0; i < 15; ++i) {
-    const int k = i < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(i)] : 0;
-    const int row = 6 + i;
-    s.Put(row, 31, row == markRow ? "\x10" : " ");
-    s.Put(row, 32, k == 0 ? std::string(20, ' ') : name(k));
-  }
-  s.Put(21, 34, "[Esc] \x1E \x18 \x19 \x1F [<\xC4\xD9]");
-  return s;
-}
-
-// Entries first..last on consecutive rows.
-std::vector<int> Entries(int first, int last) {
-  std::vector<int> shown;
-  for (int k = first; k <= last; ++k)
-    shown.push_back(k);
-  return shown;
+  return NumberedName("Page", k);
 }
 
 constexpr std::string_view kTitle = "      Historique       ";
@@ -73,7 +42,7 @@ class HistoryWindow : public BoxTest {
   }
 
   void ExpectList(const std::vector<int>& shown, int markRow, const std::string& what) {
-    const ExpectedScreen expected = ListWindow(kTitle, shown, markRow);
+    const ExpectedScreen expected = ListWindow(kTitle, shown, markRow, PageName);
     for (int row = 4; row <= 22; ++row)
       EXPECT_EQ(host_->Row(row), expected.Row(row)) << what << ", row " << row;
   }

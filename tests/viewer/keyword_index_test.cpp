@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,14 +25,9 @@ using platform::kScanUp;
 constexpr char kEnter = '\r', kEsc = '\x1B';
 constexpr std::uint32_t kUntouched = 12345;
 
-// "Chapitre 01" .. blank-padded to 20, as the directory holds names; they
-// sort in number order.
+// They sort in number order, as the directory must.
 std::string ChapterName(int k) {
-  char name[32];
-  std::snprintf(name, sizeof name, "Chapitre %02d", k);
-  std::string padded(name);
-  padded.resize(20, ' ');
-  return padded;
+  return NumberedName("Chapitre", k);
 }
 
 std::vector<authoring::Chapter> Chapters(int count) {
@@ -46,27 +40,7 @@ std::vector<authoring::Chapter> Chapters(int count) {
   return chapters;
 }
 
-// The window of rows 4..22: title, entries k on the list rows (0 = blank),
-// the marker on markRow, the legend.
-ExpectedScreen IndexWindow(const std::vector<int>& shown, int markRow) {
-  ExpectedScreen s;
-  s.Frame(4, 30, 19, 26);
-  s.Put(5, 32, " Mots-Cl\x82s r\x82pertori\x82s ");
-  for (int i = 0; i < 15; ++i) {
-    const int k = i < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(i)] : 0;
-    s.Put(6 + i, 31, 6 + i == markRow ? "\x10" : " ");
-    s.Put(6 + i, 32, k == 0 ? std::string(20, ' ') : ChapterName(k));
-  }
-  s.Put(21, 34, "[Esc] \x1E \x18 \x19 \x1F [<\xC4\xD9]");
-  return s;
-}
-
-std::vector<int> Entries(int first, int last) {
-  std::vector<int> shown;
-  for (int k = first; k <= last; ++k)
-    shown.push_back(k);
-  return shown;
-}
+constexpr std::string_view kIndexTitle = " Mots-Cl\x82s r\x82pertori\x82s ";
 
 class KeywordWindow : public BoxTest {
  protected:
@@ -91,7 +65,7 @@ class KeywordWindow : public BoxTest {
   }
 
   void ExpectIndex(const std::vector<int>& shown, int markRow, const std::string& what) {
-    const ExpectedScreen expected = IndexWindow(shown, markRow);
+    const ExpectedScreen expected = ListWindow(kIndexTitle, shown, markRow, ChapterName);
     for (int row = 4; row <= 22; ++row)
       EXPECT_EQ(host_->Row(row), expected.Row(row)) << what << ", row " << row;
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,41 @@ class ExpectedScreen {
  private:
   std::vector<std::string> rows_;
 };
+
+// "<prefix> 01" .. blank-padded to 20, as lists hold chapter names.
+inline std::string NumberedName(std::string_view prefix, int k) {
+  char number[16];
+  std::snprintf(number, sizeof number, " %02d", k);
+  std::string name = std::string(prefix) + number;
+  name.resize(20, ' ');
+  return name;
+}
+
+// The list window of rows 4..22, columns 30..55 over the dots: title bar,
+// the list rows (entry k on each, named by name; 0 = blank), the marker on
+// markRow, the legend.
+inline ExpectedScreen ListWindow(std::string_view title, const std::vector<int>& shown, int markRow,
+                                 std::string (*name)(int)) {
+  ExpectedScreen s;
+  s.Frame(4, 30, 19, 26);
+  s.Put(5, 32, title);
+  for (int i = 0; i < 15; ++i) {
+    const int k = i < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(i)] : 0;
+    const int row = 6 + i;
+    s.Put(row, 31, row == markRow ? "\x10" : " ");
+    s.Put(row, 32, k == 0 ? std::string(20, ' ') : name(k));
+  }
+  s.Put(21, 34, "[Esc] \x1E \x18 \x19 \x1F [<\xC4\xD9]");
+  return s;
+}
+
+// Entries first..last on consecutive rows.
+inline std::vector<int> Entries(int first, int last) {
+  std::vector<int> shown;
+  for (int k = first; k <= last; ++k)
+    shown.push_back(k);
+  return shown;
+}
 
 // Dots everywhere, and the cursor at a known cell.
 inline void FillScreen() {
