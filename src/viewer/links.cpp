@@ -26,6 +26,8 @@ constexpr std::size_t kTargetNameRoom = MemvVars::kNameLength;
 constexpr std::uint16_t kMonoLinkAttr = 0x0F;
 constexpr std::uint16_t kMonoSelectedAttr = 0x7F;
 
+// The line as examined holds at most what the shared text buffer holds.
+constexpr std::size_t kLineRoom = decltype(MemvVars::textBuffer)::capacity();
 constexpr char kColourCode = 0x0D;
 constexpr char kTab = 0x09;
 constexpr char kTargetMark = static_cast<char>(0xF0);
@@ -99,9 +101,10 @@ std::string SelectedRowText() {
   for (int i = 1; i < lineStore.linkRow && node != nullptr && node->next != nullptr; ++i)
     node = node->next;
   if (node == nullptr) return {};
-  MemvVars::textBuffer = node->text();
-  ANALLEXI::ExpandRuns(MemvVars::textBuffer);
-  const std::string expanded = MemvVars::textBuffer.str();
+  // The stored text as it is drawn: a colour code for attribute 00h holds a
+  // NUL that does not end the line.
+  std::string expanded(Virtual::StoredText(*node));
+  ANALLEXI::ExpandRuns(expanded, kLineRoom);
   std::string text;
   for (std::size_t i = 0; i < expanded.size(); ++i) {
     if (expanded[i] == kColourCode) {

@@ -93,6 +93,40 @@ TEST_F(Links, TabsBeforeALinkCountAsFourColumnsAsTheyAreShown) {
   Quit();
 }
 
+TEST_F(Links, AColourCodeForAttributeZeroDoesNotEndTheFollowedLine) {
+  const std::string black("\x0D\x00", 2), yellow = "\x0D\x1E";
+  const struct {
+    const char* what;
+    std::string line;
+    std::string keys;
+  } cases[] = {
+      {"before the link", black + "ab" + yellow + " " + Link("Voir", "Beta"), "\r"},
+      {"between two links", Link("Un") + black + " " + yellow + Link("Deux", "Beta"), "\t\r"},
+      {"inside the hidden target", Link("Voir", "Be" + black + "ta"), "\r"},
+  };
+  for (const auto& c : cases) {
+    Read({TextPage("Introduction", {c.line}), TextPage("Un", {"Page Un"}),
+          TextPage("Voir", {"Page Voir"}), TextPage("Deux", {"Page Deux"}),
+          TextPage("Beta", {"Page Beta"}), TextPage("Sommaire", {"S"})});
+    Type(c.keys);
+    EXPECT_EQ(host_->Row(kTop), Framed("Page Beta")) << c.what;
+    Quit();
+    TearDown();
+  }
+}
+
+TEST_F(Links, RunsInAHiddenTargetNameItAndTakeNoColumn) {
+  const std::string line = Link("Un", "B\xFF\x03-C") + " " + Link("Deux");
+  Read({TextPage("Introduction", {line}), TextPage("B---C", {"Page B---C"}),
+        TextPage("Deux", {"Page Deux"}), TextPage("Sommaire", {"S"})});
+  EXPECT_EQ(host_->Row(kTop), Framed("[Un] [Deux]"));
+  Type("\r");
+  EXPECT_EQ(host_->Row(kTop), Framed("Page B---C"));
+  Type("\x1B\t\r");
+  EXPECT_EQ(host_->Row(kTop), Framed("Page Deux"));
+  Quit();
+}
+
 TEST_F(Links, ALinkToNoChapterIsReportedAndThePageComesBack) {
   Read({TextPage("Introduction", {"Voir " + Link("Nulle part")}), TextPage("Sommaire", {"S"})});
   Type("\r");
