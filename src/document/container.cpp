@@ -129,7 +129,9 @@ void LocateProgramFile() {
 
 void OpenDocument(std::string_view path) {
   const auto opened = dos::Open(path, dos::OpenMode::kRead);
-  if (opened.ok()) documentFile = opened.value;
+  // The file can go between the look for it and this open.
+  if (!opened.ok()) FatalError(kProgramNotFound);
+  documentFile = opened.value;
   const auto start = DocumentStart();
   if (!start) FatalError(kDamaged);
   ReadHeader(*start);

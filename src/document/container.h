@@ -34,7 +34,8 @@ void LocateProgramFile();
 // alone when the block holds none.
 void GetOwnPath(MemvVars::HostPath& path);
 // Opens documentFile, checks the identification text, sets directoryStart
-// and directoryEnd; ends with 102 on a mismatch.
+// and directoryEnd; ends with 101 when the file cannot be opened, 102 on a
+// mismatch.
 void OpenDocument(std::string_view path);
 
 // Reads from documentFile at position; returns the bytes delivered (0 when

@@ -108,6 +108,16 @@ TEST_F(Identification, DamagedImagesFail) {
   }
 }
 
+TEST_F(Identification, AFileThatCannotBeOpenedEndsWith101) {
+  // The file was there when it was looked for, and is gone when it is opened.
+  const std::string path = (testimages::OwnTempDir() / "parti.exe").string();
+  std::filesystem::remove(path);
+  auto& host = Run(WithProgram(path), [&] { Document::OpenDocument(path); });
+  ASSERT_TRUE(host.Ended());
+  EXPECT_EQ(host.ExitCode(), Document::kProgramNotFound);
+  EXPECT_FALSE(MemvVars::documentFile.has_value());
+}
+
 TEST_F(Identification, ElfImageEndsAtItsFurthestPart) {
   struct ElfCase {
     std::uint64_t shoff;
