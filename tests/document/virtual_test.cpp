@@ -174,6 +174,25 @@ TEST_F(PageImage, RendersTheInLineCodes) {
        Padded("AB"),
        {{kColumns, kText}}},
       {"tab", std::string("a\tb"), true, kText, false, Padded("a    b"), {{kColumns, kText}}},
+      {"short run inside the text",
+       std::string("A\xFF\x05-B"),
+       true,
+       kText,
+       false,
+       Padded("A-----B"),
+       {{kColumns, kText}}},
+      // A target takes no column, so the column count of a followed link
+      // matches the row: not even its tabs and runs make cells.
+      {"tab and run inside a hidden target",
+       std::string("\x01mot\xF0"
+                   "A\tB\xFF\x05-C\x02"
+                   "fin"),
+       true,
+       kText,
+       false,
+       Padded("\x01mot\x02"
+              "fin"),
+       {{1, kText}, {3, kLink}, {128, kText}}},
       {"close mark alone",
        std::string("a\x02"
                    "b"),
