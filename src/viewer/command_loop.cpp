@@ -77,11 +77,32 @@ void StartPageAt(std::uint32_t topLine, MemvVars::Cardinal linkColumn, MemvVars:
   lineStore.horizontalOffset = horizontalOffset;
 }
 
+// A note page opened by a road that leaves no page under it (going back,
+// the first page) has an empty saved record: its Esc goes back further.
+bool PageUnderNote() {
+  return !MemvVars::savedChapter.name.empty();
+}
+
+// Opens the chapter found, going back or at start: nothing stays under it.
+// The loader keeps the lines on view for a note page, so they go here.
+void OpenWithNothingUnder(std::uint32_t ref) {
+  if (MemvVars::foundEntry.kind == kNotePage) {
+    FreeLines();
+    ResetLineStore();
+    lineStore.linkColumn = 0;  // nothing is selected on a note page
+    lineStore.linkRow = 0;
+    MemvVars::savedChapter = {};
+    MemvVars::savedView = {};
+    MemvVars::savedLineStore = {};
+  }
+  LECTMR3::OpenChapter(ref);
+}
+
 // An alias of the page on view can send the home name elsewhere; with no
 // chapter found there is no body to open, so the page stays.
 void OpenHomeFromTop() {
   if (Document::FindChapter(MemvVars::homeChapterName, false, MemvVars::homeRef)) {
-    LECTMR3::OpenChapter(MemvVars::homeRef);
+    OpenWithNothingUnder(MemvVars::homeRef);
   }
 }
 
@@ -115,7 +136,7 @@ void ReturnToHistoryPage() {
   lineStore.linkColumn = entry.linkColumn;
   lineStore.linkRow = entry.linkRow;
   if (Document::FindChapter(lineStore.targetName, true, lineStore.chapterRef)) {
-    LECTMR3::OpenChapter(lineStore.chapterRef);
+    OpenWithNothingUnder(lineStore.chapterRef);
     lineStore.horizontalOffset = entry.horizontalOffset;
     // Forward then back again selects the saved link and renews its text.
     if (lineStore.linkColumn > 0) {
@@ -326,7 +347,7 @@ void StartViewing() {
   MemvMore::DrawStatusBar();
   StartPageAt(1, 0, 0, 0);
   if (Document::FindChapter(kIntroduction, false, MemvVars::lookupRef)) {
-    LECTMR3::OpenChapter(MemvVars::lookupRef);
+    OpenWithNothingUnder(MemvVars::lookupRef);
   } else {
     OpenHomeFromTop();
   }
@@ -415,7 +436,7 @@ void EnterChapter() {
 }
 
 void Back() {
-  if (chapter.kind == kNotePage) {
+  if (chapter.kind == kNotePage && PageUnderNote()) {
     CloseNotePage();
   } else if (historyCount > 0) {
     ReturnToHistoryPage();

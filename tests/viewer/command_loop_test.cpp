@@ -9,6 +9,7 @@
 #include "document/directory.h"
 #include "document/lectmr3.h"
 #include "document/memv_vars.h"
+#include "document/virtual.h"
 #include "reading_fixture.h"
 #include "viewer/page.h"
 
@@ -185,6 +186,59 @@ TEST_F(CommandLoop, ANotePageOpensOverThePageAndLeavesItExactlyAsItWas) {
   Press(platform::kScanDown);  // the page goes on from where it was
   EXPECT_EQ(WindowOnScreen(), Window(lines, 3, 2));
   Quit();
+}
+
+// Every road to a note page other than entering it from a page: nothing
+// is under the note, so its Esc goes back further, and no page's lines are
+// left behind.
+TEST_F(CommandLoop, ANoteReachedByGoingBackOrAtStartClosesOntoThePageBeforeIt) {
+  const auto Note = [](const std::string& name) {
+    ChapterEntry entry = Page(name, 'N');
+    entry.frameTop = 8;
+    entry.frameBottom = 14;
+    entry.frameLeft = 20;
+    entry.frameRight = 60;
+    return WithLines(entry, {"Texte de la note"});
+  };
+  const Chapter note = Note("Note");
+  const Chapter home = TextPage("Sommaire", {"Le sommaire"});
+  Chapter aliasedHome(Page("Introduction"));
+  aliasedHome.Tag("AL1", "Sommaire==Note").Text("Bienvenue").End();
+  Chapter aliasedBack(Page("Deux"));
+  aliasedBack.Tag("AL1", "Introduction==Note").Text("Page Deux").End();
+  Chapter lostBack(Page("Deux"));
+  lostBack.Tag("AL1", "Introduction==Nulle part").Tag("AL2", "Sommaire==Note").Text("x").End();
+  const Chapter intro = TextPage("Introduction", {Link("Note") + " " + Link("Deux")});
+  const struct {
+    const char* what;
+    std::vector<Chapter> chapters;
+    std::string keys;  // up to the note
+  } cases[] = {
+      {"an Introduction that is a note page", {Note("Introduction"), home}, ""},
+      // The note was entered from a page once, so that page is what a stale
+      // save would bring back.
+      {"back onto a note, through an alias of the page left",
+       {intro, note, aliasedBack, home},
+       "\r\x1B\t\r\x1B"},
+      {"the home name sent to a note by an alias", {aliasedHome, note, home}, "\x1B"},
+      // The box that reports the lost page is answered, then home is taken.
+      {"home, through an alias, in place of a page left that is gone",
+       {intro, note, lostBack, home},
+       "\t\r\x1B "},
+  };
+  for (const auto& c : cases) {
+    Read(c.chapters);
+    Type(c.keys);
+    EXPECT_EQ(MemvVars::chapter.kind, 'N') << c.what;
+    EXPECT_EQ(Cells(*host_, 9, 21, 36), "Texte de la note") << c.what;
+    Type("\x1B");
+    EXPECT_EQ(FirstRow(), Framed("Le sommaire")) << c.what;
+    EXPECT_EQ(historyCount, 0) << c.what;
+    Quit();
+    EXPECT_TRUE(host_->Ended()) << c.what;
+    EXPECT_EQ(Virtual::HeapInUse(), 0u) << c.what;
+    TearDown();
+  }
 }
 
 struct QuitCase {
