@@ -3,7 +3,6 @@
 #include <array>
 #include <span>
 
-#include "console/qvideo.h"
 #include "document/container.h"
 #include "document/format.h"
 #include "viewer/memv_more.h"
@@ -109,13 +108,9 @@ bool Bisect(const ChapterName& key, std::uint32_t count, std::uint32_t& bodyPosi
 }
 
 void ReportMissing(const ChapterName& key) {
-  MemvMore::PushCursor();
-  Qvideo::SaveScreen(MemvVars::SavedScreen());
   MemvVars::textBuffer.assign(key);
   MemvVars::textBuffer.append(kNotAChapter);
-  MemvMore::MessageBox('E', MemvVars::textBuffer);
-  Qvideo::RestoreScreen(MemvVars::SavedScreen());
-  MemvMore::PopCursor();
+  MemvMore::ReportInBox(MemvVars::textBuffer);
 }
 
 }  // namespace

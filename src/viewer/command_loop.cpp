@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "console/fonction.h"
 #include "console/grafik.h"
@@ -11,7 +12,9 @@
 #include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
+#include "platform/keys.h"
 #include "script/language.h"
+#include "viewer/display_gate.h"
 #include "viewer/history_list.h"
 #include "viewer/info_box.h"
 #include "viewer/input.h"
@@ -36,6 +39,7 @@ constexpr char kScriptPage = 'E';
 
 constexpr std::string_view kIntroduction = "Introduction";
 constexpr std::string_view kHelpChapter = "Aide/Help";
+constexpr std::string_view kNotShownAsText = " ne peut pas \x88tre affich\x82 comme page de texte";
 
 // The chapters named after the function keys F2..F10.
 constexpr std::array<std::string_view, 9> kFunctionKeyChapters = {"F2", "F3", "F4", "F5", "F6",
@@ -62,6 +66,9 @@ constexpr char kYes = 'O', kNo = 'N';
 constexpr std::int16_t kScreenMaxX = 639, kScreenMaxY = 199;
 constexpr std::int16_t kDialogMinX = 160, kDialogMaxX = 464;
 constexpr std::int16_t kDialogMinY = 96, kDialogMaxY = 104;
+
+// The home chapter could not be shown: the next action is the quit dialog.
+bool quitAsked = false;
 
 void ShowWindowKeepingCursor() {
   MemvMore::PushCursor();
@@ -98,12 +105,40 @@ void OpenWithNothingUnder(std::uint32_t ref) {
   LECTMR3::OpenChapter(ref);
 }
 
+std::string_view WithoutPadding(std::string_view name) {
+  return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+// Going back from the home chapter opens it again, so one that cannot be
+// read as a text page would be opened for ever: a note page (its Esc leads
+// back to it, and Alt-X is no note key) or a page of no known kind (left at
+// once). A script page can send the viewer on, so it runs. A chapter that an
+// alias of the page on view puts in the home's place is not the home
+// chapter: going back from it takes its own aliases, and comes home.
+bool IsUnreadableHome() {
+  const MemvVars::ChapterRecord& found = MemvVars::foundEntry;
+  if (found.kind == kTextPage || found.kind == kScriptPage) return false;
+  return WithoutPadding(found.name) == MemvVars::homeChapterName.view();
+}
+
+void RefuseHome() {
+  if (DisplayAllowed()) ShowWindowKeepingCursor();  // over the last quit dialog
+  MemvVars::textBuffer.assign(MemvVars::homeChapterName);
+  MemvVars::textBuffer.append(kNotShownAsText);
+  MemvMore::ReportInBox(MemvVars::textBuffer);
+  quitAsked = true;
+}
+
 // An alias of the page on view can send the home name elsewhere; with no
-// chapter found there is no body to open, so the page stays.
+// chapter found there is no body to open, so the page stays, as it does when
+// the home chapter is refused.
 void OpenHomeFromTop() {
-  if (Document::FindChapter(MemvVars::homeChapterName, false, MemvVars::homeRef)) {
-    OpenWithNothingUnder(MemvVars::homeRef);
+  if (!Document::FindChapter(MemvVars::homeChapterName, false, MemvVars::homeRef)) return;
+  if (IsUnreadableHome()) {
+    RefuseHome();
+    return;
   }
+  OpenWithNothingUnder(MemvVars::homeRef);
 }
 
 void PushHistory() {
@@ -289,6 +324,44 @@ int ScriptAction() {
   }
 }
 
+// An action and whether the user chose it: keys were read for it.
+struct Choice {
+  int action;
+  bool byUser;
+};
+
+Choice ChooseAction() {
+  if (std::exchange(quitAsked, false)) return {kActionQuit, true};
+  if (MemvVars::returnAfterLoad || MemvVars::printAfterLoad) {
+    if (chapter.kind != kScriptPage && MemvVars::screenOn) ShowWindowKeepingCursor();
+    if (!MemvVars::returnAfterLoad) PrintChapter();
+    return {kActionBack, false};
+  }
+  switch (chapter.kind) {
+    case kTextPage:
+      return {ReadTextPageAction(), true};
+    case kNotePage:
+      return {ReadNotePageAction(), true};
+    case kScriptPage:
+      return {ScriptAction(), false};
+    default:
+      return {kActionBack, false};
+  }
+}
+
+// Actions no key chose (script pages, pages left at once) can follow one
+// another and never come to one that waits. Keys typed meanwhile are read
+// all the same: Alt-X opens the quit dialog, as it does on a page; the
+// others mean nothing here. TRUE when the user confirmed.
+bool QuitTypedMeanwhile() {
+  const std::uint8_t altX = static_cast<std::uint8_t>(platform::AltKeyWord('x') >> 8);
+  while (Fonction::KeyPressed()) {
+    std::uint8_t code = 0;
+    if (Qvideo::ReadKey(code) && code == altX) return QuitDialog();
+  }
+  return false;
+}
+
 void FullMouseRanges() {
   if (!SOURIS::MousePresent) return;
   SOURIS::SetMouseXRange(0, kScreenMaxX);
@@ -335,6 +408,7 @@ bool Perform(int action) {
 }  // namespace
 
 void StartViewing() {
+  quitAsked = false;
   view.statusBar = true;
   MemvVars::HistoryEntry& home = history[0];
   home = MemvVars::HistoryEntry{};
@@ -364,27 +438,15 @@ void CommandLoop() {
   bool going = true;
   while (going) {
     ShowPosition(lineStore.currentLineNo, lineStore.totalLines);
-    going = Perform(ReadAction());
+    const Choice choice = ChooseAction();
+    going = Perform(choice.action);
+    if (going && !choice.byUser) going = !QuitTypedMeanwhile();
     Fonction::FlushKeyboard();
   }
 }
 
 int ReadAction() {
-  if (MemvVars::returnAfterLoad || MemvVars::printAfterLoad) {
-    if (chapter.kind != kScriptPage && MemvVars::screenOn) ShowWindowKeepingCursor();
-    if (!MemvVars::returnAfterLoad) PrintChapter();
-    return kActionBack;
-  }
-  switch (chapter.kind) {
-    case kTextPage:
-      return ReadTextPageAction();
-    case kNotePage:
-      return ReadNotePageAction();
-    case kScriptPage:
-      return ScriptAction();
-    default:
-      return kActionBack;
-  }
+  return ChooseAction().action;
 }
 
 void HandleScrollKey(std::int32_t key, int& action) {

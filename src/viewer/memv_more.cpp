@@ -141,6 +141,14 @@ void MessageBox(char kind, std::string_view text) {
   PopCursor();
 }
 
+void ReportInBox(std::string_view text) {
+  PushCursor();
+  Qvideo::SaveScreen(MemvVars::SavedScreen());
+  MessageBox('E', text);
+  Qvideo::RestoreScreen(MemvVars::SavedScreen());
+  PopCursor();
+}
+
 std::optional<BarKey> StatusBarKey(int column) {
   for (const BarHit& hit : kBarHits) {
     if (column >= hit.first && column <= hit.last) return hit.key;

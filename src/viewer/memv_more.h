@@ -27,6 +27,9 @@ void DrawPageFrame(int row, int column, int height, int width, std::uint8_t attr
 // characters with the sign) are cut.
 void MessageBox(char kind, std::string_view text);
 inline constexpr std::size_t kMessageRoom = 75;
+// A kind 'E' box over the screen, which comes back as it was once a key or a
+// click has answered it.
+void ReportInBox(std::string_view text);
 
 // What follows the key a click on the bar gives.
 enum class AfterBarClick : std::uint8_t { kRelease, kRepeat };

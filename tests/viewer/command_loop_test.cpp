@@ -241,6 +241,70 @@ TEST_F(CommandLoop, ANoteReachedByGoingBackOrAtStartClosesOntoThePageBeforeIt) {
   }
 }
 
+// Going back from the home chapter opens it again: one that cannot be read
+// as a text page is reported, then the quit dialog asks, each time.
+TEST_F(CommandLoop, AHomeChapterThatCannotBeShownIsReportedThenTheQuitDialogAsks) {
+  const struct {
+    const char* what;
+    char kind;
+    bool introduction;
+  } cases[] = {
+      {"kind byte 00h", '\0', false},
+      {"a note page", 'N', false},
+      {"kind byte 00h, after an Introduction", '\0', true},
+  };
+  const std::string text = "Sommaire ne peut pas \x88tre affich\x82 comme page de texte<\xD9";
+  const int left = 40 - static_cast<int>(text.size()) / 2;
+  const int right = left + static_cast<int>(text.size()) - 1;
+  for (const auto& c : cases) {
+    std::vector<Chapter> chapters = {WithLines(Page("Sommaire", c.kind), {"Le sommaire"})};
+    if (c.introduction) chapters.push_back(TextPage("Introduction", {"Bienvenue"}));
+    auto& host = Read(chapters);
+    if (c.introduction) {
+      EXPECT_EQ(FirstRow(), Framed("Bienvenue")) << c.what;
+      Type("\x1B");
+    }
+    for (const char answer : {'n', 'o'}) {
+      EXPECT_EQ(Cells(host, 12, left, right), Glyphs(text)) << c.what;
+      EXPECT_EQ(host.Attribute(12, left), 0x7C) << c.what;
+      Type(" ");
+      EXPECT_EQ(Cells(host, 13, 24, 54), "     Voulez-vous quitter ?     ") << c.what;
+      Type(std::string(1, answer));
+      if (answer == 'n' && c.introduction) {
+        EXPECT_EQ(WindowOnScreen(), Window({"Bienvenue"}, 1)) << c.what;
+        Type("\x1B");
+      }
+    }
+    EXPECT_TRUE(host.Ended()) << c.what;
+    EXPECT_EQ(host.ExitCode(), 0) << c.what;
+    EXPECT_EQ(Virtual::HeapInUse(), 0u) << c.what;
+    TearDown();
+  }
+}
+
+// A home script page that ends at once sends the viewer back home, to the
+// script again: keys are still read in that chain, and Alt-X among them
+// opens the quit dialog.
+TEST_F(CommandLoop, AltXTypedWhileActionsFollowWithoutWaitingOpensTheQuitDialog) {
+  constexpr std::uint64_t kLater = 2'000'000'000;  // a few turns of the chain
+  Chapter script(Page("Sommaire", 'E'));
+  script.Text("ECRAN").End();
+  const std::uint16_t altX = platform::AltKeyWord('x');
+  auto& host = Read({script}, {}, [&] {
+    host_->Char('a', kLater);
+    host_->Key(altX, 0, 1);  // in the same pause as the key before it
+  });
+  ASSERT_FALSE(host.Ended());
+  EXPECT_EQ(Cells(host, 13, 24, 54), "     Voulez-vous quitter ?     ");
+  host.Char('n');  // the chain goes on
+  host.Key(altX, 0, kLater);
+  host.Run();
+  EXPECT_EQ(Cells(host, 13, 24, 54), "     Voulez-vous quitter ?     ");
+  Type("o");
+  EXPECT_TRUE(host.Ended());
+  EXPECT_EQ(host.ExitCode(), 0);
+}
+
 struct QuitCase {
   const char* what;
   std::function<void(platform::ScriptedHost&)> answer;

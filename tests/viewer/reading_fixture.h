@@ -112,14 +112,17 @@ inline std::string Cells(const platform::ScriptedHost& host, int row, int first,
 
 class Reading : public testimages::ReaderTest {
  protected:
-  // Starts the viewer on a program file that carries these chapters.
+  // Starts the viewer on a program file that carries these chapters;
+  // beforeStart can queue input the viewer meets before it first waits.
   platform::ScriptedHost& Read(const std::vector<Chapter>& chapters,
-                               const platform::ScriptedHost::Options& base = {}) {
+                               const platform::ScriptedHost::Options& base = {},
+                               const std::function<void()>& beforeStart = {}) {
     path_ = testimages::WriteFile("reading.exe",
                                   authoring::AppendDocument(authoring::MzImage(kImage), chapters));
     platform::ScriptedHost::Options options = base;
     options.programPath = path_;
-    return Run(options, [] { MEMV::RunViewer(); });
+    return Run(
+        options, [] { MEMV::RunViewer(); }, beforeStart);
   }
 
   // Runs body on a program file that carries these chapters, opened.
