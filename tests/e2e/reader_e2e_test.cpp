@@ -12,27 +12,11 @@
 #include <vector>
 
 #include "authoring/doc_writer.h"
+#include "reader_copy.h"
 #include "vterm_session.h"
 
 namespace e2e {
 namespace {
-
-std::string Framed(const std::string& text) {
-  return "│" + text + std::string(78 - text.size(), ' ') + "│";
-}
-
-authoring::Chapter Page(const std::string& name, const std::vector<std::string>& lines) {
-  authoring::ChapterEntry entry;
-  entry.name = name;
-  entry.counterRow = 1;
-  entry.counterCol = 60;
-  entry.counterAttr = 0x70;
-  authoring::Chapter c(entry);
-  for (const std::string& line : lines)
-    c.Text(line);
-  c.End();
-  return c;
-}
 
 // The reader with the document appended, in the test's directory.
 std::string ReaderWithDocument() {
@@ -40,21 +24,9 @@ std::string ReaderWithDocument() {
                                                      " ou " + authoring::Link("Deux", '[', ']')};
   for (int i = 3; i <= 32; ++i)
     intro.push_back("Ligne " + std::to_string(i));
-  const std::vector<authoring::Chapter> chapters = {
-      Page("Introduction", intro), Page("Un", {"Page Un"}), Page("Deux", {"Page Deux"}),
-      Page("Sommaire", {"Le sommaire"})};
-  std::ifstream in(PAGIRANT_PATH, std::ios::binary);
-  const std::vector<std::uint8_t> reader((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-  const std::vector<std::uint8_t> file = authoring::AppendDocument(reader, chapters);
-  // Tests run side by side: each runs a copy of its own.
-  const std::string path = testing::TempDir() + "/reader_e2e." +
-                           testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  out.close();
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-  return path;
+  return ReaderCopy(PAGIRANT_PATH,
+                    {CountedPage("Introduction", intro), CountedPage("Un", {"Page Un"}),
+                     CountedPage("Deux", {"Page Deux"}), CountedPage("Sommaire", {"Le sommaire"})});
 }
 
 // The marks around a link are drawn in the background's colour: the terminal
