@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything twice (release, and with ASan + UBSan) and runs every test
-# in both builds.
+# Builds everything twice (release with g++, and with clang++ under ASan +
+# UBSan, warnings as errors in both) and runs every test in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

@@ -37,7 +37,7 @@ constexpr std::size_t kLengthBytes = 3;
 constexpr std::uint8_t kBlank = ' ';
 
 std::size_t Word(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return bytes[at] | (bytes[at + 1] << 8);
+  return std::size_t{bytes[at]} | std::size_t{bytes[at + 1]} << 8;
 }
 
 // The first header field that differs from what the stub shows, if any.

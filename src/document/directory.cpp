@@ -145,7 +145,7 @@ bool FindChapter(std::string_view name, bool report, std::uint32_t& ref) {
   std::uint32_t bodyPosition = 0;
   bool found = false;
   if (size >= std::int64_t{DocFormat::kEntrySize}) {
-    found = Bisect(key, static_cast<std::uint32_t>(size / DocFormat::kEntrySize), bodyPosition);
+    found = Bisect(key, static_cast<std::uint32_t>(size / std::int64_t{DocFormat::kEntrySize}), bodyPosition);
   }
   if (found) {
     ref = bodyPosition;

@@ -114,7 +114,8 @@ std::optional<PictureRecord> FindRecord(std::span<const std::uint8_t> data) {
   for (std::size_t i = kFirstRecordOffset; i <= kLastRecordOffset; ++i) {
     if (i + kRecordBytesRead > data.size()) return std::nullopt;
     if (data[i] == 'M' && data[i + 1] == 'J' && data[i + 2] == 'W') {
-      const std::uint32_t length = data[i + 3] | (data[i + 4] << 8) | (data[i + 5] << 16);
+      const std::uint32_t length = std::uint32_t{data[i + 3]} | std::uint32_t{data[i + 4]} << 8 |
+                                    std::uint32_t{data[i + 5]} << 16;
       return PictureRecord{static_cast<std::uint32_t>(i) + kRecordSize, length};
     }
   }

@@ -53,7 +53,6 @@ class TerminalHost final : public Host {
   Presenter presenter_;
   InputDecoder decoder_;
   std::deque<InputEvent> queue_;  // decoded, not yet in the machine
-  bool inputOpen_ = true;
   bool tooSmall_ = false;
   bool resizeAsked_ = false;
 };

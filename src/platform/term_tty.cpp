@@ -159,7 +159,7 @@ void Install() {
   haveSaved = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   OpenWakePipe();
   for (int signal : kFatalSignals)
-    Handle(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+    Handle(signal, OnFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   Handle(SIGTSTP, OnStop, 0);
   Handle(SIGWINCH, OnResize, SA_RESTART);
   Handle(SIGINT, OnInterrupt, SA_RESTART);

@@ -23,9 +23,6 @@ using MemvVars::chapter;
 using MemvVars::lineStore;
 
 constexpr std::size_t kImage = 700;
-constexpr std::string_view kBar =
-    " Home\xB3"
-    "Fin\xB3\x1E\xB3\x1F\xB3\x18\xB3\x19\xB3\x1B\xB3\x1A\xB3";
 
 ChapterEntry Entry(const std::string& name) {
   ChapterEntry entry;

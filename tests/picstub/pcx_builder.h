@@ -25,7 +25,7 @@ struct PcxFile {
   bool withPalette = true;
 
   Bytes Contents() const {
-    Bytes file(128, 0);
+    Bytes file(128 + image.size(), 0);
     file[0] = 0x0A;
     file[1] = 5;
     file[2] = encoding;
@@ -36,7 +36,7 @@ struct PcxFile {
     PutWord(file, 10, ymax);
     file[65] = 1;
     PutWord(file, 66, bytesPerLine);
-    file.insert(file.end(), image.begin(), image.end());
+    std::copy(image.begin(), image.end(), file.begin() + 128);
     if (withPalette) {
       file.push_back(0x0C);
       file.insert(file.end(), palette.begin(), palette.end());

@@ -36,7 +36,7 @@ class Screen {
           g = left ? (top ? "┌" : "└") : right ? (top ? "┐" : "┘") : "─";
         else if (left || right)
           g = "│";
-        cells_[r - 1][c - 1] = g;
+        Cell(r, c) = g;
       }
     }
   }
@@ -46,19 +46,24 @@ class Screen {
       std::size_t n = 1;
       while (i + n < utf8.size() && (utf8[i + n] & 0xC0) == 0x80)
         ++n;
-      cells_[row - 1][column++ - 1] = utf8.substr(i, n);
+      Cell(row, column++) = utf8.substr(i, n);
       i += n;
     }
   }
 
   std::string Row(int row) const {
     std::string s;
-    for (const std::string& g : cells_[row - 1])
+    for (const std::string& g : cells_[static_cast<std::size_t>(row - 1)])
       s += g;
     return s;
   }
 
  private:
+  // 1-based, as on the screen.
+  std::string& Cell(int row, int column) {
+    return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  }
+
   std::vector<std::vector<std::string>> cells_;
 };
 
