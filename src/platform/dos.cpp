@@ -1,6 +1,8 @@
 #include "platform/dos.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -26,11 +28,12 @@ namespace {
 constexpr std::size_t kHandleCount = 20;
 constexpr Handle kFirstFileHandle = 5;
 
-std::array<int, kHandleCount> descriptors = [] {
-  std::array<int, kHandleCount> all{};
-  all.fill(-1);
-  return all;
-}();
+struct OpenFile {
+  int descriptor = -1;
+  bool givenUp = false;  // a key stopped a write that waited: no more waiting
+};
+
+std::array<OpenFile, kHandleCount> files{};
 
 Error FromErrno(int e) {
   switch (e) {
@@ -54,21 +57,31 @@ Error FromErrno(int e) {
   }
 }
 
-int Descriptor(Handle handle) {
-  return handle < kHandleCount ? descriptors[handle] : -1;
+OpenFile* Find(Handle handle) {
+  if (handle >= kHandleCount || files[handle].descriptor < 0) return nullptr;
+  return &files[handle];
 }
 
 Result<Handle> Adopt(int fd) {
   if (fd < 0) return {0, FromErrno(errno)};
   for (Handle h = kFirstFileHandle; h < kHandleCount; ++h) {
-    if (descriptors[h] < 0) {
-      descriptors[h] = fd;
+    if (files[h].descriptor < 0) {
+      files[h] = {fd, false};
       return {h, Error::kNone};
     }
   }
   ::close(fd);
-  ReleaseDevice(fd);
+  ReleaseDevice(fd, false);
   return {0, Error::kTooManyOpenFiles};
+}
+
+// Writes to a pipe or a device may wait for its reader, as long as no key
+// says otherwise; everything else blocks as usual.
+void ChooseBlocking(int fd, int flags) {
+  struct stat info {};
+  const bool waitsOnWrites =
+      (flags & O_ACCMODE) == O_WRONLY && ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
+  if (!waitsOnWrites) SetNonBlocking(fd, false);
 }
 
 Result<Handle> OpenWith(std::string_view path, int flags) {
@@ -76,8 +89,22 @@ Result<Handle> OpenWith(std::string_view path, int flags) {
   const std::string name = HostName(path);
   struct stat info {};
   if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {0, Error::kAccessDenied};
-  return Adopt(::open(name.c_str(), flags | O_CLOEXEC, 0666));
+  // Opened without waiting: a FIFO opened for writing would otherwise wait
+  // for a reader that may never come (ENXIO now says there is none).
+  const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd >= 0) ChooseBlocking(fd, flags);
+  return Adopt(fd);
 }
+
+// Cuts the file at its position; a device has no length.
+Result<std::uint16_t> Truncate(int fd) {
+  if (IsDevice(fd)) return {0, Error::kNone};
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0 || ::ftruncate(fd, at) != 0) return {0, FromErrno(errno)};
+  return {0, Error::kNone};
+}
+
+void DoNothing(int) {}
 
 }  // namespace
 
@@ -128,8 +155,9 @@ Result<Handle> Create(std::string_view path) {
 }
 
 Result<std::uint16_t> Read(Handle handle, std::span<std::uint8_t> buffer) {
-  const int fd = Descriptor(handle);
-  if (fd < 0) return {0, Error::kInvalidHandle};
+  const OpenFile* file = Find(handle);
+  if (file == nullptr) return {0, Error::kInvalidHandle};
+  const int fd = file->descriptor;
   const std::size_t want = std::min<std::size_t>(buffer.size(), 0xFFFF);
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), want);
@@ -139,8 +167,10 @@ Result<std::uint16_t> Read(Handle handle, std::span<std::uint8_t> buffer) {
 }
 
 Result<std::uint16_t> Write(Handle handle, std::span<const std::uint8_t> bytes) {
-  const int fd = Descriptor(handle);
-  if (fd < 0) return {0, Error::kInvalidHandle};
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return {0, Error::kInvalidHandle};
+  const int fd = file->descriptor;
+  if (bytes.empty()) return Truncate(fd);
   const std::size_t want = std::min<std::size_t>(bytes.size(), 0xFFFF);
   std::size_t done = 0;
   while (done < want) {
@@ -149,6 +179,10 @@ Result<std::uint16_t> Write(Handle handle, std::span<const std::uint8_t> bytes) 
       done += static_cast<std::size_t>(put);
     } else if (put < 0 && errno == EINTR) {
       continue;
+    } else if (put < 0 && errno == EAGAIN) {
+      if (!file->givenUp && WaitUnlessKey(fd, POLLOUT)) continue;
+      file->givenUp = true;
+      return {static_cast<std::uint16_t>(done), Error::kStoppedByKey};
     } else {
       // A short write is how DOS reports a full disk: the count tells.
       if (done == 0 && put < 0 && errno != ENOSPC && errno != EFBIG) {
@@ -162,8 +196,9 @@ Result<std::uint16_t> Write(Handle handle, std::span<const std::uint8_t> bytes) 
 
 Result<std::uint32_t> Seek(Handle handle, std::int32_t offset, SeekFrom from) {
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  const int fd = Descriptor(handle);
-  if (fd < 0) return {0, Error::kInvalidHandle};
+  const OpenFile* file = Find(handle);
+  if (file == nullptr) return {0, Error::kInvalidHandle};
+  const int fd = file->descriptor;
   if (IsDevice(fd)) return {0, Error::kNone};  // a device has no position
   const off_t at = ::lseek(fd, offset, kWhence[static_cast<int>(from) % 3]);
   if (at < 0) return {0, FromErrno(errno)};
@@ -172,18 +207,24 @@ Result<std::uint32_t> Seek(Handle handle, std::int32_t offset, SeekFrom from) {
 }
 
 Error Close(Handle handle) {
-  const int fd = Descriptor(handle);
-  if (fd < 0) return Error::kInvalidHandle;
-  descriptors[handle] = -1;
-  const Error closed = ::close(fd) == 0 ? Error::kNone : FromErrno(errno);
-  ReleaseDevice(fd);
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Error::kInvalidHandle;
+  const OpenFile closing = *file;
+  *file = {};
+  const Error closed = ::close(closing.descriptor) == 0 ? Error::kNone : FromErrno(errno);
+  ReleaseDevice(closing.descriptor, !closing.givenUp);
   return closed;
 }
 
 void CloseAll() {
   for (Handle h = kFirstFileHandle; h < kHandleCount; ++h) {
-    if (descriptors[h] >= 0) Close(h);
+    if (files[h].descriptor >= 0) Close(h);
   }
+}
+
+Error Delete(std::string_view path) {
+  if (FindDevice(path)) return Error::kAccessDenied;
+  return ::unlink(HostName(path).c_str()) == 0 ? Error::kNone : FromErrno(errno);
 }
 
 Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::string>& arguments) {
@@ -226,6 +267,16 @@ void ReleaseTimeSlice() {
 void Terminate(std::uint8_t code) {
   host().Exit(code, false);
   std::abort();  // hosts never return from Exit
+}
+
+void CatchWriteSignals() {
+  // A handler rather than SIG_IGN, so that programs started later get the
+  // default back.
+  struct sigaction action {};
+  action.sa_handler = DoNothing;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGPIPE, SIGXFSZ})
+    ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace platform::dos

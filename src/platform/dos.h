@@ -22,6 +22,9 @@ enum class Error : std::uint16_t {
   kBadFormat = 11,
   kWriteFault = 29,
   kReadFault = 30,
+  // The host's own: a write to a device that stopped taking bytes was given
+  // up because a key was pressed meanwhile.
+  kStoppedByKey = 0x100,
 };
 
 template <typename T>
@@ -51,14 +54,20 @@ std::vector<std::uint8_t> BuildEnvironmentBlock(const std::vector<std::string>& 
 // The command tail's arguments, as the host split them.
 const std::vector<std::string>& Arguments();
 
-// 3Dh, 3Ch, 3Fh, 40h, 42h, 3Eh over the host's files; names are host paths, matched
-// to existing files and directories without regard to case, as on DOS.
+// 3Dh, 3Ch, 3Fh, 40h, 42h, 3Eh, 41h over the host's files; names are host paths,
+// matched to existing files and directories without regard to case, as on DOS.
+// Opening never waits: a FIFO that nobody reads cannot be opened for writing.
 Result<Handle> Open(std::string_view path, OpenMode mode);
 Result<Handle> Create(std::string_view path);
 Result<std::uint16_t> Read(Handle handle, std::span<std::uint8_t> buffer);
+// A short count without an error is a full disk. Writing no bytes cuts a file
+// at its position, as on DOS. A pipe or device that stops taking bytes is
+// waited for until a key is pressed (kStoppedByKey, the key left in the
+// buffer); after that, writes to the handle no longer wait.
 Result<std::uint16_t> Write(Handle handle, std::span<const std::uint8_t> bytes);
 Result<std::uint32_t> Seek(Handle handle, std::int32_t offset, SeekFrom from);
 Error Close(Handle handle);
+Error Delete(std::string_view path);
 // Closes every file still open (the run time's exit procedure).
 void CloseAll();
 
@@ -76,5 +85,9 @@ void ReleaseTimeSlice();
 
 // 4Ch.
 [[noreturn]] void Terminate(std::uint8_t code);
+
+// Once per process, before any write: a write to a pipe whose reader has
+// gone, or past the file size limit, fails instead of ending the process.
+void CatchWriteSignals();
 
 }  // namespace platform::dos

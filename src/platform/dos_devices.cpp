@@ -1,8 +1,9 @@
 #include "platform/dos_devices.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
+#include "platform/bios_keyboard.h"
 #include "platform/dos_names.h"
+#include "platform/machine.h"
 
 extern char** environ;
 
@@ -25,10 +29,10 @@ struct NamedDevice {
 };
 
 constexpr NamedDevice kDevices[] = {
-    {"PRN", {DeviceKind::kPrinter, 0}},  {"LPT1", {DeviceKind::kPrinter, 0}},
-    {"LPT2", {DeviceKind::kPrinter, 0}}, {"COM1", {DeviceKind::kSerial, 0}},
-    {"COM2", {DeviceKind::kSerial, 1}},  {"COM3", {DeviceKind::kSerial, 2}},
-    {"COM4", {DeviceKind::kSerial, 3}},
+    {"PRN", {DeviceKind::kPrinter, 0}},  {"LPT", {DeviceKind::kPrinter, 0}},
+    {"LPT1", {DeviceKind::kPrinter, 0}}, {"LPT2", {DeviceKind::kPrinter, 0}},
+    {"COM1", {DeviceKind::kSerial, 0}},  {"COM2", {DeviceKind::kSerial, 1}},
+    {"COM3", {DeviceKind::kSerial, 2}},  {"COM4", {DeviceKind::kSerial, 3}},
 };
 
 constexpr std::string_view kSpoolers[] = {"lp", "lpr"};
@@ -36,23 +40,35 @@ constexpr std::string_view kSerialPrefix = "/dev/ttyS";
 constexpr char kDeviceColon = ':';
 constexpr pid_t kNoSpooler = 0;
 
+// A stalled device is looked at this often while the keyboard is watched.
+constexpr std::uint64_t kStallPeriodNs = 20'000'000;
+
 // Open device descriptors, with the spooler each one feeds.
 std::map<int, pid_t> openDevices;
+// Spoolers a key stopped waiting for, collected once they end.
+std::vector<pid_t> leftSpoolers;
 
-// While a spooler is fed, a spooler that quits must show as a failed write,
-// not end the reader.
-struct sigaction brokenPipeBefore {};
-int fedSpoolers = 0;
-
-void FeedingStarts() {
-  if (fedSpoolers++ > 0) return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &brokenPipeBefore);
+bool Reaped(pid_t child, int options) {
+  int status = 0;
+  pid_t got = 0;
+  while ((got = ::waitpid(child, &status, options)) < 0 && errno == EINTR) {
+  }
+  return got == child || (got < 0 && errno == ECHILD);
 }
 
-void FeedingEnds() {
-  if (--fedSpoolers == 0) ::sigaction(SIGPIPE, &brokenPipeBefore, nullptr);
+void CollectLeftSpoolers() {
+  std::erase_if(leftSpoolers, [](pid_t child) { return Reaped(child, WNOHANG); });
+}
+
+// True once the spooler has ended; false when a key ended the wait first.
+bool WaitForSpooler(pid_t child) {
+  // A descriptor that becomes readable when the child ends (glibc 2.36's
+  // header declares no C++ linkage, so the system call is made directly).
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  if (ended < 0) return Reaped(child, 0);  // no pidfd: a plain wait
+  const bool done = WaitUnlessKey(ended, POLLIN);
+  ::close(ended);
+  return done && Reaped(child, 0);
 }
 
 bool Executable(const std::string& path) {
@@ -80,32 +96,21 @@ bool SpoolerActions(posix_spawn_file_actions_t& actions, int input) {
          ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO) == 0;
 }
 
-// Children get the default broken-pipe action back, whatever the reader's.
-bool SpoolerAttributes(posix_spawnattr_t& attributes) {
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  return ::posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
-         ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF) == 0;
-}
-
 int Spawn(const std::string& program, int input, pid_t& child) {
   posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
   ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawnattr_init(&attributes);
   std::string name = program;
   std::array<char*, 2> argv = {name.data(), nullptr};
   int failed = EINVAL;
-  if (SpoolerActions(actions, input) && SpoolerAttributes(attributes)) {
-    failed = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  if (SpoolerActions(actions, input)) {
+    failed = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   }
-  ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   return failed;
 }
 
 int StartSpooler() {
+  CollectLeftSpoolers();
   const std::optional<std::string> program = FindSpooler();
   if (!program) {
     errno = ENOENT;
@@ -121,8 +126,8 @@ int StartSpooler() {
     errno = failed;
     return -1;
   }
+  SetNonBlocking(ends[1], true);
   openDevices[ends[1]] = child;
-  FeedingStarts();
   return ends[1];
 }
 
@@ -130,7 +135,7 @@ int OpenSerial(int port, int flags) {
   // Without O_NONBLOCK the open would wait for a carrier that may never come.
   const int fd = ::open(SerialPath(port).c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if ((flags & O_ACCMODE) != O_WRONLY) SetNonBlocking(fd, false);
   openDevices[fd] = kNoSpooler;
   return fd;
 }
@@ -162,16 +167,30 @@ int OpenDevice(const Device& device, int flags) {
   return device.kind == DeviceKind::kPrinter ? StartSpooler() : OpenSerial(device.port, flags);
 }
 
-void ReleaseDevice(int descriptor) {
+void ReleaseDevice(int descriptor, bool wait) {
   const auto found = openDevices.find(descriptor);
   if (found == openDevices.end()) return;
   const pid_t child = found->second;
   openDevices.erase(found);
   if (child == kNoSpooler) return;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (!wait || !WaitForSpooler(child)) leftSpoolers.push_back(child);
+  CollectLeftSpoolers();
+}
+
+bool WaitUnlessKey(int descriptor, short events) {
+  for (;;) {
+    if (bios::PeekKeyWord()) return false;
+    pollfd watched{descriptor, events, 0};
+    if (::poll(&watched, 1, 0) > 0) return true;
+    // The wait ends early for input, not for the descriptor: it is looked
+    // at again after at most one period.
+    host().Wait(host().NowNs() + kStallPeriodNs);
   }
-  FeedingEnds();
+}
+
+void SetNonBlocking(int descriptor, bool on) {
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  ::fcntl(descriptor, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
 }
 
 bool IsDevice(int descriptor) {

@@ -16,8 +16,9 @@ struct Device {
   int port = 0;  // serial line 0..3 (COM1..COM4)
 };
 
-// The device a DOS name stands for: PRN, LPT1, LPT2, COM1..COM4, in any
-// case, with or without the colon DOS allows after a device name.
+// The device a DOS name stands for: PRN, LPT, LPT1, LPT2, COM1..COM4, in any
+// case, with or without the colon DOS allows after a device name. Only a
+// whole name is a device.
 std::optional<Device> FindDevice(std::string_view name);
 
 // The host file a serial port is: /dev/ttyS0 for COM1, and so on.
@@ -28,11 +29,20 @@ std::optional<std::string> FindSpooler();
 
 // A descriptor open on the device with these open(2) flags, or -1 with
 // errno set (ENOENT when no spooler is installed). A printer is a pipe to a
-// spooler started for it, whatever the flags.
+// spooler started for it, whatever the flags. Writes do not block: they wait
+// through WaitUnlessKey.
 int OpenDevice(const Device& device, int flags);
 
-// Called once a descriptor is closed: if it fed a spooler, waits for it.
-void ReleaseDevice(int descriptor);
+// Called once a descriptor is closed: if it fed a spooler, waits for the
+// spooler to end (with wait, and until a key is pressed); one not waited for
+// is collected later.
+void ReleaseDevice(int descriptor, bool wait);
+
+// Waits until the descriptor is ready for poll(2) events while the host
+// takes input; false as soon as a key waits in the buffer.
+bool WaitUnlessKey(int descriptor, short events);
+
+void SetNonBlocking(int descriptor, bool on);
 
 // Whether writes to this descriptor go to a device (devices are never
 // positioned).

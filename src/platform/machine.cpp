@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/dos.h"
+
 namespace platform {
 namespace {
 
@@ -35,6 +37,7 @@ Host& host() {
 }
 
 void InstallHost(Host& newHost, std::uint8_t startMode) {
+  dos::CatchWriteSignals();
   theMachine = Machine{};
   theMachine.video.mode = startMode;
   if (startMode == kMonoMode) {

@@ -115,7 +115,8 @@ class Host {
 // The one machine and the host that presents it.
 Machine& pc();
 Host& host();
-// Installs a host and gives it a freshly powered-on machine.
+// Installs a host and gives it a freshly powered-on machine; from then on a
+// failed write is reported, never the end of the process.
 void InstallHost(Host& newHost, std::uint8_t startMode);
 void UninstallHost(Host& oldHost);
 

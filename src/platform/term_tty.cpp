@@ -24,8 +24,12 @@ constexpr char kProcessTerminal[] = "/dev/tty";
 constexpr char kWakeResized = 'w';
 constexpr char kWakeContinued = 'c';
 
-constexpr std::array<int, 8> kFatalSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                              SIGABRT, SIGBUS, SIGFPE,  SIGILL};
+// Every signal whose default action ends the process, but SIGKILL, which
+// cannot be caught, SIGINT (a key), and SIGPIPE and SIGXFSZ (failed writes);
+// the real-time signals too, from SIGRTMIN on.
+constexpr std::array kFatalSignals = {
+    SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS};
 
 // Shared with the signal handlers, so plain and async-signal-safe to read.
 termios saved{};
@@ -158,8 +162,11 @@ bool Attach() {
 void Install() {
   haveSaved = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   OpenWakePipe();
+  constexpr int kOnce = static_cast<int>(SA_RESETHAND | SA_NODEFER);
   for (int signal : kFatalSignals)
-    Handle(signal, OnFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+    Handle(signal, OnFatalSignal, kOnce);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    Handle(signal, OnFatalSignal, kOnce);
   Handle(SIGTSTP, OnStop, 0);
   Handle(SIGWINCH, OnResize, SA_RESTART);
   Handle(SIGINT, OnInterrupt, SA_RESTART);

@@ -1,5 +1,6 @@
 #include "viewer/printing.h"
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,6 +15,7 @@
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/dos.h"
+#include "platform/dos_devices.h"
 #include "script/analexi.h"
 #include "viewer/info_box.h"
 #include "viewer/memv_more.h"
@@ -26,8 +28,6 @@ namespace dos = platform::dos;
 using MemvVars::chapter;
 using MemvVars::printerDestination;
 
-// Destinations written from their start: any part of this text.
-constexpr std::string_view kDeviceNames = "LPT-LPT1-LPT2-COM1-COM2-COM3-COM4";
 constexpr std::string_view kPrinter = "PRN";
 
 constexpr std::string_view kNotReady = "Imprimante non pr\x88te ou nom de fichier incorrect.";
@@ -173,12 +173,15 @@ std::string BodyUnit(const MemvVars::LineNode& node) {
   return line;
 }
 
-// TRUE when every byte went out.
-bool WriteUnit(dos::Handle output, std::string_view unit) {
+enum class Outcome : std::uint8_t { kPrinted, kFailed, kStopped };
+
+Outcome WriteUnit(dos::Handle output, std::string_view unit) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(unit.data());
   const dos::Result<std::uint16_t> written =
       dos::Write(output, std::span<const std::uint8_t>(bytes, unit.size()));
-  return written.ok() && written.value == unit.size();
+  if (written.ok() && written.value == unit.size()) return Outcome::kPrinted;
+  // A destination that stopped taking bytes was given up for a key.
+  return written.error == dos::Error::kStoppedByKey ? Outcome::kStopped : Outcome::kFailed;
 }
 
 MemvVars::Cardinal LinesPerPage() {
@@ -189,11 +192,22 @@ MemvVars::Cardinal LinesPerPage() {
 }
 
 // An existing file or device is opened, a missing file created.
-std::optional<dos::Handle> OpenOutput(std::string_view destination) {
+std::optional<dos::Handle> OpenOutput(std::string_view destination, bool& created) {
   dos::Result<dos::Handle> opened = dos::Open(destination, dos::OpenMode::kWrite);
-  if (opened.error == dos::Error::kFileNotFound) opened = dos::Create(destination);
+  created = opened.error == dos::Error::kFileNotFound;
+  if (created) opened = dos::Create(destination);
   if (!opened.ok()) return std::nullopt;
   return opened.value;
+}
+
+// Files are appended to: the write position goes to the end, which is also
+// the length to put the file back to. Only whole device names are devices,
+// written from their start.
+std::optional<std::uint32_t> AppendPosition(dos::Handle output, std::string_view destination) {
+  if (platform::dos::FindDevice(destination)) return std::nullopt;
+  const dos::Result<std::uint32_t> end = dos::Seek(output, 0, dos::SeekFrom::kEnd);
+  if (!end.ok() || end.value > INT32_MAX) return std::nullopt;
+  return end.value;
 }
 
 // One print run over the chapter's text lines (the end line is not one).
@@ -206,14 +220,20 @@ class PrintRun {
         node_(total_ > 0 ? MemvVars::lineStore.first : nullptr) {}
 
   // Writes units until the last text line, a failed write or a key.
-  void Run() {
+  Outcome Run() {
     do {
-      if (!WriteNextUnit()) return Abort(kWriteFailed);
-      if (Fonction::KeyPressed()) {
+      const Outcome written = WriteNextUnit();
+      if (written == Outcome::kFailed) {
+        Abort(kWriteFailed);
+        return written;
+      }
+      if (written == Outcome::kStopped || Fonction::KeyPressed()) {
         Fonction::FlushKeyboard();
-        return Abort(kUserAbort);
+        Abort(kUserAbort);
+        return Outcome::kStopped;
       }
     } while (node_ != nullptr);
+    return Outcome::kPrinted;
   }
 
  private:
@@ -222,7 +242,7 @@ class PrintRun {
     MemvMore::MessageBox('E', message);
   }
 
-  bool WriteNextUnit() {
+  Outcome WriteNextUnit() {
     ++done_;
     MemvMore::ShowProgress(done_, total_);
     return WriteUnit(output_, NextUnit());
@@ -254,21 +274,30 @@ class PrintRun {
   std::uint32_t done_ = 0;
 };
 
+// A print that failed part way leaves nothing of it in a file: the file gets
+// back the length it had, and one the print created goes.
+void PutBack(dos::Handle output, std::uint32_t length, bool created, std::string_view destination) {
+  dos::Seek(output, static_cast<std::int32_t>(length), dos::SeekFrom::kStart);
+  dos::Write(output, {});  // no bytes: the file ends here
+  dos::Close(output);
+  if (created) dos::Delete(destination);
+}
+
 void PrintTo(std::string_view destination) {
-  const std::optional<dos::Handle> output = OpenOutput(destination);
+  bool created = false;
+  const std::optional<dos::Handle> output = OpenOutput(destination, created);
   if (!output) {
     MemvVars::printAborted = true;
     MemvMore::MessageBox('E', kNotReady);
     return;
   }
-  // Files are appended to; devices are written from their start.
-  if (kDeviceNames.find(destination) == std::string_view::npos) {
-    dos::Seek(*output, 0, dos::SeekFrom::kEnd);
-  }
+  const std::optional<std::uint32_t> start = AppendPosition(*output, destination);
   MemvMore::ShowProgressBox(kProgressTitle);
   Fonction::FlushKeyboard();
-  PrintRun(*output).Run();
-  WriteUnit(*output, kEndUnit);
+  if (PrintRun(*output).Run() == Outcome::kFailed && start) {
+    return PutBack(*output, *start, created, destination);
+  }
+  WriteUnit(*output, kEndUnit);  // its result, like the close's, is not looked at
   dos::Close(*output);
 }
 

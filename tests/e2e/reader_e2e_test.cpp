@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +71,21 @@ TEST(ReaderE2eTest, ReadFollowGoBackAndQuit) {
   ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
   s.Send(Text("o"));
   EXPECT_EQ(s.WaitExit(), 0);
+}
+
+TEST(ReaderE2eTest, ASignalThatEndsTheReaderGivesTheTerminalBack) {
+  const std::string reader = ReaderWithDocument();
+  for (int signal : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPROF, SIGRTMIN + 3}) {
+    VtermSession s({reader});
+    ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+    ASSERT_TRUE(s.AltScreen());
+    ::kill(s.Pid(), signal);
+    EXPECT_EQ(s.WaitExit(), 128 + signal) << signal;  // it still dies of the signal
+    EXPECT_FALSE(s.AltScreen()) << signal;
+    EXPECT_EQ(s.MouseMode(), 0) << signal;
+    EXPECT_TRUE(s.CursorVisible()) << signal;
+    EXPECT_TRUE(s.CanonicalAndEcho()) << signal;
+  }
 }
 
 TEST(ReaderE2eTest, RedirectedInputAndOutputStillShowOnTheTerminal) {

@@ -111,6 +111,24 @@ TEST(Dos, FilesReadWriteSeekAndErrors) {
   std::filesystem::remove(path);
 }
 
+TEST(Dos, WritingNoBytesCutsTheFileAndDeleteRemovesIt) {
+  ScriptedHost host;
+  const std::string path = testing::TempDir() + "/dos_cut_test.bin";
+  auto created = dos::Create(path);
+  ASSERT_TRUE(created.ok());
+  const std::uint8_t bytes[] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(dos::Write(created.value, bytes).value, 5);
+  EXPECT_EQ(dos::Seek(created.value, 2, dos::SeekFrom::kStart).value, 2u);
+  EXPECT_TRUE(dos::Write(created.value, {}).ok());
+  EXPECT_EQ(dos::Seek(created.value, 0, dos::SeekFrom::kEnd).value, 2u);
+  dos::Close(created.value);
+  EXPECT_EQ(std::filesystem::file_size(path), 2u);
+  EXPECT_EQ(dos::Delete(path), dos::Error::kNone);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(dos::Delete(path), dos::Error::kFileNotFound);
+  EXPECT_EQ(dos::Delete("PRN"), dos::Error::kAccessDenied);  // a device is no file
+}
+
 // A tree with mixed-case names: Docs/Notes.txt, Docs/notes.TXT and Docs/Sub/.
 class DosNames : public testing::Test {
  protected:

@@ -1,7 +1,15 @@
 #include "viewer/printing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "authoring/doc_writer.h"
@@ -178,6 +187,21 @@ class SpoolerPath {
   std::optional<std::string> before_;
 };
 
+// The largest file this process may write, given back at the end of the test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit limited = before_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before_); }
+
+ private:
+  rlimit before_{};
+};
+
 class Printing : public BoxTest {
  protected:
   // Loads chapter "Imprimer" over the dots and prints it `times` times to
@@ -333,15 +357,18 @@ TEST_F(Printing, PrintingTwiceToAFileAppends) {
   EXPECT_EQ(ReadAll(out), "avant\r\n" + once + once);
 }
 
-TEST_F(Printing, APartOfTheDeviceNamesIsWrittenFromItsStart) {
+TEST_F(Printing, OnlyWholeDeviceNamesAreDevicesAnyOtherNameIsAFileAppendedTo) {
   const Tags t;
   const InDirectory here(dir_);
-  const std::string old(20000, 'z');
-  WriteAll(dir_ / "COM", old);
-  auto& host = Print({Printed(t, Numbered(3))}, "COM");
-  ASSERT_TRUE(host.Ended());
   const std::string printout = Printout(t, Numbered(3), 59);
-  EXPECT_EQ(ReadAll(dir_ / "COM"), printout + old.substr(printout.size()));
+  // Pieces of "LPT-LPT1-LPT2-COM1-COM2-COM3-COM4", and names beside devices.
+  for (const char* name : {"P", "L", "T", "1", "-", "COM", "PT1", "LPT3", "COM5", "PRN.TXT"}) {
+    WriteAll(dir_ / name, "avant\r\n");
+    auto& host = Print({Printed(t, Numbered(3))}, name);
+    ASSERT_TRUE(host.Ended()) << name;
+    EXPECT_FALSE(result_) << name;
+    EXPECT_EQ(ReadAll(dir_ / name), "avant\r\n" + printout) << name;
+  }
 }
 
 TEST_F(Printing, AKeyStopsThePrintAfterTheUnitBeingWritten) {
@@ -475,7 +502,7 @@ TEST_F(Printing, ThePrinterIsTheSpoolerFedOnItsInput) {
   const fs::path spooled = dir_ / "spooled";
   ::setenv("PAGIRANT_SPOOLED", spooled.c_str(), 1);
   const SpoolerPath path(dir_, "lp", "/usr/bin/cat >> \"$PAGIRANT_SPOOLED\"");
-  for (const char* device : {"LPT1", "prn:"}) {
+  for (const char* device : {"LPT1", "prn:", "lpt"}) {
     auto& host = Print({Printed(t, Numbered(80))}, device);
     ASSERT_TRUE(host.Ended()) << device;
     EXPECT_FALSE(result_) << device;
@@ -486,8 +513,9 @@ TEST_F(Printing, ThePrinterIsTheSpoolerFedOnItsInput) {
   host.Run();
   ASSERT_TRUE(host.Ended());
   EXPECT_EQ(MemvVars::printerDestination, "PRN");
-  const std::string twice = Printout(t, Numbered(80), 59) + Printout(t, Numbered(80), 59);
-  EXPECT_EQ(ReadAll(spooled), twice + Printout(t, Numbered(2), 59));
+  const std::string once = Printout(t, Numbered(80), 59);
+  EXPECT_EQ(ReadAll(spooled), once + once + once + Printout(t, Numbered(2), 59));
+  EXPECT_FALSE(fs::exists(dir_ / "LPT"));
 }
 
 TEST_F(Printing, WithoutASpoolerThePrinterIsNotReady) {
@@ -508,6 +536,96 @@ TEST_F(Printing, ASpoolerThatQuitsStopsThePrint) {
   (void)host;
 }
 
+TEST_F(Printing, AFailedWritePutsTheFileBackAsItWas) {
+  const Tags t;
+  // Short lines stored, long lines printed: the document stays small.
+  const std::vector<std::string> wide(500, authoring::Run(200, 'x'));
+  const std::string old(100000, 'a');
+  const fs::path kept = dir_ / "plein.txt", created = dir_ / "nouveau.txt";
+  WriteAll(kept, old);
+  struct Case {
+    fs::path destination;
+    rlim_t limit;  // the disk fills up part way through the print
+  };
+  for (const Case& c : {Case{kept, old.size() + 30000}, Case{created, 30000}}) {
+    const FileSizeLimit limit(c.limit);
+    auto& host = Print({Printed(t, wide)}, c.destination.string());
+    ExpectMessageThenClose(kWriteFailed);
+    (void)host;
+  }
+  EXPECT_EQ(ReadAll(kept), old);
+  EXPECT_FALSE(fs::exists(created));
+}
+
+TEST_F(Printing, AFifoWithoutAReaderIsNotReady) {
+  const fs::path fifo = dir_ / "tube";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto& host = Print({Printed(Tags(), Numbered(3))}, fifo.string());
+  ExpectMessageThenClose(kNotReady);
+  (void)host;
+}
+
+TEST_F(Printing, AFifoWhoseReaderQuitsStopsThePrint) {
+  const fs::path fifo = dir_ / "tube";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reader takes 50 bytes and goes, as head -c 50 does.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::thread head([reader] {
+    pollfd input{reader, POLLIN, 0};
+    ::poll(&input, 1, 10000);
+    std::array<char, 50> taken{};
+    (void)!::read(reader, taken.data(), taken.size());
+    ::close(reader);
+  });
+  auto& host = Print({Printed(Tags(), std::vector<std::string>(2000, authoring::Run(200, 'x')))},
+                     fifo.string());
+  head.join();
+  ExpectMessageThenClose(kWriteFailed);
+  (void)host;
+}
+
+TEST_F(Printing, AKeyStopsAPrintToADestinationThatTakesNoMoreBytes) {
+  const fs::path fifo = dir_ / "tube";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // and never reads
+  ASSERT_GE(reader, 0);
+  const SpoolerPath path(dir_, "lp", "exec /bin/sleep 3");  // reads nothing either
+  const std::vector<std::string> wide(2000, authoring::Run(200, 'x'));
+  for (const std::string& destination : {fifo.string(), std::string("LPT1")}) {
+    auto& host = Print({Printed(Tags(), wide)}, destination, 1, false, true);
+    host.Char(' ');                 // the print starts
+    host.Char('a', 1'000'000'000);  // long after the pipe is full
+    host.Run();
+    ExpectMessageThenClose("Abandon Utilisateur.");
+    EXPECT_FALSE(Fonction::KeyPressed()) << destination;
+  }
+  ::close(reader);
+}
+
+TEST_F(Printing, AKeyStopsTheWaitForASpoolerThatDoesNotEnd) {
+  const fs::path pidFile = dir_ / "spooler.pid";
+  ::setenv("PAGIRANT_SPOOLER_PID", pidFile.c_str(), 1);
+  const SpoolerPath path(dir_, "lp",
+                         "echo $$ > \"$PAGIRANT_SPOOLER_PID\"; cat > /dev/null; exec /bin/sleep 5");
+  auto& host = Print({Printed(Tags(), Numbered(3))}, "PRN", 1, false, true);
+  host.Char(' ');  // the print starts
+  host.Char('a', 1'000'000'000);
+  host.Run();
+  ASSERT_TRUE(host.Ended());
+  EXPECT_FALSE(result_);  // the printout went out whole
+  // The reader went on at once; the spooler starts in its own time.
+  std::string pid;
+  for (int tries = 0; tries < 500 && pid.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pid = ReadAll(pidFile);
+  }
+  ASSERT_FALSE(pid.empty());
+  const pid_t spooler = std::stoi(pid);
+  EXPECT_EQ(::kill(spooler, 0), 0);  // still running: the reader did not wait for it
+  ::kill(spooler, SIGTERM);
+}
+
 TEST(PrinterDevices, DosNamesInAnyCaseWithOrWithoutColon) {
   using platform::dos::DeviceKind;
   struct Case {
@@ -521,7 +639,7 @@ TEST(PrinterDevices, DosNamesInAnyCaseWithOrWithoutColon) {
       {"LPT2:", DeviceKind::kPrinter, 0},
       {"COM1", DeviceKind::kSerial, 0},
       {"com4:", DeviceKind::kSerial, 3},
-      {"LPT", std::nullopt, 0},
+      {"lpt:", DeviceKind::kPrinter, 0},
       {"LPT3", std::nullopt, 0},
       {"COM", std::nullopt, 0},
       {"PRN.TXT", std::nullopt, 0},
