@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "picstub/elf_image.h"
+#include "picstub/stub_mark.h"
 
 namespace pcx_copy {
 namespace {
@@ -89,6 +90,11 @@ std::string PcxProblem(std::span<const std::uint8_t> pcx) {
 
 std::string StubProblem(std::span<const std::uint8_t> stub) {
   if (!picstub::ElfImageEnd(stub)) return "not a 64-bit ELF executable";
+  const auto mark = picstub::ElfSection(stub, picstub::kMarkSection);
+  const auto wanted = std::as_bytes(std::span(picstub::kMarkText));
+  if (!mark || !std::ranges::equal(std::as_bytes(*mark), wanted)) {
+    return "not the picture stub (no picstub mark)";
+  }
   return {};
 }
 

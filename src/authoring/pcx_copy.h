@@ -20,7 +20,8 @@ inline constexpr std::size_t kPcxOffset = 4368;    // paragraph 272 / 16 + 256
 // palette at its end, that fits the 320 x 200 screen.
 std::string PcxProblem(std::span<const std::uint8_t> pcx);
 
-// What is wrong with a file offered as the stub, or empty when it is an ELF executable.
+// What is wrong with a file offered as the stub, or empty when it is an ELF executable
+// that carries the picture stub's mark.
 std::string StubProblem(std::span<const std::uint8_t> stub);
 
 // The data segment that carries the PCX file.

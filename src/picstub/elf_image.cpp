@@ -15,9 +15,14 @@ constexpr std::size_t kPhentsizeField = 0x36;
 constexpr std::size_t kPhnumField = 0x38;
 constexpr std::size_t kShentsizeField = 0x3A;
 constexpr std::size_t kShnumField = 0x3C;
+constexpr std::size_t kShstrndxField = 0x3E;
 constexpr std::size_t kProgramOffsetField = 0x08;
 constexpr std::size_t kProgramFileSizeField = 0x20;
 constexpr std::size_t kProgramEntryUsed = 0x28;
+constexpr std::size_t kSectionNameField = 0x00;
+constexpr std::size_t kSectionOffsetField = 0x18;
+constexpr std::size_t kSectionSizeField = 0x20;
+constexpr std::size_t kSectionEntryUsed = 0x28;
 
 std::uint64_t Little(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
   std::uint64_t value = 0;
@@ -61,7 +66,44 @@ std::optional<std::uint64_t> SegmentsEnd(std::span<const std::uint8_t> file) {
   return end;
 }
 
+// Section k's bytes, when they lie inside the file.
+std::optional<std::span<const std::uint8_t>> SectionBytes(std::span<const std::uint8_t> file,
+                                                          std::size_t entry) {
+  const std::uint64_t offset = Little(file, entry + kSectionOffsetField, 8);
+  const std::uint64_t size = Little(file, entry + kSectionSizeField, 8);
+  const std::optional<std::uint64_t> end = TableEnd(offset, size, 1);
+  if (!end || *end > file.size()) return std::nullopt;
+  return file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
+}
+
 }  // namespace
+
+std::optional<std::span<const std::uint8_t>> ElfSection(std::span<const std::uint8_t> file,
+                                                        std::string_view name) {
+  if (!IsElf64Little(file)) return std::nullopt;
+  const std::uint64_t shoff = Little(file, kShoffField, 8);
+  const std::uint64_t shentsize = Little(file, kShentsizeField, 2);
+  const std::uint64_t shnum = Little(file, kShnumField, 2);
+  const std::uint64_t names = Little(file, kShstrndxField, 2);
+  const std::optional<std::uint64_t> table = TableEnd(shoff, shnum, shentsize);
+  if (!table || *table > file.size() || shentsize < kSectionEntryUsed || names >= shnum) {
+    return std::nullopt;
+  }
+  const auto entryAt = [&](std::uint64_t k) {
+    return static_cast<std::size_t>(shoff + k * shentsize);
+  };
+  const std::optional<std::span<const std::uint8_t>> nameTable = SectionBytes(file, entryAt(names));
+  if (!nameTable) return std::nullopt;
+  for (std::uint64_t k = 0; k < shnum; ++k) {
+    const std::uint64_t at = Little(file, entryAt(k) + kSectionNameField, 4);
+    if (at + name.size() >= nameTable->size()) continue;  // the name and its NUL must fit
+    const auto* text = reinterpret_cast<const char*>(nameTable->data() + at);
+    if (std::string_view(text, name.size()) == name && text[name.size()] == '\0') {
+      return SectionBytes(file, entryAt(k));
+    }
+  }
+  return std::nullopt;
+}
 
 std::optional<std::size_t> ElfImageEnd(std::span<const std::uint8_t> file) {
   if (!IsElf64Little(file)) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace picstub {
 
@@ -15,5 +16,10 @@ std::optional<std::size_t> ElfImageEnd(std::span<const std::uint8_t> file);
 
 // The bytes behind the ELF image (empty when there is no image end).
 std::span<const std::uint8_t> DataBehindImage(std::span<const std::uint8_t> file);
+
+// The contents of the section of that name, found through the section header table
+// and its name table; nothing when the file has no such section inside it.
+std::optional<std::span<const std::uint8_t>> ElfSection(std::span<const std::uint8_t> file,
+                                                        std::string_view name);
 
 }  // namespace picstub

@@ -115,7 +115,7 @@ std::optional<PictureRecord> FindRecord(std::span<const std::uint8_t> data) {
     if (i + kRecordBytesRead > data.size()) return std::nullopt;
     if (data[i] == 'M' && data[i + 1] == 'J' && data[i + 2] == 'W') {
       const std::uint32_t length = std::uint32_t{data[i + 3]} | std::uint32_t{data[i + 4]} << 8 |
-                                    std::uint32_t{data[i + 5]} << 16;
+                                   std::uint32_t{data[i + 5]} << 16;
       return PictureRecord{static_cast<std::uint32_t>(i) + kRecordSize, length};
     }
   }

@@ -2,6 +2,7 @@
 
 #include <sixel.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace picstub {
@@ -27,6 +28,18 @@ std::vector<unsigned char> ScaledPixels(const VideoSegment& video, int scale) {
 }
 
 }  // namespace
+
+SixelPlacement PlaceSixel(CellArea cells, PixelSize pixels) {
+  if (cells.columns <= 0 || cells.rows <= 1) return {};
+  const int cellWidth = pixels.width / cells.columns;
+  const int cellHeight = pixels.height / cells.rows;
+  if (cellWidth <= 0 || cellHeight <= 0) return {};
+  const int height = (cells.rows - 1) * cellHeight;  // the last row stays free
+  const int scale = std::max(1, std::min(pixels.width / kScreenWidth, height / kScreenHeight));
+  const int left = (pixels.width - kScreenWidth * scale) / 2 / cellWidth;
+  const int top = (height - kScreenHeight * scale) / 2 / cellHeight;
+  return {scale, std::max(top, 0), std::max(left, 0)};
+}
 
 std::string SixelText(const Screen& screen, int scale) {
   std::string text;

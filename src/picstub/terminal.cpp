@@ -1,11 +1,13 @@
 #include "picstub/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -19,18 +21,30 @@ namespace {
 
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
-constexpr std::string_view kEnterScreen = "\x1B[?1049h\x1B[?25l\x1B[2J\x1B[H";
+constexpr char kProcessTerminal[] = "/dev/tty";
+constexpr std::string_view kEnterScreen = "\x1B[?1049h\x1B[?25l";
 constexpr std::string_view kQueryAttributes = "\x1B[c";
 constexpr std::string_view kMouseOn = "\x1B[?1000h\x1B[?1006h";  // buttons, SGR coordinates
 constexpr std::string_view kRestore = "\x1B[?1006l\x1B[?1000l\x1B[0m\x1B[?25h\x1B[?1049l";
+// The PC's black, whatever the terminal's own background or palette.
+constexpr std::string_view kBlack = "\x1B[48;2;0;0;0m";
+constexpr std::string_view kResetColours = "\x1B[0m";
 constexpr int kAnswerWaitMs = 500;
 constexpr std::size_t kLongestAnswer = 256;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr CellArea kDefaultArea = {80, 25};
+// Signals that end the wait as a key does (exit code 0).
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every other signal whose default action ends the process: the terminal is given
+// back, then the signal ends it.
+constexpr std::array kFatalSignals = {SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1,
+                                      SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU,
+                                      SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 
-// The mode to restore; the signal handler reads it too.
+// Shared with the signal handlers.
 termios savedMode;
+termios rawMode;
 volatile sig_atomic_t terminalTaken = 0;
+std::array<int, 2> wakePipe = {-1, -1};  // written when the stub is continued
 
 void WriteAll(std::string_view text) {
   while (!text.empty()) {
@@ -50,32 +64,83 @@ void RestoreTerminal() {
   tcsetattr(kIn, TCSAFLUSH, &savedMode);
 }
 
+// Raw mode and the alternate screen; also safe in a signal handler.
+void TakeTerminal() {
+  tcsetattr(kIn, TCSANOW, &rawMode);
+  terminalTaken = 1;
+  WriteAll(kEnterScreen);
+}
+
 void EndOnSignal(int) {
   RestoreTerminal();
   _exit(0);
 }
 
-void HandleEndingSignals() {
-  struct sigaction action {};
-  action.sa_handler = EndOnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kEndingSignals)
-    sigaction(signal, &action, nullptr);
+// The handler was reset to the default on entry, so raising ends the process.
+void DieOnSignal(int signal) {
+  RestoreTerminal();
+  raise(signal);
 }
 
-bool TakeTerminal() {
-  if (tcgetattr(kIn, &savedMode) != 0) return false;
-  HandleEndingSignals();
-  termios raw = savedMode;
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  terminalTaken = 1;
-  if (tcsetattr(kIn, TCSANOW, &raw) != 0) {
-    terminalTaken = 0;
-    return false;
-  }
-  WriteAll(kEnterScreen);
+void Handle(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+// The shell gets its screen and line mode back while the stub is stopped.
+void OnStop(int signal) {
+  const int saveErrno = errno;
+  RestoreTerminal();
+  Handle(signal, SIG_DFL, 0);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(signal);  // stops here until SIGCONT
+  Handle(signal, OnStop, 0);
+  errno = saveErrno;
+}
+
+void OnContinue(int) {
+  const int saveErrno = errno;
+  [[maybe_unused]] const ssize_t n = write(wakePipe[1], "c", 1);
+  errno = saveErrno;
+}
+
+void HandleSignals() {
+  for (int signal : kEndingSignals)
+    Handle(signal, EndOnSignal, 0);
+  for (int signal : kFatalSignals)
+    Handle(signal, DieOnSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+  Handle(SIGTSTP, OnStop, 0);
+  Handle(SIGCONT, OnContinue, SA_RESTART);
+}
+
+// Standard input and output become the process's terminal when either is redirected.
+bool AttachTerminal() {
+  const bool input = isatty(kIn) == 1;
+  const bool output = isatty(kOut) == 1;
+  if (input && output) return true;
+  const int terminal = open(kProcessTerminal, O_RDWR | O_NOCTTY);
+  if (terminal < 0) return false;
+  if (!input) dup2(terminal, kIn);
+  if (!output) dup2(terminal, kOut);
+  if (terminal > STDERR_FILENO) close(terminal);
+  return true;
+}
+
+bool PrepareTerminal() {
+  if (!AttachTerminal() || tcgetattr(kIn, &savedMode) != 0) return false;
+  if (pipe2(wakePipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  rawMode = savedMode;
+  cfmakeraw(&rawMode);
+  rawMode.c_cc[VMIN] = 1;
+  rawMode.c_cc[VTIME] = 0;
+  HandleSignals();
+  TakeTerminal();
   return true;
 }
 
@@ -118,60 +183,71 @@ winsize TerminalSize() {
   return size;
 }
 
-// The largest whole scale that fits the window's pixels; 1 when they are not known.
-int SixelScale(const winsize& size) {
-  const int across = size.ws_xpixel / kScreenWidth;
-  const int down = size.ws_ypixel / kScreenHeight;
-  const int scale = across < down ? across : down;
-  return scale > 1 ? scale : 1;
-}
-
 std::string CursorTo(int row, int column) {
   return "\x1B[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
 }
 
-// Centres the sixel picture in whole cells when the cell size is known.
-std::string SixelPlace(const winsize& size, int scale) {
-  if (size.ws_xpixel == 0 || size.ws_ypixel == 0) return CursorTo(0, 0);
-  const int cellWidth = size.ws_xpixel / size.ws_col;
-  const int cellHeight = size.ws_ypixel / size.ws_row;
-  const int left = (size.ws_xpixel - kScreenWidth * scale) / 2 / cellWidth;
-  const int top = (size.ws_ypixel - kScreenHeight * scale) / 2 / cellHeight;
-  return CursorTo(top > 0 ? top : 0, left > 0 ? left : 0);
+// Every cell blank on black: the picture stands on black, as on the PC's screen.
+std::string BlackScreen(CellArea area) {
+  std::string text(kBlack);
+  for (int row = 0; row < area.rows; ++row)
+    text += CursorTo(row, 0) + std::string(static_cast<std::size_t>(area.columns), ' ');
+  return text + std::string(kResetColours);
 }
 
-void Draw(const Screen& screen, bool sixel) {
+// The terminal output that shows the screen: sixel graphics or half-block characters.
+std::string Drawing(const Screen& screen, bool sixel) {
   const winsize size = TerminalSize();
+  const CellArea area = {size.ws_col, size.ws_row};
+  const std::string black = BlackScreen(area);
   if (sixel) {
-    const int scale = SixelScale(size);
-    const std::string text = SixelText(screen, scale);
-    if (!text.empty()) {
-      WriteAll(SixelPlace(size, scale) + text);
-      return;
-    }
+    const SixelPlacement place = PlaceSixel(area, {size.ws_xpixel, size.ws_ypixel});
+    const std::string text = SixelText(screen, place.scale);
+    if (!text.empty()) return black + CursorTo(place.row, place.column) + text;
   }
-  WriteAll(HalfBlockText(VisibleRgb(screen), {size.ws_col, size.ws_row}));
+  return black + HalfBlockText(VisibleRgb(screen), area);
 }
 
-void WaitForKeyOrButton() {
-  // Keys pressed before the picture was drawn do not end the wait.
+// Keys pressed before the picture was drawn do not end the wait.
+void AwaitInputFromNow() {
   tcflush(kIn, TCIFLUSH);
   WriteAll(kMouseOn);
-  char byte = 0;
-  ReadByte(byte);
+}
+
+// Waits for a key or a mouse button; after a stop, the picture is shown again.
+void WaitForKeyOrButton(const std::string& drawing) {
+  AwaitInputFromNow();
+  for (;;) {
+    std::array<pollfd, 2> ready = {{{kIn, POLLIN, 0}, {wakePipe[0], POLLIN, 0}}};
+    if (poll(ready.data(), ready.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (ready[1].revents != 0) {
+      std::array<char, 16> wakes{};
+      while (read(wakePipe[0], wakes.data(), wakes.size()) > 0) {
+      }
+      TakeTerminal();
+      WriteAll(drawing);
+      AwaitInputFromNow();
+      continue;
+    }
+    char byte = 0;
+    ReadByte(byte);  // the end of input ends the wait too
+    return;
+  }
 }
 
 }  // namespace
 
-void ShowAndWait(const Screen& screen) {
-  char byte = 0;
-  if (!isatty(kIn) || !isatty(kOut) || !TakeTerminal()) {
-    ReadByte(byte);
-    return;
-  }
-  Draw(screen, SupportsSixel(ParseDeviceAttributes(QueryAttributes())));
-  WaitForKeyOrButton();
+bool ShowAndWait(const Screen& screen) {
+  if (!PrepareTerminal()) return false;
+  const std::string drawing =
+      Drawing(screen, SupportsSixel(ParseDeviceAttributes(QueryAttributes())));
+  WriteAll(drawing);
+  WaitForKeyOrButton(drawing);
   RestoreTerminal();
+  return true;
 }
 
 }  // namespace picstub

@@ -5,10 +5,11 @@
 
 namespace picstub {
 
-// With a terminal on standard input and output: shows the screen (sixel graphics when
-// the terminal says it has them, else half-block characters), waits for a key or a mouse
-// button and restores the terminal, also when a signal ends the wait. Without one: shows
-// nothing and waits for one byte or the end of standard input.
-void ShowAndWait(const Screen& screen);
+// Shows the screen on the process's terminal (standard input and output, or /dev/tty
+// when they are redirected) on black, in sixel graphics when the terminal says it has
+// them, else in half-block characters; waits for a key or a mouse button and restores
+// the terminal, also when a signal ends the wait or stops the stub (it shows the
+// picture again when continued). False, and nothing shown, without any terminal.
+bool ShowAndWait(const Screen& screen);
 
 }  // namespace picstub

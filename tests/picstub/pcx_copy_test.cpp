@@ -26,9 +26,13 @@ PcxFile Valid() {
   return pcx;
 }
 
-Bytes OwnFile() {
-  std::ifstream in("/proc/self/exe", std::ios::binary);
+Bytes FileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes Stub() {
+  return FileBytes(PICSTUB_PATH);
 }
 
 TEST(PcxProblem, RefusesWhatTheStubCannotShow) {
@@ -91,7 +95,7 @@ TEST(PictureData, PutsTheRecordAndTheFileWhereTheStubLooks) {
 }
 
 TEST(MakeCopy, CarriesTheStubImageAndThePicture) {
-  const Bytes stub = OwnFile();
+  const Bytes stub = Stub();
   ASSERT_EQ(StubProblem(stub), "");
   const Bytes copy = MakeCopy(stub, Valid().Contents());
   EXPECT_TRUE(std::equal(stub.begin(), stub.end(), copy.begin()));
@@ -102,15 +106,30 @@ TEST(MakeCopy, CarriesTheStubImageAndThePicture) {
 }
 
 TEST(MakeCopy, ReplacesAPictureTheStubCarries) {
-  const Bytes stub = OwnFile();
+  const Bytes stub = Stub();
   PcxFile other = Valid();
   other.image = {9, 9, 9, 9};
   const Bytes again = MakeCopy(MakeCopy(stub, other.Contents()), Valid().Contents());
   EXPECT_EQ(again, MakeCopy(stub, Valid().Contents()));
 }
 
-TEST(StubProblem, RefusesWhatIsNotAnElfExecutable) {
+TEST(StubProblem, RefusesWhatIsNotThePictureStub) {
   EXPECT_EQ(StubProblem(Valid().Contents()), "not a 64-bit ELF executable");
+  // This test program is an ELF executable too, and links the stub's own code.
+  EXPECT_EQ(StubProblem(FileBytes("/proc/self/exe")), "not the picture stub (no picstub mark)");
+  EXPECT_EQ(StubProblem(Stub()), "");
+}
+
+TEST(ElfSection, FoundByItsWholeNameInsideTheFile) {
+  const Bytes stub = Stub();
+  const auto mark = picstub::ElfSection(stub, ".picstub_mark");
+  ASSERT_TRUE(mark.has_value());
+  EXPECT_EQ(std::string(mark->begin(), mark->end()), std::string("PAGIRANT picture stub", 22));
+  EXPECT_FALSE(picstub::ElfSection(stub, ".picstub").has_value());
+  EXPECT_FALSE(picstub::ElfSection(stub, ".picstub_mark2").has_value());
+  // Cut before the section header table: no section can be read.
+  const Bytes cut(stub.begin(), stub.begin() + static_cast<long>(stub.size() / 2));
+  EXPECT_FALSE(picstub::ElfSection(cut, ".picstub_mark").has_value());
 }
 
 }  // namespace

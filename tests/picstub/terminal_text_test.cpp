@@ -57,6 +57,32 @@ TEST(HalfBlocks, FitKeepsTheShapeAndAnEvenHeight) {
   }
 }
 
+TEST(SixelPlacement, LargestWholeScaleThatLeavesTheLastRowFree) {
+  struct Case {
+    CellArea cells;
+    PixelSize pixels;
+    SixelPlacement place;
+  };
+  const Case cases[] = {
+      // 10 x 20 cells: 3 x (600 pixels) would fill all 30 rows, 2 x leaves the 30th free.
+      {{100, 30}, {1000, 600}, {2, 4, 18}}, {{100, 31}, {1000, 620}, {3, 0, 2}},
+      {{80, 25}, {640, 400}, {1, 5, 20}},   // 8 x 16 cells
+      {{80, 25}, {2000, 1250}, {6, 0, 1}},  // 25 x 50 cells: 1200 pixel rows above the last
+      {{80, 25}, {0, 0}, {1, 0, 0}},        // the pixel size is not known
+      {{40, 10}, {320, 200}, {1, 0, 0}},    // too small even at 1 x: the top left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pixels.width) + "x" + std::to_string(c.pixels.height));
+    const SixelPlacement place = PlaceSixel(c.cells, c.pixels);
+    EXPECT_EQ(place, c.place);
+    const int cellHeight = c.pixels.height / c.cells.rows;
+    if (cellHeight > 0 && c.pixels.height >= 200 * place.scale + cellHeight) {
+      const int rows = (200 * place.scale + cellHeight - 1) / cellHeight;
+      EXPECT_LE(place.row + rows, c.cells.rows - 1);  // a row below the picture
+    }
+  }
+}
+
 // A screen whose upper half is colour 1 (red) and lower half colour 2 (blue), with one
 // column of colour 3 (white) at the right edge.
 Screen Halves() {

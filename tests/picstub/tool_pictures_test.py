@@ -144,9 +144,42 @@ def check_refused(tools, workdir, name, make, problem):
 
 
 def check_bare_stub(tools, workdir):
-    """The stub without a picture shows a black screen."""
-    compare([(0, 0, 0)] * (WIDTH * HEIGHT),
-            shown_screen(tools[1], os.path.join(workdir, 'bare.png')))
+    """The stub without a picture shows a black screen, then says so and ends with 1."""
+    png = os.path.join(workdir, 'bare.png')
+    result = subprocess.run([tools[1]], env=dict(os.environ, PICSTUB_PNG=png),
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+    wanted = (f'{tools[1]} : aucune image n\'est jointe ; mkpicture IMAGE.PCX {tools[1]} COPIE'
+              ' en fait une copie qui montre IMAGE.PCX.\n')
+    if result.returncode != 1 or result.stderr != wanted:
+        raise AssertionError(f'exit {result.returncode}, said {result.stderr!r}')
+    compare([(0, 0, 0)] * (WIDTH * HEIGHT), list(Image.open(png).convert('RGB').getdata()))
+
+
+def check_png_not_written(tools, workdir):
+    """A PNG file that cannot be written is reported, and the copy ends with 1."""
+    mkpicture, picstub = tools
+    base = os.path.join(workdir, 'unwritable')
+    pil_save(tiny_picture())(base + '.pcx')
+    subprocess.run([mkpicture, base + '.pcx', picstub, base + '.copy'], check=True)
+    for png in (os.path.join(workdir, 'missing', 'x.png'), '/dev/full', workdir):
+        result = subprocess.run([base + '.copy'], env=dict(os.environ, PICSTUB_PNG=png),
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=60)
+        if result.returncode != 1 or not result.stderr.startswith(f'picstub: {png}: '):
+            raise AssertionError(f'{png}: exit {result.returncode}, said {result.stderr!r}')
+
+
+def check_other_executables_refused(tools, workdir):
+    """Only the picture stub is taken for the stub: not any ELF executable."""
+    mkpicture, _ = tools
+    base = os.path.join(workdir, 'not-a-stub')
+    pil_save(tiny_picture())(base + '.pcx')
+    for program in (mkpicture, sys.executable):
+        result = subprocess.run([mkpicture, base + '.pcx', program, base + '.copy'],
+                                capture_output=True, text=True)
+        wanted = f'mkpicture: {program}: not the picture stub (no picstub mark)\n'
+        if result.returncode != 1 or result.stderr != wanted or os.path.exists(base + '.copy'):
+            raise AssertionError(f'{program}: exit {result.returncode}, said {result.stderr!r}')
 
 
 def main():
@@ -156,7 +189,11 @@ def main():
               for name, make in SHOWN]
     checks += [(name + ' refused', lambda n=name, m=make, p=problem:
                 check_refused(tools, workdir, n, m, p)) for name, make, problem in REFUSED]
-    checks.append(('bare stub: black screen', lambda: check_bare_stub(tools, workdir)))
+    checks.append(('bare stub: black screen, a hint and 1',
+                   lambda: check_bare_stub(tools, workdir)))
+    checks.append(('a PNG that cannot be written: 1', lambda: check_png_not_written(tools, workdir)))
+    checks.append(('other executables refused as the stub',
+                   lambda: check_other_executables_refused(tools, workdir)))
     failures = 0
     for name, check in checks:
         try:
