@@ -16,6 +16,7 @@ namespace dos = platform::dos;
 using MemvVars::documentFile;
 
 FatalErrorRoutine fatalErrorRoutine = nullptr;
+bool nothingAppended = false;
 
 constexpr std::int32_t kMzLengthWords = 2;  // lastPageBytes, then pageCount
 // After the two NULs that end the variables comes a word: the string count.
@@ -94,6 +95,10 @@ void FatalError(std::uint16_t code) {
   dos::Terminate(static_cast<std::uint8_t>(code));
 }
 
+bool NothingAppended() {
+  return nothingAppended;
+}
+
 std::size_t ReadAt(std::uint64_t position, std::span<std::uint8_t> bytes) {
   if (!documentFile || position > INT32_MAX) return 0;
   const auto at =
@@ -134,6 +139,8 @@ void OpenDocument(std::string_view path) {
   documentFile = opened.value;
   const auto start = DocumentStart();
   if (!start) FatalError(kDamaged);
+  std::array<std::uint8_t, 1> first{};
+  nothingAppended = ReadAt(*start, first) == 0;
   ReadHeader(*start);
   if (!IdentificationMatches()) FatalError(kDamaged);
 }

@@ -37,6 +37,9 @@ void GetOwnPath(MemvVars::HostPath& path);
 // and directoryEnd; ends with 101 when the file cannot be opened, 102 on a
 // mismatch.
 void OpenDocument(std::string_view path);
+// Whether the program file ends with its executable image: no document was
+// ever appended to it (known once OpenDocument has looked).
+bool NothingAppended();
 
 // Reads from documentFile at position; returns the bytes delivered (0 when
 // the file is not open or the position cannot be reached).

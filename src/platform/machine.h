@@ -11,6 +11,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -110,6 +111,14 @@ class Host {
   // Ends the program with this exit code; keepScreen leaves the last screen
   // visible to the user after the end.
   [[noreturn]] virtual void Exit(int code, bool keepScreen) = 0;
+
+  // A line for the user once the program has ended and the terminal is given
+  // back (on standard error); none when empty.
+  void SetExitNote(std::string line) { exitNote_ = std::move(line); }
+  const std::string& ExitNote() const { return exitNote_; }
+
+ private:
+  std::string exitNote_;
 };
 
 // The one machine and the host that presents it.

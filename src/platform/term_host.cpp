@@ -219,6 +219,7 @@ void TerminalHost::Exit(int code, bool keepScreen) {
   const Frame last = CaptureFrame();
   tty::Release();
   if (keepScreen) tty::Write(KeptRows(last));
+  if (!ExitNote().empty()) std::fprintf(stderr, "%s\n", ExitNote().c_str());
   std::exit(code);
 }
 

@@ -76,6 +76,12 @@ constexpr Box kDamagedBox = {6, 8, 9, 64, 9, 8, kDamagedLines};
 constexpr int kClosingWidth = 48;
 constexpr Box kClosingBox = {8, 17, 9, kClosingWidth, 0, 10, kClosingLines};
 
+// Said once the terminal is given back, after the damaged-file box of a
+// reader that carries no document.
+constexpr std::string_view kNoDocumentHint =
+    " : aucun document n'est joint à ce lecteur ; mkdemo LECTEUR COPIE en écrit une "
+    "copie avec le document de démonstration.";
+
 constexpr std::string_view kMissingBefore = " Fichier :";
 constexpr std::string_view kMissingAfter = " Non-Trouv\x82!!!";
 constexpr char kHintKind = 'H';
@@ -220,6 +226,9 @@ void FatalError(std::uint16_t code) {
   Error::RestoreBreakHandlers();
   Fonction::FlushKeyboard();
   Qvideo::SetCursor(1, kLastRow);
+  if (code == Document::kDamaged && Document::NothingAppended()) {
+    platform::host().SetExitNote(MemvVars::programPath.str() + std::string(kNoDocumentHint));
+  }
   EndProcess(code, false);
 }
 

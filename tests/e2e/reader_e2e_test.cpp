@@ -88,6 +88,19 @@ TEST(ReaderE2eTest, ASignalThatEndsTheReaderGivesTheTerminalBack) {
   }
 }
 
+TEST(ReaderE2eTest, TheBareReaderSaysNoDocumentIsAppendedOnceTheTerminalIsBack) {
+  VtermSession s({PAGIRANT_PATH});
+  ASSERT_TRUE(s.WaitForRow(8, "Attention !!!  Ce fichier a été altéré")) << s.ScreenDump();
+  s.Send(Text("x"));
+  EXPECT_EQ(s.WaitExit(), 102);
+  EXPECT_FALSE(s.AltScreen());
+  const std::string hint = std::string(PAGIRANT_PATH) + " : aucun document n'est joint";
+  const std::size_t said = s.Output().rfind(hint);
+  ASSERT_NE(said, std::string::npos) << s.ScreenDump();
+  EXPECT_GT(said, s.Output().rfind("\x1b[?1049l"));  // after the normal screen is back
+  EXPECT_TRUE(s.WaitForText("mkdemo LECTEUR COPIE")) << s.ScreenDump();
+}
+
 TEST(ReaderE2eTest, RedirectedInputAndOutputStillShowOnTheTerminal) {
   VtermSession s({"/bin/sh", "-c", "exec \"$0\" </dev/null >/dev/null", ReaderWithDocument()});
   ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();

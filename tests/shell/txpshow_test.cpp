@@ -206,6 +206,25 @@ TEST_F(Reader, WithoutADocumentTheDamageBoxEndsWith102) {
   ExpectScreen(host, Screen());
   EXPECT_EQ(host.Attribute(12, 40), 0x00);
   ExpectRestored(host, platform::kColourMode);
+  // Once the terminal is given back: what is missing and how to make it.
+  EXPECT_EQ(host.ExitNote(), options.programPath +
+                                 " : aucun document n'est joint à ce lecteur ; mkdemo LECTEUR "
+                                 "COPIE en écrit une copie avec le document de démonstration.");
+}
+
+TEST_F(Reader, ADamagedDocumentEndsWith102AndNoHint) {
+  std::vector<std::uint8_t> damaged = authoring::MzImage(3000);
+  damaged.resize(damaged.size() + 200, 'x');
+  platform::ScriptedHost::Options options;
+  options.programPath = testimages::WriteFile("damaged.exe", damaged);
+  auto& host = Start(options);
+  ASSERT_FALSE(host.Ended());
+  EXPECT_EQ(host.Row(8).substr(0, 30), "       │Attention !!!  Ce fi");
+  host.Key(platform::KeyWordForCharacter('x'));
+  host.Run();
+  ASSERT_TRUE(host.Ended());
+  EXPECT_EQ(host.ExitCode(), 102);
+  EXPECT_EQ(host.ExitNote(), "");
 }
 
 TEST_F(Reader, AnOldDosWithoutPagirantExeEndsWith100) {
