@@ -421,13 +421,22 @@ std::string KeptRows(const Frame& frame) {
   int lastRow = kRows - 1;
   while (lastRow >= 0 && rowEnd(lastRow) == 0)
     --lastRow;
+  // The PC's black around the kept box is the terminal's own background, on a
+  // light terminal as on a dark one.
+  constexpr int kOwnBackground = -2;
   std::string out;
   for (int r = 0; r <= lastRow; ++r) {
     int attribute = -1;
     for (int c = 0; c < rowEnd(r); ++c) {
       const std::uint16_t cell = cells[At(r, c)];
-      if (Attribute(cell) != attribute) AppendSgr(out, Attribute(cell), attribute, frame.mono);
-      attribute = Attribute(cell);
+      if (cell == empty && !frame.mono) {
+        if (attribute != kOwnBackground) out += "\x1b[0;49m";
+        attribute = kOwnBackground;
+      } else {
+        const int previous = attribute == kOwnBackground ? -1 : attribute;
+        if (Attribute(cell) != attribute) AppendSgr(out, Attribute(cell), previous, frame.mono);
+        attribute = Attribute(cell);
+      }
       AppendGlyph(out, cell, frame.mono);
     }
     out += "\x1b[0m\r\n";

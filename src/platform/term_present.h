@@ -74,7 +74,8 @@ class Presenter {
 };
 
 // The frame's rows from the first to the last that shows something, for the
-// normal screen after the end: colours, a reset at the end, a newline each.
+// normal screen after the end: colours (blanks on black in the terminal's own
+// background), a reset at the end, a newline each.
 std::string KeptRows(const Frame& frame);
 
 }  // namespace platform::term

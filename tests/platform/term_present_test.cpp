@@ -335,5 +335,29 @@ TEST(KeptRows, FinalScreenDownToItsLastNonBlankRow) {
   EXPECT_EQ(normal.Cell(3, 3).bg.indexed.idx, 1);  // red
 }
 
+TEST(KeptRows, BlanksOnBlackKeepTheTerminalsOwnBackground) {
+  Frame frame = Blank(0x0F);  // the screen cleared for the closing box
+  Put(frame, 1, 16, "\xda\xc4\xbf", 0x7F);
+  Put(frame, 2, 16, "\xb3  x", 0x70);
+  Put(frame, 2, 20, "  ", 0x07);  // a shadow: blanks on black
+  Put(frame, 2, 22, "y", 0x0F);
+  const std::string bytes = KeptRows(frame);
+  VirtualTerminal normal(10, kColumns);
+  normal.Feed(bytes);
+  EXPECT_EQ(normal.Row(2, 24), "                \u2502  x  y ");
+  for (int column : {0, 15, 20, 21, 23, 40}) {
+    const VTermScreenCell cell = normal.Cell(2, column);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << column;
+  }
+  for (int column : {16, 17, 19}) {
+    const VTermScreenCell cell = normal.Cell(2, column);
+    EXPECT_EQ(cell.bg.indexed.idx, 7) << column;  // the box keeps its grey
+  }
+  const VTermScreenCell y = normal.Cell(2, 22);
+  EXPECT_EQ(y.fg.indexed.idx, 15);
+  EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&y.bg));  // a character on black stays on black
+  EXPECT_EQ(y.bg.indexed.idx, 0);
+}
+
 }  // namespace
 }  // namespace platform::term
