@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the reader and starts it in this terminal.
+# Builds the reader with the demo document (that target alone, its progress
+# shown) and starts it in this terminal, in the directory it was run from, so
+# that a print to a file lands there.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-bash scripts/build.sh release >/dev/null
-exec build/release/pagirant-demo "$@"
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/deps.sh"
+echo "Building the demo reader..."
+bash "$root/scripts/build.sh" release pagirant-demo
+exec "$root/build/release/pagirant-demo" "$@"
