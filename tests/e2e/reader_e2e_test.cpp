@@ -1,6 +1,7 @@
 // The built reader with a small document behind it, on a real terminal
 // emulator: the first page, a scroll, a link followed and left, a click, the
-// quit dialog and the exit code; redirected input and output, and no terminal.
+// quit dialog and the exit code; the terminal given back on a signal;
+// redirected input and output, no terminal, and no document appended.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
