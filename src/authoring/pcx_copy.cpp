@@ -92,7 +92,9 @@ std::string StubProblem(std::span<const std::uint8_t> stub) {
   if (!picstub::ElfImageEnd(stub)) return "not a 64-bit ELF executable";
   const auto mark = picstub::ElfSection(stub, picstub::kMarkSection);
   const auto wanted = std::as_bytes(std::span(picstub::kMarkText));
-  if (!mark || !std::ranges::equal(std::as_bytes(*mark), wanted)) {
+  // A sanitizer build pads the section after the mark, so only its start is compared.
+  if (!mark || mark->size() < wanted.size() ||
+      !std::ranges::equal(std::as_bytes(*mark).first(wanted.size()), wanted)) {
     return "not the picture stub (no picstub mark)";
   }
   return {};

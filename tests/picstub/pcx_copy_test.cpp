@@ -124,7 +124,9 @@ TEST(ElfSection, FoundByItsWholeNameInsideTheFile) {
   const Bytes stub = Stub();
   const auto mark = picstub::ElfSection(stub, ".picstub_mark");
   ASSERT_TRUE(mark.has_value());
-  EXPECT_EQ(std::string(mark->begin(), mark->end()), std::string("PAGIRANT picture stub", 22));
+  // The section may be padded after the mark (a sanitizer build does so).
+  const std::string text(mark->begin(), mark->end());
+  EXPECT_EQ(text.substr(0, 22), std::string("PAGIRANT picture stub", 22));
   EXPECT_FALSE(picstub::ElfSection(stub, ".picstub").has_value());
   EXPECT_FALSE(picstub::ElfSection(stub, ".picstub_mark2").has_value());
   // Cut before the section header table: no section can be read.
