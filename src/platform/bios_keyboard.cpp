@@ -6,7 +6,7 @@ namespace platform::bios {
 
 std::uint16_t ReadKeyWord() {
   KeyboardState& keyboard = pc().keyboard;
-  host().Pump();
+  host().Pump(InputDevice::kKeyboard);
   while (keyboard.buffer.empty())
     host().Wait(std::nullopt);
   const std::uint16_t word = keyboard.buffer.front();
@@ -15,7 +15,7 @@ std::uint16_t ReadKeyWord() {
 }
 
 std::optional<std::uint16_t> PeekKeyWord() {
-  host().Pump();
+  host().Pump(InputDevice::kKeyboard);
   const KeyboardState& keyboard = pc().keyboard;
   if (keyboard.buffer.empty()) return std::nullopt;
   return keyboard.buffer.front();

@@ -117,7 +117,8 @@ void SetBreakChecking(bool on) {
 }
 
 void FlushKeyboard() {
-  host().Pump();
+  host().Pump(InputDevice::kKeyboard);
+  host().DropTypeAhead();
   pc().keyboard.buffer.clear();
 }
 

@@ -72,6 +72,9 @@ struct MouseState {
   std::int16_t x = 0, y = 0;
   std::int16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
   std::uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+  // The buttons changed since the last read of the position (function 3): a
+  // host holds the next change back until a read has seen this one.
+  bool changeUnread = false;
   std::uint16_t screenMask = 0x77FF;
   std::uint16_t pointerMask = 0x7700;
 };
@@ -94,16 +97,25 @@ struct Machine {
   DosState dos;
 };
 
+// The devices input reaches the machine through.
+enum class InputDevice : std::uint8_t { kKeyboard, kMouse };
+
 // What presents the machine: a terminal for users, a script for tests.
 class Host {
  public:
   virtual ~Host() = default;
   // Monotonic nanoseconds since the host started.
   virtual std::uint64_t NowNs() = 0;
-  // Moves input that has already arrived into the machine; never blocks.
-  virtual void Pump() = 0;
-  // Presents the screen, then blocks until input arrives or the deadline
-  // (on NowNs's clock) passes; with no deadline it waits for input alone.
+  // Moves input for this device that has already arrived into the machine
+  // (the device being read); never blocks.
+  virtual void Pump(InputDevice device) = 0;
+  // The type-ahead is being emptied: keys that have reached the host but not
+  // the machine yet go too, and the mouse's changes held back take effect at
+  // once, unseen.
+  virtual void DropTypeAhead() = 0;
+  // Presents the screen, then blocks until input reaches the machine or the
+  // deadline (on NowNs's clock) passes; with no deadline it waits for input
+  // alone, and then takes even input held back for an earlier one's read.
   virtual void Wait(std::optional<std::uint64_t> deadlineNs) = 0;
   // Hands the terminal to a child program, and takes it back afterwards.
   virtual void LeaveScreen() = 0;

@@ -59,9 +59,11 @@ void HidePointer() {
 }
 
 Position Read() {
-  const MouseState& m = Mouse();
-  host().Pump();
-  return {m.buttons, m.x, m.y};
+  MouseState& m = Mouse();
+  host().Pump(InputDevice::kMouse);
+  const Position position{m.buttons, m.x, m.y};
+  m.changeUnread = false;
+  return position;
 }
 
 void SetPosition(std::int16_t x, std::int16_t y) {
@@ -95,7 +97,14 @@ void MoveToCell(int column, int row) {
 }
 
 void SetButtons(std::uint16_t buttons) {
-  Mouse().buttons = buttons;
+  MouseState& m = Mouse();
+  // Without a driver no read comes to see a change.
+  if (m.installed && buttons != m.buttons) m.changeUnread = true;
+  m.buttons = buttons;
+}
+
+bool HidesUnreadChange(std::uint16_t buttons) {
+  return Mouse().changeUnread && buttons != Mouse().buttons;
 }
 
 bool PointerVisible() {

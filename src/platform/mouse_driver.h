@@ -40,6 +40,10 @@ void SetTextPointer(std::uint16_t kind, std::uint16_t screenMask, std::uint16_t 
 // changed the buttons.
 void MoveToCell(int column, int row);
 void SetButtons(std::uint16_t buttons);
+// Whether these buttons, set now, would hide a change of the buttons no read
+// has seen yet: a host then holds them back, so that every press and every
+// release is seen, however fast they came.
+bool HidesUnreadChange(std::uint16_t buttons);
 // Whether the pointer is drawn now, and where (0-based cell).
 bool PointerVisible();
 int PointerColumn();

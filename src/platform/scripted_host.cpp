@@ -15,8 +15,6 @@ struct ProgramExit {
   bool keepScreen;
 };
 
-constexpr std::uint64_t kClickHoldNs = 60'000'000;  // a quick click
-
 }  // namespace
 
 ScriptedHost::ScriptedHost() : ScriptedHost(Options{}) {}
@@ -85,13 +83,18 @@ void ScriptedHost::ParkUntilResumed() {
   if (stopping_) throw ProgramExit{-1, false};
 }
 
-void ScriptedHost::Key(std::uint16_t word, std::uint8_t shiftFlags, std::uint64_t delayNs) {
+void ScriptedHost::Queue(const term::InputEvent& input, std::uint64_t delayNs) {
   Event e;
-  e.kind = Event::Kind::kKey;
-  e.word = word;
-  e.shiftFlags = shiftFlags;
+  e.input = input;
   if (delayNs != 0) e.delayNs = delayNs;
   queue_.push_back(e);
+}
+
+void ScriptedHost::Key(std::uint16_t word, std::uint8_t shiftFlags, std::uint64_t delayNs) {
+  term::InputEvent key;
+  key.word = word;
+  key.shiftFlags = shiftFlags;
+  Queue(key, delayNs);
 }
 
 void ScriptedHost::Char(std::uint8_t ascii, std::uint64_t delayNs) {
@@ -109,19 +112,27 @@ void ScriptedHost::Extended(std::uint8_t scan, std::uint8_t shiftFlags) {
 
 void ScriptedHost::Mouse(int column, int row, std::uint16_t buttons, std::uint8_t shiftFlags,
                          std::uint64_t delayNs) {
-  Event e;
-  e.kind = Event::Kind::kMouse;
-  e.column = column;
-  e.row = row;
-  e.buttons = buttons;
-  e.shiftFlags = shiftFlags;
-  if (delayNs != 0) e.delayNs = delayNs;
-  queue_.push_back(e);
+  term::InputEvent mouse;
+  mouse.kind = term::InputEvent::Kind::kMouse;
+  mouse.column = column - 1;
+  mouse.row = row - 1;
+  mouse.buttons = buttons;
+  mouse.shiftFlags = shiftFlags;
+  Queue(mouse, delayNs);
 }
 
 void ScriptedHost::Click(int column, int row, std::uint16_t buttons, std::uint8_t shiftFlags) {
-  Mouse(column, row, buttons, shiftFlags);
-  Mouse(column, row, 0, shiftFlags, kClickHoldNs);
+  InOneRead([&] {
+    Mouse(column, row, buttons, shiftFlags);
+    Mouse(column, row, 0, shiftFlags);
+  });
+}
+
+void ScriptedHost::InOneRead(const std::function<void()>& queue) {
+  const std::size_t before = queue_.size();
+  queue();
+  for (std::size_t i = before + 1; i < queue_.size(); ++i)
+    queue_[i].withPrevious = true;
 }
 
 std::optional<std::uint64_t> ScriptedHost::DueNs(const Event& event) const {
@@ -129,32 +140,31 @@ std::optional<std::uint64_t> ScriptedHost::DueNs(const Event& event) const {
   return lastTakenNs_ + *event.delayNs;
 }
 
-void ScriptedHost::Deliver(const Event& event) {
-  Machine& machine = pc();
-  machine.keyboard.shiftFlags = event.shiftFlags;
-  if (event.kind == Event::Kind::kKey) {
-    bios::StuffKey(event.word);
-  } else {
-    mouse::MoveToCell(event.column - 1, event.row - 1);
-    mouse::SetButtons(event.buttons);
-  }
+void ScriptedHost::Take() {
+  do {
+    arrived_.Push(queue_.front().input);
+    queue_.pop_front();
+  } while (!queue_.empty() && queue_.front().withPrevious);
   lastTakenNs_ = clockNs_;
 }
 
-void ScriptedHost::Pump() {
+void ScriptedHost::Pump(InputDevice device) {
   clockNs_ += pumpCostNs_;
+  arrived_.Deliver(device);
   // Only events that fall due while the program works arrive unasked.
   while (!queue_.empty()) {
     const auto due = DueNs(queue_.front());
     if (!due || *due > clockNs_) return;
-    Event event = queue_.front();
-    queue_.pop_front();
-    Deliver(event);
+    Take();
+    arrived_.Deliver(device);
   }
 }
 
 void ScriptedHost::Wait(std::optional<std::uint64_t> deadlineNs) {
   ++waits_;
+  // A pause takes only what the program can tell apart.
+  const bool force = !deadlineNs;
+  if (arrived_.DeliverToWaiter(force)) return;
   if (queue_.empty()) {
     if (deadlineNs) {
       clockNs_ = std::max(clockNs_, *deadlineNs);
@@ -171,9 +181,8 @@ void ScriptedHost::Wait(std::optional<std::uint64_t> deadlineNs) {
     return;
   }
   if (due) clockNs_ = std::max(clockNs_, *due);
-  Event event = queue_.front();
-  queue_.pop_front();
-  Deliver(event);
+  Take();
+  arrived_.DeliverToWaiter(force);
 }
 
 void ScriptedHost::Exit(int code, bool keepScreen) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/input_queue.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -48,7 +49,8 @@ class ScriptedHost final : public Host {
   bool ScreenKept() const { return screenKept_; }
 
   // Input. An event with a delay is due that long after the previous event
-  // was taken; one without is taken when the program next waits.
+  // was taken; one without is taken when the program next waits. Events
+  // taken together reach the machine as a terminal's one read gives them.
   void Key(std::uint16_t word, std::uint8_t shiftFlags = 0, std::uint64_t delayNs = 0);
   void Char(std::uint8_t ascii, std::uint64_t delayNs = 0);
   void Type(std::string_view cp437);
@@ -56,9 +58,12 @@ class ScriptedHost final : public Host {
   // Mouse at a 1-based cell with the given buttons (bit 0 left, bit 1 right).
   void Mouse(int column, int row, std::uint16_t buttons, std::uint8_t shiftFlags = 0,
              std::uint64_t delayNs = 0);
-  // Press, then release a little later, at a 1-based cell.
+  // Press and release at a 1-based cell, taken together, as a quick click
+  // comes from a terminal.
   void Click(int column, int row, std::uint16_t buttons = 1, std::uint8_t shiftFlags = 0);
-  bool InputPending() const { return !queue_.empty(); }
+  // The events that queue queues are taken together, in one read.
+  void InOneRead(const std::function<void()>& queue);
+  bool InputPending() const { return !queue_.empty() || !arrived_.Empty(); }
 
   // The screen as shown: 1-based rows and columns; glyphs as UTF-8.
   std::string Row(int row) const;
@@ -67,7 +72,8 @@ class ScriptedHost final : public Host {
   std::vector<std::string> Screen() const;
 
   std::uint64_t NowNs() override { return clockNs_; }
-  void Pump() override;
+  void Pump(InputDevice device) override;
+  void DropTypeAhead() override { arrived_.DropTypeAhead(); }
   void Wait(std::optional<std::uint64_t> deadlineNs) override;
   void LeaveScreen() override { ++screenLeaves_; }
   void RetakeScreen() override { ++screenRetakes_; }
@@ -80,21 +86,21 @@ class ScriptedHost final : public Host {
 
  private:
   struct Event {
-    enum class Kind { kKey, kMouse } kind = Kind::kKey;
-    std::uint16_t word = 0;
-    std::uint8_t shiftFlags = 0;
-    int column = 0, row = 0;
-    std::uint16_t buttons = 0;
+    term::InputEvent input;
     std::optional<std::uint64_t> delayNs;
+    bool withPrevious = false;  // taken in the same read as the event before
   };
   enum class Turn { kTest, kProgram };
 
-  void Deliver(const Event& event);
+  void Queue(const term::InputEvent& input, std::uint64_t delayNs);
+  // Takes the next event, and those that come with it, into arrived_.
+  void Take();
   std::optional<std::uint64_t> DueNs(const Event& event) const;
   void ParkUntilResumed();
   void HandTo(Turn turn);
 
-  std::deque<Event> queue_;
+  std::deque<Event> queue_;  // not typed yet
+  InputQueue arrived_;       // typed, not yet in the machine
   std::uint64_t clockNs_ = 0;
   std::uint64_t pumpCostNs_ = 0;
   std::uint64_t lastTakenNs_ = 0;

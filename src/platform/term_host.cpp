@@ -137,35 +137,9 @@ void TerminalHost::HandleWake() {
   Present();
 }
 
-bool TerminalHost::Deliver(bool force) {
-  bool delivered = false;
-  while (!queue_.empty() && (force || MayDeliver(queue_.front()))) {
-    const InputEvent event = queue_.front();
-    queue_.pop_front();
-    pc().keyboard.shiftFlags = event.shiftFlags;
-    if (event.kind == InputEvent::Kind::kKey) {
-      bios::StuffKey(event.word);
-    } else {
-      mouse::MoveToCell(event.column, event.row);
-      mouse::SetButtons(event.buttons);
-    }
-    delivered = true;
-    force = false;
-  }
-  return delivered;
-}
-
-bool TerminalHost::MayDeliver(const InputEvent& event) {
-  // The flag byte must still tell the shift state of the keys in the buffer
-  // when the program reads them, so an event with other flags waits.
-  const KeyboardState& keyboard = pc().keyboard;
-  if (keyboard.buffer.empty()) return true;
-  if (keyboard.buffer.size() >= KeyboardState::kCapacity) return false;
-  return event.shiftFlags == keyboard.shiftFlags;
-}
-
 void TerminalHost::Queue(const std::vector<InputEvent>& events) {
-  queue_.insert(queue_.end(), events.begin(), events.end());
+  for (const InputEvent& event : events)
+    arrived_.Push(event);
 }
 
 void TerminalHost::ReadInput() {
@@ -176,14 +150,14 @@ void TerminalHost::ReadInput() {
   Queue(decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), NowNs()));
 }
 
-void TerminalHost::Pump() {
+void TerminalHost::Pump(InputDevice device) {
   std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {tty::WakeDescriptor(), POLLIN, 0}}};
   if (::poll(fds.data(), fds.size(), 0) > 0) {
     if (fds[1].revents != 0) HandleWake();
     if (fds[0].revents != 0) ReadInput();
   }
   Queue(decoder_.Expire(NowNs()));
-  Deliver(false);
+  arrived_.Deliver(device);
   if (NowNs() - lastFrameNs_ >= kProgressFrameNs) Present();
 }
 
@@ -192,8 +166,8 @@ void TerminalHost::Wait(std::optional<std::uint64_t> deadlineNs) {
   for (;;) {
     const std::uint64_t now = NowNs();
     Queue(decoder_.Expire(now));
-    // The program waits, so it wants input even with keys still unread.
-    if (Deliver(true)) return;
+    // A pause takes only what the program can tell apart.
+    if (arrived_.DeliverToWaiter(!deadlineNs)) return;
     if (deadlineNs && now >= *deadlineNs) return;
     std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {tty::WakeDescriptor(), POLLIN, 0}}};
     const int timeout = PollTimeoutMs(Earliest(deadlineNs, decoder_.Deadline()), now);

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
+#include "platform/input_queue.h"
 #include "platform/machine.h"
 #include "platform/term_keys.h"
 #include "platform/term_present.h"
@@ -19,7 +19,8 @@ class TerminalHost final : public Host {
   void Start();
 
   std::uint64_t NowNs() override;
-  void Pump() override;
+  void Pump(InputDevice device) override;
+  void DropTypeAhead() override { arrived_.DropTypeAhead(); }
   void Wait(std::optional<std::uint64_t> deadlineNs) override;
   void LeaveScreen() override;
   void RetakeScreen() override;
@@ -38,10 +39,6 @@ class TerminalHost final : public Host {
   // Reads and decodes what arrived.
   void ReadInput();
   void Queue(const std::vector<InputEvent>& events);
-  // Hands waiting events to the machine (the first one even when it must
-  // wait, with force); true when it delivered any.
-  bool Deliver(bool force);
-  static bool MayDeliver(const InputEvent& event);
   void HandleWake();
   void CheckSize();
   void Redraw();
@@ -52,7 +49,7 @@ class TerminalHost final : public Host {
   std::optional<Stamp> shown_;  // nothing when the terminal needs a frame
   Presenter presenter_;
   InputDecoder decoder_;
-  std::deque<InputEvent> queue_;  // decoded, not yet in the machine
+  InputQueue arrived_;  // decoded, not yet in the machine
   bool tooSmall_ = false;
   bool resizeAsked_ = false;
 };

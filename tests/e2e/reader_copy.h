@@ -19,9 +19,14 @@ inline std::string Framed(const std::string& text) {
   return "│" + text + std::string(78 - text.size(), ' ') + "│";
 }
 
+struct Tag {
+  std::string name, argument;
+};
+
 // A chapter with the line counter on row 1 from column 60.
 inline authoring::Chapter CountedPage(const std::string& name,
-                                      const std::vector<std::string>& lines, char kind = 'T') {
+                                      const std::vector<std::string>& lines, char kind = 'T',
+                                      const std::vector<Tag>& tags = {}) {
   authoring::ChapterEntry entry;
   entry.name = name;
   entry.kind = kind;
@@ -29,6 +34,8 @@ inline authoring::Chapter CountedPage(const std::string& name,
   entry.counterCol = 60;
   entry.counterAttr = 0x70;
   authoring::Chapter c(entry);
+  for (const Tag& tag : tags)
+    c.Tag(tag.name, tag.argument);
   for (const std::string& line : lines)
     c.Text(line);
   c.End();

@@ -1,7 +1,9 @@
 // The built reader with a small document behind it, on a real terminal
-// emulator: the first page, a scroll, a link followed and left, a click, the
-// quit dialog and the exit code; the terminal given back on a signal;
-// redirected input and output, no terminal, and no document appended.
+// emulator: the first page, a scroll, a link followed and left, clicks (press
+// and release in one write, as terminals send them) on links, list windows and
+// dialogs, keys in one write, the quit dialog and the exit code; the terminal
+// given back on a signal; redirected input and output, no terminal, and no
+// document appended.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -27,8 +29,10 @@ std::string ReaderWithDocument() {
                                                      " ou " + authoring::Link("Deux", '[', ']')};
   for (int i = 3; i <= 32; ++i)
     intro.push_back("Ligne " + std::to_string(i));
+  // Introduction names a next chapter and no previous one; Un a previous one.
   return ReaderCopy(PAGIRANT_PATH,
-                    {CountedPage("Introduction", intro), CountedPage("Un", {"Page Un"}),
+                    {CountedPage("Introduction", intro, 'T', {{"SVT", "Un"}}),
+                     CountedPage("Un", {"Page Un", "Fin"}, 'T', {{"PDT", "Deux"}}),
                      CountedPage("Deux", {"Page Deux"}), CountedPage("Sommaire", {"Le sommaire"})});
 }
 
@@ -40,7 +44,7 @@ const std::string kIntroShown = "Voir  Un  ou  Deux";
 // loads are dropped, and the counter comes after the load's pause.
 bool Ready(VtermSession& s, const std::string& firstRow, const std::string& counter) {
   return s.WaitUntil(
-      [&] { return s.Row(3) == Framed(firstRow) && s.Row(1).substr(59, 13) == counter; });
+      [&] { return s.Row(3).starts_with(Framed(firstRow)) && s.Row(1).substr(59, 13) == counter; });
 }
 
 TEST(ReaderE2eTest, ReadFollowGoBackAndQuit) {
@@ -58,10 +62,8 @@ TEST(ReaderE2eTest, ReadFollowGoBackAndQuit) {
   s.Send(Key(KeyName::kEsc));  // back on the line left
   ASSERT_TRUE(Ready(s, kIntroShown, "     2/    32")) << s.ScreenDump();
 
-  s.Send(Mouse(MouseButton::kLeft, MouseAction::kPress, 8, 3));  // the "U" of "Un"
-  s.WaitStable(std::chrono::milliseconds(100));                  // the button is seen held
-  s.Send(Mouse(MouseButton::kLeft, MouseAction::kRelease, 8, 3));
-  ASSERT_TRUE(Ready(s, "Page Un", "     1/     1")) << s.ScreenDump();
+  s.Send(Click(8, 3));  // the "U" of "Un"
+  ASSERT_TRUE(Ready(s, "Page Un", "     1/     2")) << s.ScreenDump();
 
   s.Send(Alt("x"));
   ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
@@ -100,6 +102,91 @@ TEST(ReaderE2eTest, TheBareReaderSaysNoDocumentIsAppendedOnceTheTerminalIsBack) 
   ASSERT_NE(said, std::string::npos) << s.ScreenDump();
   EXPECT_GT(said, s.Output().rfind("\x1b[?1049l"));  // after the normal screen is back
   EXPECT_TRUE(s.WaitForText("mkdemo LECTEUR COPIE")) << s.ScreenDump();
+}
+
+// Every click below comes as a terminal sends a quick one: press and release
+// in one write.
+TEST(ReaderE2eTest, ListButtonsAndDialogAnswersTakeAClickInOneWrite) {
+  const std::string spooled = testing::TempDir() + "/reader_e2e.spooled";
+  const std::string bin = testing::TempDir() + "/reader_e2e.bin";
+  std::filesystem::remove(spooled);
+  std::filesystem::create_directories(bin);
+  {
+    std::ofstream lp(bin + "/lp");
+    lp << "#!/bin/sh\n/bin/cat > " << spooled << "\n";
+  }
+  std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
+  SessionOptions options;
+  options.environment = {"PATH=" + bin};
+  VtermSession s({ReaderWithDocument()}, options);
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+  s.Send(Click(8, 4));  // "Un", then back: the history holds Introduction
+  ASSERT_TRUE(Ready(s, "Page Un", "     1/     2")) << s.ScreenDump();
+
+  // The history list: Down (nothing below), then Enter.
+  s.Send(Key(KeyName::kPgUp, kCtrl));
+  ASSERT_TRUE(s.WaitForRow(6, "►Introduction")) << s.ScreenDump();
+  s.Send(Click(44, 21));
+  s.Send(Click(50, 21));
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+
+  // The keyword index: Deux, Introduction, Sommaire, Un; Down twice, Up, Enter.
+  s.Send(Key(KeyName::kPgDn, kCtrl));
+  ASSERT_TRUE(s.WaitForRow(6, "►Deux")) << s.ScreenDump();
+  s.Send(Click(44, 21) + Click(44, 21));
+  ASSERT_TRUE(s.WaitForRow(8, "►Sommaire")) << s.ScreenDump();
+  s.Send(Click(42, 21));
+  ASSERT_TRUE(s.WaitForRow(7, "►Introduction")) << s.ScreenDump();
+  s.Send(Click(44, 21));
+  ASSERT_TRUE(s.WaitForRow(8, "►Sommaire")) << s.ScreenDump();
+  s.Send(Click(50, 21));
+  ASSERT_TRUE(Ready(s, "Le sommaire", "     1/     1")) << s.ScreenDump();
+
+  // The print dialog: D opens the name box, which Esc closes; I prints.
+  s.Send(Alt("p"));
+  ASSERT_TRUE(s.WaitForRow(13, "Choix du p")) << s.ScreenDump();
+  s.Send(Click(45, 14));
+  ASSERT_TRUE(s.WaitForRow(17, "Fichier à Créer ?")) << s.ScreenDump();
+  s.Send(Key(KeyName::kEsc));
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(17) == Framed(""); })) << s.ScreenDump();
+  s.Send(Alt("p"));
+  ASSERT_TRUE(s.WaitForRow(13, "Choix du p")) << s.ScreenDump();
+  s.Send(Click(28, 14));
+  ASSERT_TRUE(s.WaitUntil([&] {
+    std::ifstream printed(spooled);
+    const std::string text((std::istreambuf_iterator<char>(printed)),
+                           std::istreambuf_iterator<char>());
+    return text.find("Le sommaire") != std::string::npos;
+  })) << s.ScreenDump();
+
+  // The quit dialog: N keeps reading, O ends.
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  s.Send(Click(44, 14));
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(13) == Framed(""); })) << s.ScreenDump();
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  s.Send(Click(32, 14));
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// Two keys in one write, the first with Shift: each is read with its own
+// shift state. On Introduction (a next chapter, no previous one) Shift-Up
+// does nothing and Down scrolls; on Un Shift-Up enters Deux, and the Down,
+// typed ahead of that change, goes with the keyboard flush after it.
+TEST(ReaderE2eTest, KeysInOneWriteKeepTheirOwnShiftState) {
+  VtermSession s({ReaderWithDocument()});
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+  s.Send(Key(KeyName::kUp, kShift) + Key(KeyName::kDown));
+  ASSERT_TRUE(Ready(s, kIntroShown, "    22/    32")) << s.ScreenDump();
+  s.Send(Click(8, 3));  // the "U" of "Un"
+  ASSERT_TRUE(Ready(s, "Page Un", "     1/     2")) << s.ScreenDump();
+  s.Send(Key(KeyName::kUp, kShift) + Key(KeyName::kDown));
+  ASSERT_TRUE(Ready(s, "Page Deux", "     1/     1")) << s.ScreenDump();
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  s.Send(Text("o"));
+  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 TEST(ReaderE2eTest, RedirectedInputAndOutputStillShowOnTheTerminal) {

@@ -123,6 +123,11 @@ std::string Mouse(MouseButton button, MouseAction action, int column, int row, u
          std::to_string(row) + (action == MouseAction::kRelease ? "m" : "M");
 }
 
+std::string Click(int column, int row, MouseButton button) {
+  return Mouse(button, MouseAction::kPress, column, row) +
+         Mouse(button, MouseAction::kRelease, column, row);
+}
+
 // ---- The emulator's callbacks ----------------------------------------------
 
 struct EmulatorCallbacks {

@@ -81,6 +81,9 @@ enum class MouseAction : std::uint8_t { kPress, kRelease, kMove };
 // An SGR (1006) mouse report at a 1-based cell: ESC [<b;x;yM, or m on release.
 std::string Mouse(MouseButton button, MouseAction action, int column, int row,
                   unsigned modifiers = kNoModifier);
+// A quick click: the press and its release, as a terminal sends them in one
+// write.
+std::string Click(int column, int row, MouseButton button = MouseButton::kLeft);
 
 // ---- The session -----------------------------------------------------------
 

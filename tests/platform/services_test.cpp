@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/bios_keyboard.h"
 #include "platform/cp437.h"
@@ -267,6 +270,118 @@ TEST(ScriptedHost, TimedEventsFallDueDuringWork) {
   });
   EXPECT_TRUE(host.Ended());
   EXPECT_EQ(polls, 49);
+}
+
+// What a program sees of input that arrives in one read, reading without
+// waiting: each mouse read its buttons, each key read its word or nothing,
+// each with the flag byte as it was then.
+struct Seen {
+  std::optional<std::uint16_t> value;
+  std::uint8_t shiftFlags;
+  bool operator==(const Seen&) const = default;
+};
+
+enum class Read { kMouse, kKey };
+
+struct OneReadCase {
+  const char* what;
+  std::function<void(ScriptedHost&)> input;
+  std::vector<Read> reads;
+  std::vector<Seen> seen;
+};
+
+TEST(ScriptedHost, OneReadReachesTheMachineAsAProgramCanTellItApart) {
+  constexpr std::uint8_t S = kLeftShift;
+  const std::uint16_t up = ExtendedKeyWord(kScanUp), down = ExtendedKeyWord(kScanDown);
+  const std::uint16_t k = KeyWordForCharacter('k');
+  const OneReadCase cases[] = {
+      {"a click",
+       [](ScriptedHost& h) { h.Click(5, 5); },
+       {Read::kMouse, Read::kMouse},
+       {{1, 0}, {0, 0}}},
+      {"two clicks",
+       [](ScriptedHost& h) {
+         h.InOneRead([&] {
+           h.Click(5, 5);
+           h.Click(6, 5, 2);
+         });
+       },
+       {Read::kMouse, Read::kMouse, Read::kMouse, Read::kMouse},
+       {{1, 0}, {0, 0}, {2, 0}, {0, 0}}},
+      {"a Shift-click, then a key",
+       [k](ScriptedHost& h) {
+         h.InOneRead([&] {
+           h.Click(5, 5, 1, S);
+           h.Key(k);
+         });
+       },
+       {Read::kMouse, Read::kMouse, Read::kKey},
+       {{1, S}, {0, S}, {k, 0}}},
+      {"a click no one reads does not hold a key back",
+       [k](ScriptedHost& h) {
+         h.InOneRead([&] {
+           h.Click(5, 5);
+           h.Key(k);
+         });
+       },
+       {Read::kKey, Read::kMouse, Read::kMouse},
+       {{k, 0}, {1, 0}, {0, 0}}},
+      {"Shift-Up, then Down",
+       [](ScriptedHost& h) {
+         h.InOneRead([&] {
+           h.Extended(kScanUp, S);
+           h.Extended(kScanDown);
+         });
+       },
+       {Read::kKey, Read::kKey},
+       {{up, S}, {down, 0}}},
+  };
+  for (const OneReadCase& c : cases) {
+    ScriptedHost host;
+    mouse::Reset();
+    c.input(host);
+    std::vector<Seen> seen;
+    host.Start([&] {
+      dos::ReleaseTimeSlice();  // the read arrives
+      for (const Read read : c.reads) {
+        std::optional<std::uint16_t> value;
+        if (read == Read::kMouse) {
+          value = mouse::Read().buttons;
+        } else if (bios::PeekKeyWord()) {
+          value = bios::ReadKeyWord();
+        }
+        seen.push_back({value, bios::ShiftFlags()});
+      }
+      return 0;
+    });
+    EXPECT_TRUE(host.Ended()) << c.what;
+    EXPECT_EQ(seen, c.seen) << c.what;
+  }
+}
+
+// Type-ahead goes whole: the keys the host still holds, and the clicks no
+// read has seen, which are not seen later either.
+TEST(ScriptedHost, AKeyboardFlushDropsTheTypeAheadTheHostStillHolds) {
+  ScriptedHost host;
+  mouse::Reset();
+  host.InOneRead([&] {
+    host.Extended(kScanUp, kLeftShift);
+    host.Char('a');  // held: the flag byte still tells Shift for the Up
+    host.Click(5, 5);
+  });
+  host.Char('b');
+  std::uint16_t next = 0;
+  std::uint16_t buttons = 9;
+  host.Start([&] {
+    dos::ReleaseTimeSlice();
+    dos::FlushKeyboard();
+    buttons = mouse::Read().buttons;
+    next = bios::ReadKeyWord();
+    return 0;
+  });
+  EXPECT_TRUE(host.Ended());
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(next, KeyWordForCharacter('b'));
 }
 
 TEST(ScriptedHost, ExitEndsTheProgram) {
