@@ -16,6 +16,8 @@ namespace {
 namespace bios = platform::bios;
 
 constexpr std::uint8_t kCtrlC = 0x03;
+// What AskChoice gives for an extended key: a refusal no answer letter matches.
+constexpr char kNoAnswer = '\0';
 // The right-hand answer chosen with the mouse flashes in this attribute.
 constexpr std::uint8_t kClickedAttr = 0x0F;
 
@@ -83,10 +85,11 @@ std::optional<char> AnswerByMouse(const Choice& choice) {
   return answer;
 }
 
-// A key's character, or the scan code of an extended key.
+// A key's character; an extended key answers nothing (its scan code could
+// pass for a letter: End is 4Fh, "O").
 char AnswerByKey() {
   std::uint8_t code = 0;
-  Qvideo::ReadKey(code);
+  if (Qvideo::ReadKey(code)) return kNoAnswer;
   return static_cast<char>(code);
 }
 

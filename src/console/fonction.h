@@ -15,6 +15,9 @@ bool KeyPressed();
 void WaitKeyOrClick();
 // Waits n + 1 timer ticks.
 void Pause(std::uint16_t n);
+// The two-answer prompt: char1 or char2 as given, else the upper-cased
+// character of the key pressed, or 0 for an extended key; the caller takes
+// anything but char1 for a refusal.
 char AskChoice(int row1, int col1, int row2, int col2, std::uint8_t attrSelected,
                std::uint8_t attrNormal, char char1, char char2);
 // ASCII a..z to A..Z; every other byte stays.

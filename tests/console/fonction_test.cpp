@@ -146,8 +146,8 @@ TEST(AskChoice, AnswersByKeyAndMouse) {
       {"n", false, [](ScriptedHost& h) { Typed(h, 'n'); }, 'N', kNormal, kSelected},
       {"Esc", false, [](ScriptedHost& h) { Typed(h, '\x1b'); }, '\x1b', kShownAttr, kShownAttr},
       {"x", false, [](ScriptedHost& h) { Typed(h, 'x'); }, 'X', kShownAttr, kShownAttr},
-      {"F1 gives its scan code", false, [](ScriptedHost& h) { h.Extended(platform::kScanF1); },
-       '\x3b', kShownAttr, kShownAttr},
+      {"an extended key answers nothing", false,
+       [](ScriptedHost& h) { h.Extended(platform::kScanF1); }, '\0', kShownAttr, kShownAttr},
       {"o with a mouse", true, [](ScriptedHost& h) { Typed(h, 'o'); }, 'O', kSelected, kNormal},
       {"left click on O", true, [](ScriptedHost& h) { h.Click(kColO, kRow, 1); }, 'O', kSelected,
        kNormal},
@@ -188,6 +188,39 @@ TEST(AskChoice, AnswersByKeyAndMouse) {
     EXPECT_EQ(host.Attribute(kRow, kColN), c.attrN) << c.name;
     EXPECT_FALSE(SOURIS::PointerShown) << c.name;  // hidden on entry, hidden again
     EXPECT_FALSE(host.InputPending()) << c.name;   // a click's release was waited for
+  }
+}
+
+// An extended key's scan code may be an answer's letter: it still refuses.
+TEST(AskChoice, AnExtendedKeyIsNeverAnAnswer) {
+  struct Case {
+    std::uint8_t scan;
+    char char1, char2;
+  };
+  const Case cases[] = {
+      {platform::kScanEnd, 'O', 'N'},     // 4Fh
+      {platform::kScanPgUp, 'I', 'D'},    // 49h
+      {platform::kScanF1 + 9, 'I', 'D'},  // F10, 44h
+      {platform::kScanF1 + 9, 'd', 'i'},
+  };
+  for (const Case& c : cases) {
+    for (const bool mouse : {false, true}) {
+      SCOPED_TRACE(testing::Message() << std::hex << int{c.scan} << " " << c.char1 << mouse);
+      console_test::Console console;
+      if (mouse) SOURIS::ResetMouse();
+      Grafik::WriteString(std::string(1, c.char1), kRow, kColO, kShownAttr);
+      Grafik::WriteString(std::string(1, c.char2), kRow, kColN, kShownAttr);
+      console.host.Extended(c.scan);
+      char answer = 'x';
+      console.host.Start([&] {
+        answer = AskChoice(kRow, kColO, kRow, kColN, kSelected, kNormal, c.char1, c.char2);
+        return 0;
+      });
+      ASSERT_TRUE(console.host.Ended());
+      EXPECT_EQ(answer, '\0');
+      EXPECT_EQ(console.host.Attribute(kRow, kColO), kShownAttr);
+      EXPECT_EQ(console.host.Attribute(kRow, kColN), kShownAttr);
+    }
   }
 }
 

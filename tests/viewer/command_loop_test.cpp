@@ -322,6 +322,7 @@ TEST_F(CommandLoop, TheQuitDialogEndsOnlyOnO) {
       {"Esc", [](auto& h) { h.Char(0x1B); }, false},
       {"a click on N", [](auto& h) { h.Click(44, 14); }, false},
       {"a right click", [](auto& h) { h.Click(30, 13, 2); }, false},
+      {"End, whose scan code is an O", [](auto& h) { h.Extended(platform::kScanEnd); }, false},
   };
   const auto lines = Numbered(25);
   for (const QuitCase& c : cases) {

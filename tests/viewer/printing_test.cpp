@@ -518,6 +518,56 @@ TEST_F(Printing, ThePrinterIsTheSpoolerFedOnItsInput) {
   EXPECT_FALSE(fs::exists(dir_ / "LPT"));
 }
 
+// The device dialog answered by key and by mouse: the printer, the name box
+// (which Esc closes), or no print; an extended key is no answer even when its
+// scan code is a letter of one.
+TEST_F(Printing, TheDeviceDialogTakesOnlyItsAnswers) {
+  enum class Outcome { kPrinter, kNameBox, kNothing };
+  struct Case {
+    const char* what;
+    std::function<void(platform::ScriptedHost&)> answer;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"I", [](auto& h) { h.Char('I'); }, Outcome::kPrinter},
+      {"a click on I", [](auto& h) { h.Click(28, 14); }, Outcome::kPrinter},
+      {"a click on D", [](auto& h) { h.Click(45, 14); }, Outcome::kNameBox},
+      {"a right click", [](auto& h) { h.Click(5, 5, 2); }, Outcome::kNameBox},
+      {"a click beside the letters",
+       [](auto& h) {
+         h.Click(30, 14);
+         h.Char(kEsc);
+       },
+       Outcome::kNothing},
+      {"PgUp, whose scan code is an I", [](auto& h) { h.Extended(platform::kScanPgUp); },
+       Outcome::kNothing},
+      {"F10, whose scan code is a D", [](auto& h) { h.Extended(platform::kScanF1 + 9); },
+       Outcome::kNothing},
+  };
+  const Tags t;
+  const InDirectory here(dir_);
+  const fs::path spooled = dir_ / "spooled";
+  ::setenv("PAGIRANT_SPOOLED", spooled.c_str(), 1);
+  const SpoolerPath path(dir_, "lp", "/usr/bin/cat > \"$PAGIRANT_SPOOLED\"");
+  for (const Case& c : cases) {
+    auto& host = Print({Printed(t, Numbered(2))}, "", 1, true);
+    c.answer(host);
+    host.Run();
+    if (c.outcome == Outcome::kNameBox) {
+      ASSERT_FALSE(host.Ended()) << c.what;
+      EXPECT_EQ(Cells(17, 32, 48), "Fichier à Créer ?") << c.what;
+      host.Char(kEsc);
+      host.Run();
+    }
+    ASSERT_TRUE(host.Ended()) << c.what;
+    const bool printer = c.outcome == Outcome::kPrinter;
+    EXPECT_EQ(MemvVars::printerDestination, printer ? "PRN" : "") << c.what;
+    EXPECT_EQ(fs::exists(spooled), printer) << c.what;
+    fs::remove(spooled);
+    TearDown();
+  }
+}
+
 TEST_F(Printing, WithoutASpoolerThePrinterIsNotReady) {
   const Tags t;
   const SpoolerPath path(dir_, "", "");
