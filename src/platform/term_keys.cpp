@@ -13,6 +13,9 @@ namespace {
 constexpr char kEsc = 0x1B;
 constexpr char kDelete = 0x7F;
 constexpr char kCtrlZ = 0x1A;
+constexpr char kBell = 0x07;
+constexpr char kCancel = 0x18;
+constexpr char kStringTerminator = '\\';   // after Esc: ST
 constexpr std::size_t kX10MouseBytes = 3;  // button, column, row after "CSI M"
 
 // The keys that come as sequences, each with its word alone and with Shift,
@@ -109,6 +112,14 @@ constexpr std::array<LetterKey, 10> kLetterKeys = {{
     {'S', Key::kF4},
 }};
 
+// rxvt's arrows with a modifier: CSI a..d with Shift, SS3 a..d with Ctrl.
+constexpr std::array<LetterKey, 4> kRxvtArrows = {{
+    {'a', Key::kUp},
+    {'b', Key::kDown},
+    {'c', Key::kRight},
+    {'d', Key::kLeft},
+}};
+
 // Numbers of CSI n ~ sequences (VT220 editing keys and function keys).
 struct TildeKey {
   int number;
@@ -123,6 +134,23 @@ constexpr std::array<TildeKey, 20> kTildeKeys = {{
 
 // Bits of the CSI modifier parameter, less one (2 is Shift, 5 Ctrl...).
 enum ModifierBits : int { kModShift = 1, kModAlt = 2, kModCtrl = 4, kModMeta = 8 };
+constexpr int kShiftModifier = 1 + kModShift;
+constexpr int kCtrlModifier = 1 + kModCtrl;
+
+// rxvt ends a tilde key's number with these instead of ~ when a modifier is held.
+struct RxvtEnding {
+  char final;
+  int modifier;
+};
+constexpr std::array<RxvtEnding, 3> kRxvtEndings = {{
+    {'$', kShiftModifier},
+    {'^', kCtrlModifier},
+    {'@', 1 + kModShift + kModCtrl},
+}};
+
+// Esc and these begin a string that runs to ST or BEL: DCS, OSC, PM and APC.
+// Terminals send them as replies; a key gives the pair alone (Alt-Shift-P).
+constexpr std::string_view kStringIntroducers = "P]^_";
 
 std::uint8_t ShiftFlagsOf(int modifier) {
   const int bits = std::max(modifier - 1, 0);
@@ -155,11 +183,24 @@ InputEvent SequenceKey(Key key, int modifier) {
   return KeyEvent(word, flags);
 }
 
-std::optional<Key> LetterKeyFor(char final) {
-  for (const LetterKey& k : kLetterKeys) {
+template <std::size_t N>
+std::optional<Key> LetterKeyIn(const std::array<LetterKey, N>& table, char final) {
+  for (const LetterKey& k : table) {
     if (k.final == final) return k.key;
   }
   return std::nullopt;
+}
+
+std::optional<int> RxvtModifierFor(char final) {
+  for (const RxvtEnding& e : kRxvtEndings) {
+    if (e.final == final) return e.modifier;
+  }
+  return std::nullopt;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<Key> TildeKeyFor(int number) {
@@ -177,6 +218,11 @@ bool IsIntermediateByte(char c) {
 }
 bool IsFinalByte(char c) {
   return c >= 0x40 && c <= 0x7E;
+}
+// < = > ? opening the parameters: a private form, which keys never take
+// (the mouse's reports are read before).
+bool IsPrivateMarker(char c) {
+  return c >= 0x3C && c <= 0x3F;
 }
 
 // A plain byte below 80h.
@@ -228,6 +274,7 @@ std::vector<InputEvent> InputDecoder::Feed(std::string_view bytes, std::uint64_t
   }
   pending_.erase(0, at);
   if (!pending_.empty() && (at > 0 || !hadPending)) pendingSinceNs_ = nowNs;
+  if (inString_) stringSinceNs_ = nowNs;  // a string lasts while its bytes keep coming
   return events;
 }
 
@@ -235,7 +282,9 @@ std::vector<InputEvent> InputDecoder::Expire(std::uint64_t nowNs) {
   std::vector<InputEvent> events;
   const std::optional<std::uint64_t> deadline = Deadline();
   if (!deadline || nowNs < *deadline) return events;
-  if (pending_ == std::string_view(&kEsc, 1)) {
+  if (inString_) {
+    inString_ = false;  // it stopped short: nothing of it is a key, an Esc left over included
+  } else if (pending_ == std::string_view(&kEsc, 1)) {
     events.push_back(KeyEvent(KeyWordForCharacter(kEsc), 0));
   } else if (pending_.size() == 2 && pending_[0] == kEsc) {
     AltKey(pending_[1], events);  // Alt-O or Alt-[, not a sequence after all
@@ -245,11 +294,13 @@ std::vector<InputEvent> InputDecoder::Expire(std::uint64_t nowNs) {
 }
 
 std::optional<std::uint64_t> InputDecoder::Deadline() const {
-  if (pending_.empty()) return std::nullopt;
-  return pendingSinceNs_ + kEscTimeoutNs;
+  if (!pending_.empty()) return pendingSinceNs_ + kEscTimeoutNs;
+  if (inString_) return stringSinceNs_ + kStringTimeoutNs;
+  return std::nullopt;
 }
 
 std::size_t InputDecoder::DecodeOne(std::string_view in, std::vector<InputEvent>& out) {
+  if (inString_) return SkipString(in, out);
   const char c = in[0];
   if (c == kEsc) return DecodeEscape(in, out);
   if (static_cast<std::uint8_t>(c) >= 0x80) return DecodeUtf8Key(in, out);
@@ -262,12 +313,40 @@ std::size_t InputDecoder::DecodeEscape(std::string_view in, std::vector<InputEve
   const char next = in[1];
   if (next == '[') return DecodeCsi(in, out);
   if (next == 'O') return DecodeSs3(in, out);
+  if (kStringIntroducers.find(next) != std::string_view::npos) {
+    // Alone, it is Alt with a letter once the timeout settles it.
+    if (in.size() == 2) return 0;
+    inString_ = true;
+    stringLength_ = 0;
+    return 2;
+  }
   if (next >= 0x20 && next < kDelete) {
     AltKey(next, out);
     return 2;
   }
   out.push_back(KeyEvent(KeyWordForCharacter(kEsc), 0));  // Esc, then whatever follows
   return 1;
+}
+
+std::size_t InputDecoder::SkipString(std::string_view in, std::vector<InputEvent>& out) {
+  for (std::size_t at = 0; at < in.size(); ++at) {
+    const char c = in[at];
+    if (c == kBell || c == kCancel || c == kCtrlZ) {
+      inString_ = false;
+      return at + 1;
+    }
+    if (c == kEsc) {
+      if (at + 1 == in.size()) return at;  // ST may be cut in two
+      inString_ = false;
+      if (in[at + 1] == kStringTerminator) return at + 2;
+      return at > 0 ? at : DecodeEscape(in, out);  // another sequence breaks the string off
+    }
+    if (++stringLength_ > kStringLimit) {
+      inString_ = false;  // a string this long is no reply: what follows is input again
+      return at + 1;
+    }
+  }
+  return in.size();
 }
 
 std::size_t InputDecoder::DecodeCsi(std::string_view in, std::vector<InputEvent>& out) {
@@ -285,6 +364,14 @@ std::size_t InputDecoder::DecodeCsi(std::string_view in, std::vector<InputEvent>
   while (at < in.size() && IsParameterByte(in[at]))
     ++at;
   const std::string_view params = in.substr(kBody, at - kBody);
+  if (at < in.size() && AllDigits(params)) {
+    if (const std::optional<int> modifier = RxvtModifierFor(in[at])) {
+      if (auto key = TildeKeyFor(ParseParameters(params)[0])) {
+        out.push_back(SequenceKey(*key, *modifier));
+      }
+      return at + 1;
+    }
+  }
   while (at < in.size() && IsIntermediateByte(in[at]))
     ++at;
   if (at == in.size()) return 0;
@@ -301,13 +388,20 @@ std::size_t InputDecoder::DecodeCsi(std::string_view in, std::vector<InputEvent>
     return in.size() < length + kX10MouseBytes ? 0 : length + kX10MouseBytes;
   }
   if (params.size() != at - kBody) return length;  // intermediates: no key of ours
+  if (!params.empty() && IsPrivateMarker(params[0])) return length;  // a terminal's reply
   const std::vector<int> numbers = ParseParameters(params);
   const int modifier = numbers.size() > 1 ? numbers[1] : 1;
+  if (params.empty()) {
+    if (auto key = LetterKeyIn(kRxvtArrows, final)) {
+      out.push_back(SequenceKey(*key, kShiftModifier));
+      return length;
+    }
+  }
   if (final == 'Z') {
     out.push_back(KeyEvent(ExtendedKeyWord(kScanTab), kLeftShift));
   } else if (final == '~') {
     if (auto key = TildeKeyFor(numbers[0])) out.push_back(SequenceKey(*key, modifier));
-  } else if (auto key = LetterKeyFor(final)) {
+  } else if (auto key = LetterKeyIn(kLetterKeys, final)) {
     out.push_back(SequenceKey(*key, modifier));
   }
   return length;
@@ -320,7 +414,11 @@ std::size_t InputDecoder::DecodeSs3(std::string_view in, std::vector<InputEvent>
     ++at;  // old xterm: SS3 5 A
   if (at == in.size()) return 0;
   const int modifier = at > kBody ? ParseParameters(in.substr(kBody, at - kBody))[0] : 1;
-  if (auto key = LetterKeyFor(in[at])) out.push_back(SequenceKey(*key, modifier));
+  if (auto key = LetterKeyIn(kLetterKeys, in[at])) {
+    out.push_back(SequenceKey(*key, modifier));
+  } else if (auto arrow = LetterKeyIn(kRxvtArrows, in[at]); arrow && at == kBody) {
+    out.push_back(SequenceKey(*arrow, kCtrlModifier));
+  }
   return at + 1;
 }
 

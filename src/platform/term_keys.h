@@ -18,6 +18,10 @@ class InputDecoder {
  public:
   // A lone Esc, or a sequence cut short, is settled this long after it came.
   static constexpr std::uint64_t kEscTimeoutNs = 30'000'000;
+  // A terminal's string (a reply) ends at ST or BEL; one that stops coming
+  // this long, or runs this long, is over, and what follows is input again.
+  static constexpr std::uint64_t kStringTimeoutNs = 200'000'000;
+  static constexpr std::size_t kStringLimit = 4096;
 
   // Takes bytes that arrived at nowNs; returns the events they complete.
   std::vector<InputEvent> Feed(std::string_view bytes, std::uint64_t nowNs);
@@ -33,9 +37,14 @@ class InputDecoder {
   std::size_t DecodeEscape(std::string_view in, std::vector<InputEvent>& out);
   std::size_t DecodeCsi(std::string_view in, std::vector<InputEvent>& out);
   std::size_t DecodeSs3(std::string_view in, std::vector<InputEvent>& out);
+  // Inside a string: drops its bytes up to its end, which it takes too.
+  std::size_t SkipString(std::string_view in, std::vector<InputEvent>& out);
 
   std::string pending_;
   std::uint64_t pendingSinceNs_ = 0;
+  bool inString_ = false;  // nothing of a string is kept, so any length costs nothing
+  std::size_t stringLength_ = 0;
+  std::uint64_t stringSinceNs_ = 0;
   MouseDecoder mouse_;
 };
 

@@ -1,9 +1,9 @@
 // The built reader with a small document behind it, on a real terminal
 // emulator: the first page, a scroll, a link followed and left, clicks (press
 // and release in one write, as terminals send them) on links, list windows and
-// dialogs, keys in one write, the quit dialog and the exit code; the terminal
-// given back on a signal; redirected input and output, no terminal, and no
-// document appended.
+// dialogs, keys and terminal replies in one write, the quit dialog and the
+// exit code; the terminal given back on a signal; redirected input and output,
+// no terminal, and no document appended.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -183,6 +183,21 @@ TEST(ReaderE2eTest, KeysInOneWriteKeepTheirOwnShiftState) {
   ASSERT_TRUE(Ready(s, "Page Un", "     1/     2")) << s.ScreenDump();
   s.Send(Key(KeyName::kUp, kShift) + Key(KeyName::kDown));
   ASSERT_TRUE(Ready(s, "Page Deux", "     1/     1")) << s.ScreenDump();
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  s.Send(Text("o"));
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// Replies a terminal sends (here a DCS, an OSC and a cursor report) are no
+// keys: Alt-P would open the print dialog, Shift-F3 or Down would act.
+TEST(ReaderE2eTest, TerminalRepliesAreNoKeys) {
+  VtermSession s({ReaderWithDocument()});
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+  s.Send("\x1bP1$r0 q\x1b\\\x1b]11;rgb:0000/0000/0000\x07\x1b[?12;2R\x1b_A\x1b\\" +
+         Key(KeyName::kDown));
+  ASSERT_TRUE(Ready(s, kIntroShown, "    22/    32")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(14), Framed("Ligne 13"));  // no dialog over the page
   s.Send(Alt("x"));
   ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
   s.Send(Text("o"));

@@ -88,6 +88,100 @@ TEST(InputDecoder, ModifiedEditingKeys) {
   });
 }
 
+TEST(InputDecoder, RxvtModifiedKeys) {
+  ExpectKeys({
+      // Arrows: CSI with a lower-case letter for Shift, SS3 for Ctrl.
+      {"\x1b[a", 0x4800, S},
+      {"\x1b[b", 0x5000, S},
+      {"\x1b[c", 0x4D00, S},
+      {"\x1b[d", 0x4B00, S},
+      {"\x1bOa", 0x4800, C},
+      {"\x1bOb", 0x5000, C},
+      {"\x1bOc", 0x7400, C},
+      {"\x1bOd", 0x7300, C},
+      // The other keys: their number ended by $ for Shift, ^ for Ctrl, @ for both.
+      {"\x1b[7$", 0x4700, S},
+      {"\x1b[8$", 0x4F00, S},
+      {"\x1b[5$", 0x4900, S},
+      {"\x1b[6$", 0x5100, S},
+      {"\x1b[2$", 0x5200, S},
+      {"\x1b[3$", 0x5300, S},
+      {"\x1b[7^", 0x7700, C},
+      {"\x1b[8^", 0x7500, C},
+      {"\x1b[5^", 0x8400, C},
+      {"\x1b[6^", 0x7600, C},
+      {"\x1b[2^", 0x5200, C},
+      {"\x1b[3^", 0x5300, C},
+      {"\x1b[7@", 0x7700, S | C},
+      {"\x1b[6@", 0x7600, S | C},
+      {"\x1b[3@", 0x5300, S | C},
+      {"\x1b[11^", 0x5E00, C},
+      {"\x1b[24$", 0x8800, S},
+  });
+  // $ ends the key: what is typed next is a key of its own.
+  EXPECT_EQ(Decode("\x1b[5$x"), (std::vector<InputEvent>{Key(0x4900, S), Key(0x2D78, 0)}));
+}
+
+// A terminal's string, then x typed: only x is a key.
+TEST(InputDecoder, TerminalStringsAreSwallowedWhole) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<InputEvent> events;
+  };
+  const InputEvent x = Key(0x2D78, 0);
+  const std::vector<Case> cases = {
+      {"DCS to ST", "\x1bP1$r0 q\x1b\\", {x}},
+      {"DCS of letters", "\x1bP+r6B75=1B4F41\x1b\\", {x}},
+      {"OSC to BEL", "\x1b]11;rgb:0000/0000/0000\x07", {x}},
+      {"OSC to ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", {x}},
+      {"APC", "\x1b_Gi=31;OK\x1b\\", {x}},
+      {"PM", "\x1b^privé\x1b\\", {x}},
+      {"empty", "\x1bP\x1b\\", {x}},
+      {"cancelled by CAN", "\x1bPabc\x18", {x}},
+      {"cancelled by SUB", "\x1b]abc\x1a", {x}},
+      {"broken off by a key's sequence", "\x1b]0;t\x1b[A", {Key(0x4800, 0), x}},
+      {"one after another", "\x1bPa\x1b\\\x1b]b\x07", {x}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Decode(c.bytes + "x"), c.events);
+  }
+}
+
+TEST(InputDecoder, TerminalStringSplitAcrossReads) {
+  InputDecoder decoder;
+  EXPECT_EQ(decoder.Feed("a\x1bP1$r", 0), (std::vector<InputEvent>{Key(0x1E61, 0)}));
+  EXPECT_TRUE(decoder.Feed("0 q\x1b", 1).empty());  // ST cut in two
+  EXPECT_EQ(decoder.Feed("\\x", 2), (std::vector<InputEvent>{Key(0x2D78, 0)}));
+  EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+TEST(InputDecoder, AStringThatStopsShortEndsAfterItsTimeout) {
+  // The second waits for what follows its Esc, which might be ST.
+  for (const char* rest : {"def", "def\x1b"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(rest)));
+    InputDecoder decoder;
+    EXPECT_TRUE(decoder.Feed("\x1bPabc", 0).empty());
+    EXPECT_TRUE(decoder.Feed(rest, 10).empty());  // still coming
+    ASSERT_TRUE(decoder.Deadline().has_value());
+    const std::uint64_t end = *decoder.Deadline();
+    EXPECT_GE(end, 10 + InputDecoder::kEscTimeoutNs);
+    EXPECT_LE(end, 10 + InputDecoder::kStringTimeoutNs);
+    EXPECT_TRUE(decoder.Expire(end - 1).empty());
+    EXPECT_TRUE(decoder.Expire(end).empty());
+    EXPECT_FALSE(decoder.Deadline().has_value());
+    EXPECT_EQ(decoder.Feed("x", end), (std::vector<InputEvent>{Key(0x2D78, 0)}));
+  }
+}
+
+TEST(InputDecoder, AStringEndsAtItsLengthBound) {
+  InputDecoder decoder;
+  EXPECT_TRUE(decoder.Feed("\x1bP", 0).empty());
+  EXPECT_TRUE(decoder.Feed("+" + std::string(InputDecoder::kStringLimit, 'q'), 0).empty());
+  EXPECT_EQ(decoder.Feed("x", 0), (std::vector<InputEvent>{Key(0x2D78, 0)}));
+}
+
 TEST(InputDecoder, PlainBytes) {
   ExpectKeys({
       {"a", 0x1E61, 0},
@@ -131,8 +225,10 @@ TEST(InputDecoder, TypedCharactersBeyondAsciiBecomeCp437) {
 
 TEST(InputDecoder, UnknownSequencesLeaveNoKeys) {
   for (const char* bytes :
-       {"\x1b[99~", "\x1b[?1;2c", "\x1b[200~", "\x1b[1;5u", "\x1b[M !!", "\x1b[<64;10;5M", "\x1bOx",
-        "\x1b[ q", "\xe2\x82\xac" /* € */, "\x1b[[Z", "\x1b!"}) {
+       {"\x1b[99~", "\x1b[?1;2c", "\x1b[200~", "\x1b[1;5u", "\x1b[M !!", "\x1bOx", "\x1b[ q",
+        "\xe2\x82\xac" /* € */, "\x1b[[Z", "\x1b!", "\x1b[99$", "\x1b[1;2$y",
+        // Replies in a private form, which would otherwise read as Shift-F3 and Up.
+        "\x1b[?12;2R", "\x1b[>1;2A"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
     EXPECT_TRUE(Decode(bytes).empty());
   }
@@ -178,6 +274,8 @@ TEST(InputDecoder, ExpiredPrefixes) {
   };
   const std::vector<Case> cases = {
       {"\x1bO", {Key(0x1800, A)}},  // Alt-Shift-O, not SS3
+      {"\x1bP", {Key(0x1900, A)}},  // Alt-Shift-P, not a DCS
+      {"\x1b]", {}},
       {"\x1b[", {}},
       {"\x1b[1;", {}},
       {"\xc3", {}},
