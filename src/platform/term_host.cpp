@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <string_view>
 
 #include "platform/bios_keyboard.h"
 #include "platform/dos.h"
@@ -31,6 +32,8 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr int kHangupExit = 128 + SIGHUP;
 constexpr int kFailureExit = 70;  // an uncaught error in the program
 constexpr int kNoTerminalExit = 1;
+constexpr int kInterruptExit = 128 + SIGINT;  // what a shell reports for Ctrl-C
+constexpr std::uint8_t kCtrlC = 0x03;
 constexpr char kResizeRequest[] = "\x1b[8;25;80t";
 
 std::uint64_t MonotonicNs() {
@@ -53,9 +56,34 @@ std::optional<std::uint64_t> Earliest(std::optional<std::uint64_t> a,
   return std::min(*a, *b);
 }
 
+bool IsCtrlC(const InputEvent& event) {
+  return event.kind == InputEvent::Kind::kKey && (event.word & 0xFF) == kCtrlC;
+}
+
+// Columns a UTF-8 text takes: one a character.
+int Width(std::string_view utf8) {
+  return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Short lines, centred, so that even a narrow window shows them whole.
 std::string SizeMessage(const tty::Size& size) {
-  return "\x1b[0m\x1b[2J\x1b[HAgrandissez la fenêtre à 80 x 25 (actuellement " +
-         std::to_string(size.columns) + " x " + std::to_string(size.rows) + ")";
+  const std::string lines[] = {
+      "Fenêtre trop petite : " + std::to_string(size.columns) + " x " + std::to_string(size.rows),
+      "Il faut au moins 80 x 25.",
+      "",
+      "Agrandissez-la pour lire,",
+      "ou tapez Ctrl-C pour quitter.",
+  };
+  const int count = static_cast<int>(std::size(lines));
+  const int top = std::max((size.rows - count) / 2, 0) + 1;
+  std::string out = "\x1b[0m\x1b[2J";
+  for (int i = 0; i < count; ++i) {
+    const int column = std::max((size.columns - Width(lines[i])) / 2, 0) + 1;
+    out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(column) + "H" + lines[i];
+  }
+  return out;
 }
 
 std::string ExecutablePath(const char* fallback) {
@@ -137,9 +165,20 @@ void TerminalHost::HandleWake() {
   Present();
 }
 
+bool TerminalHost::DeliverToWaiter(bool force) {
+  return !tooSmall_ && arrived_.DeliverToWaiter(force);
+}
+
 void TerminalHost::Queue(const std::vector<InputEvent>& events) {
-  for (const InputEvent& event : events)
-    arrived_.Push(event);
+  for (const InputEvent& event : events) {
+    // While the screen cannot be shown, input would act blindly: only
+    // Ctrl-C, the way out the message names, counts.
+    if (!tooSmall_) {
+      arrived_.Push(event);
+    } else if (IsCtrlC(event)) {
+      Exit(kInterruptExit, false);
+    }
+  }
 }
 
 void TerminalHost::ReadInput() {
@@ -157,7 +196,7 @@ void TerminalHost::Pump(InputDevice device) {
     if (fds[0].revents != 0) ReadInput();
   }
   Queue(decoder_.Expire(NowNs()));
-  arrived_.Deliver(device);
+  if (!tooSmall_) arrived_.Deliver(device);
   if (NowNs() - lastFrameNs_ >= kProgressFrameNs) Present();
 }
 
@@ -167,7 +206,7 @@ void TerminalHost::Wait(std::optional<std::uint64_t> deadlineNs) {
     const std::uint64_t now = NowNs();
     Queue(decoder_.Expire(now));
     // A pause takes only what the program can tell apart.
-    if (arrived_.DeliverToWaiter(!deadlineNs)) return;
+    if (DeliverToWaiter(!deadlineNs)) return;
     if (deadlineNs && now >= *deadlineNs) return;
     std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {tty::WakeDescriptor(), POLLIN, 0}}};
     const int timeout = PollTimeoutMs(Earliest(deadlineNs, decoder_.Deadline()), now);

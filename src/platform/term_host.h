@@ -39,6 +39,9 @@ class TerminalHost final : public Host {
   // Reads and decodes what arrived.
   void ReadInput();
   void Queue(const std::vector<InputEvent>& events);
+  // Hands arrived events to a program waiting for input (see InputQueue),
+  // unless the window is too small to show what they would do.
+  bool DeliverToWaiter(bool force);
   void HandleWake();
   void CheckSize();
   void Redraw();

@@ -1,9 +1,9 @@
 // The built reader with a small document behind it, on a real terminal
 // emulator: the first page, a scroll, a link followed and left, clicks (press
 // and release in one write, as terminals send them) on links, list windows and
-// dialogs, keys and terminal replies in one write, the quit dialog and the
-// exit code; the terminal given back on a signal; redirected input and output,
-// no terminal, and no document appended.
+// dialogs, keys and terminal replies in one write, a window too small, the
+// quit dialog and the exit code; the terminal given back on a signal;
+// redirected input and output, no terminal, and no document appended.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -202,6 +202,50 @@ TEST(ReaderE2eTest, TerminalRepliesAreNoKeys) {
   ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
   s.Send(Text("o"));
   EXPECT_EQ(s.WaitExit(), 0);
+}
+
+const std::string kTooSmall = "Fenêtre trop petite";
+const std::string kWayOut = "ou tapez Ctrl-C pour quitter.";
+
+// An 80 x 24 terminal shows the message at once; keys and clicks typed
+// while it shows do nothing, and the page comes back as it was.
+TEST(ReaderE2eTest, ATooSmallWindowTakesNoInput) {
+  SessionOptions options;
+  options.rows = 24;
+  VtermSession s({ReaderWithDocument()}, options);
+  ASSERT_TRUE(s.WaitForText(kWayOut)) << s.ScreenDump();
+  EXPECT_TRUE(s.WaitForText(kTooSmall + " : 80 x 24")) << s.ScreenDump();
+  EXPECT_TRUE(s.WaitForText("Il faut au moins 80 x 25.")) << s.ScreenDump();
+  s.Send(Key(KeyName::kF1) + Key(KeyName::kTab) + Key(KeyName::kEnter) + Key(KeyName::kPgDn) +
+         Click(8, 4) + Alt("x"));
+  s.WaitStable();
+  s.Resize(25, 80);
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(13), Framed("Ligne 11"));  // no dialog either
+
+  s.Resize(20, 60);
+  ASSERT_TRUE(s.WaitForText(kTooSmall + " : 60 x 20")) << s.ScreenDump();
+  s.Send(Key(KeyName::kDown) + Text("o"));
+  s.WaitStable();
+  s.Resize(25, 80);
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  s.Send(Text("o"));
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+TEST(ReaderE2eTest, CtrlCLeavesATooSmallWindowWithTheTerminalRestored) {
+  SessionOptions options;
+  options.rows = 24;
+  VtermSession s({ReaderWithDocument()}, options);
+  ASSERT_TRUE(s.WaitForText(kWayOut)) << s.ScreenDump();
+  s.Send(Ctrl('c'));
+  EXPECT_EQ(s.WaitExit(), 130);
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_EQ(s.MouseMode(), 0);
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_TRUE(s.CanonicalAndEcho());
 }
 
 TEST(ReaderE2eTest, RedirectedInputAndOutputStillShowOnTheTerminal) {
