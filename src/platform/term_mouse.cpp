@@ -52,19 +52,29 @@ std::optional<InputEvent> MouseDecoder::Decode(std::string_view params, bool rel
   if (numbers.size() != 3) return std::nullopt;
   const int report = numbers[0];
   if (report & (kWheelBit | kExtraButtonBit)) return std::nullopt;
+  const int column = numbers[1] - 1, row = numbers[2] - 1;
+  const bool onScreen = column >= 0 && column < kColumns && row >= 0 && row < kRows;
+  if (!onScreen && !release) return std::nullopt;
+  InputEvent event;
+  event.kind = InputEvent::Kind::kMouse;
+  event.shiftFlags = ShiftFlagsOf(report);
   const std::uint16_t button = kDriverButton[static_cast<std::size_t>(report & kButtonMask)];
   if (release) {
     buttons_ = static_cast<std::uint16_t>(buttons_ & ~button);
   } else if ((report & kMotionBit) && button == 0) {
     buttons_ = 0;  // moving with nothing held: a release we missed is over too
+  } else if (report & kMotionBit) {
+    // A drag carries what was pressed; one pressed beside the screen is
+    // no press when it comes onto it.
   } else {
     buttons_ = static_cast<std::uint16_t>(buttons_ | button);
   }
-  InputEvent event;
-  event.kind = InputEvent::Kind::kMouse;
-  event.shiftFlags = ShiftFlagsOf(report);
-  event.column = std::max(numbers[1] - 1, 0);
-  event.row = std::max(numbers[2] - 1, 0);
+  if (onScreen) {
+    column_ = column;
+    row_ = row;
+  }
+  event.column = column_;
+  event.row = row_;
   event.buttons = buttons_;
   return event;
 }

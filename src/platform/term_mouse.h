@@ -16,12 +16,15 @@ std::vector<int> ParseParameters(std::string_view text);
 
 class MouseDecoder {
  public:
-  // params is what comes between "CSI <" and the final byte. Wheel and extra
-  // buttons give nothing.
+  // params is what comes between "CSI <" and the final byte. The wheel and
+  // extra buttons give nothing; so does a press or a move on no cell of the
+  // PC's screen (the terminal may be larger), but a release there still lets
+  // go.
   std::optional<InputEvent> Decode(std::string_view params, bool release);
 
  private:
   std::uint16_t buttons_ = 0;  // held now, as the driver numbers them
+  int column_ = 0, row_ = 0;   // the last cell on the screen
 };
 
 }  // namespace platform::term

@@ -1,9 +1,10 @@
 // The built reader with a small document behind it, on a real terminal
 // emulator: the first page, a scroll, a link followed and left, clicks (press
 // and release in one write, as terminals send them) on links, list windows and
-// dialogs, keys and terminal replies in one write, a window too small, the
-// quit dialog and the exit code; the terminal given back on a signal;
-// redirected input and output, no terminal, and no document appended.
+// dialogs, keys and terminal replies in one write, a window too small or
+// larger than the screen, the quit dialog and the exit code; the terminal
+// given back on a signal; redirected input and output, no terminal, and no
+// document appended.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -198,6 +199,24 @@ TEST(ReaderE2eTest, TerminalRepliesAreNoKeys) {
          Key(KeyName::kDown));
   ASSERT_TRUE(Ready(s, kIntroShown, "    22/    32")) << s.ScreenDump();
   EXPECT_EQ(s.Row(14), Framed("Ligne 13"));  // no dialog over the page
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  s.Send(Text("o"));
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// On a terminal larger than the screen, a click on no cell of it does
+// nothing; one on the screen still acts.
+TEST(ReaderE2eTest, ClicksBesideTheScreenAreNoClicks) {
+  SessionOptions options;
+  options.rows = 30;
+  options.columns = 100;
+  VtermSession s({ReaderWithDocument()}, options);
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+  // Beside the key bar's "Aide F1", beside the last window row, below "Fin".
+  s.Send(Click(90, 25) + Click(95, 23) + Click(7, 28) + Click(90, 28, MouseButton::kRight));
+  s.Send(Click(13, 25));  // the bar's page-down arrow
+  ASSERT_TRUE(Ready(s, "Ligne 12", "    32/    32")) << s.ScreenDump();
   s.Send(Alt("x"));
   ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
   s.Send(Text("o"));

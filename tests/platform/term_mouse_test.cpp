@@ -40,8 +40,16 @@ TEST(MouseReports, PressMotionAndRelease) {
       // Alt stands for Shift: a stock xterm keeps Shift+click to select.
       {"\x1b[<8;2;2M", {Mouse(1, 1, 1, kLeftShift | kAltHeld)}},
       {"\x1b[<16;2;2m", {Mouse(1, 1, 0, kCtrlHeld)}},
-      {"\x1b[<0;120;40M", {Mouse(119, 39, 1)}},  // beyond the screen: the driver clamps
-      {"\x1b[<35;200;2M\x1b[<35;3;2M", {Mouse(199, 1, 0), Mouse(2, 1, 0)}},
+      // A larger terminal: no press or move counts on no cell of the PC's
+      // screen, but a release there lets go, on the last cell.
+      {"\x1b[<0;120;40M\x1b[<0;81;1M\x1b[<0;1;26M", {}},
+      {"\x1b[<35;200;2M\x1b[<35;3;2M", {Mouse(2, 1, 0)}},
+      {"\x1b[<0;5;5M", {Mouse(4, 4, 1)}},
+      {"\x1b[<32;90;28M", {}},
+      {"\x1b[<0;90;28m", {Mouse(4, 4, 0)}},
+      // Pressed beside the screen and dragged onto it: no press there.
+      {"\x1b[<0;85;3M\x1b[<32;70;3M", {Mouse(69, 2, 0)}},
+      {"\x1b[<0;70;3m", {Mouse(69, 2, 0)}},
       {"\x1b[<0;5M\x1b[<M", {}},  // malformed
   };
   InputDecoder decoder;
