@@ -95,8 +95,11 @@ char AnswerByKey() {
 
 }  // namespace
 
+// The wheel's notches are type-ahead too: none turned while nothing read
+// them acts later.
 void FlushKeyboard() {
   platform::dos::FlushKeyboard();
+  SOURIS::DropWheelMotion();
 }
 
 bool KeyPressed() {

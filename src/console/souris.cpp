@@ -32,6 +32,7 @@ void Init() {
   MouseColumn = 0;
   MouseRow = 0;
   PointerShown = false;
+  WheelMotion = 0;
   shownBeforeOutput = false;
 }
 
@@ -80,6 +81,7 @@ void ReadMouse(bool& left, bool& right, std::int16_t& x, std::int16_t& y) {
   right = position.buttons == kRightOnly || position.buttons == kBoth;
   x = position.x;
   y = position.y;
+  WheelMotion = position.wheel;
 }
 
 void SetMousePosition(std::int16_t x, std::int16_t y) {
@@ -110,6 +112,12 @@ void WaitMouseRelease() {
     if (!LeftButton && !RightButton) return;
     platform::dos::ReleaseTimeSlice();
   }
+}
+
+void DropWheelMotion() {
+  if (!MousePresent) return;
+  mouse::DropWheel();
+  WheelMotion = 0;
 }
 
 }  // namespace SOURIS

@@ -15,6 +15,8 @@ inline std::int16_t MouseY = 0;
 inline std::uint16_t MouseColumn = 0;
 inline std::uint16_t MouseRow = 0;
 inline bool PointerShown = false;
+// Wheel notches the last ReadMouse took from the driver, negative up.
+inline std::int16_t WheelMotion = 0;
 
 void ResetMouse();
 void ShowPointer();
@@ -29,6 +31,8 @@ void SetMouseYRange(std::int16_t minimum, std::int16_t maximum);
 void SetTextPointer(std::uint16_t kind, std::uint16_t screenMask, std::uint16_t pointerMask);
 void UpdateMouseCell();
 void WaitMouseRelease();
+// Throws away the notches the driver holds, as a keyboard flush does keys.
+void DropWheelMotion();
 
 // Module start-up: every variable FALSE or 0.
 void Init();

@@ -42,6 +42,7 @@ void Init() {
   listMode = false;
   listRow = 0;
   shiftDown = false;
+  wheelSteps = 0;
 
   loopIndex = 0;
   numberText.clear();

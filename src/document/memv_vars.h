@@ -153,6 +153,9 @@ inline HostPath printerDestination;  // empty: ask; "PRN": the printer; else a f
 inline bool listMode = false;
 inline Cardinal listRow = 0;
 inline bool shiftDown = false;
+// Arrow steps the mouse wheel gave that the event reader has still to hand
+// out, negative for Up.
+inline std::int32_t wheelSteps = 0;
 
 // Scratch shared by several operations, meaningful inside one operation only.
 inline Cardinal loopIndex = 0;

@@ -28,6 +28,7 @@ void InputQueue::Apply(const InputEvent& event) {
   }
   mouse::MoveToCell(event.column, event.row);
   mouse::SetButtons(event.buttons);
+  if (event.wheel != 0) mouse::TurnWheel(event.wheel);
 }
 
 bool InputQueue::DeliverOf(bool keys, bool mice, bool force) {

@@ -75,6 +75,9 @@ struct MouseState {
   // The buttons changed since the last read of the position (function 3): a
   // host holds the next change back until a read has seen this one.
   bool changeUnread = false;
+  // Wheel notches since the last read, negative away from the user (up), as
+  // wheel drivers report them beside the position.
+  std::int16_t wheel = 0;
   std::uint16_t screenMask = 0x77FF;
   std::uint16_t pointerMask = 0x7700;
 };

@@ -10,6 +10,8 @@ namespace {
 constexpr std::int16_t kCellUnits = 8;
 constexpr std::int16_t kMaxX = 639;
 constexpr std::int16_t kMaxY = 199;
+// The wheel count is a signed byte in the drivers that report it.
+constexpr int kWheelLimit = 127;
 
 MouseState& Mouse() {
   return pc().mouse;
@@ -43,6 +45,7 @@ ResetResult Reset() {
   m.y = 96;  // the centre cell of the text screen
   m.screenMask = 0x77FF;
   m.pointerMask = 0x7700;
+  m.wheel = 0;
   Changed();
   return {0xFFFF, m.buttonCount};
 }
@@ -61,8 +64,9 @@ void HidePointer() {
 Position Read() {
   MouseState& m = Mouse();
   host().Pump(InputDevice::kMouse);
-  const Position position{m.buttons, m.x, m.y};
+  const Position position{m.buttons, m.x, m.y, m.wheel};
   m.changeUnread = false;
+  m.wheel = 0;
   return position;
 }
 
@@ -101,6 +105,16 @@ void SetButtons(std::uint16_t buttons) {
   // Without a driver no read comes to see a change.
   if (m.installed && buttons != m.buttons) m.changeUnread = true;
   m.buttons = buttons;
+}
+
+void TurnWheel(int notches) {
+  MouseState& m = Mouse();
+  if (!PointerVisible()) return;  // a pointer the program hides points at nothing to scroll
+  m.wheel = static_cast<std::int16_t>(std::clamp(m.wheel + notches, -kWheelLimit, kWheelLimit));
+}
+
+void DropWheel() {
+  Mouse().wheel = 0;
 }
 
 bool HidesUnreadChange(std::uint16_t buttons) {

@@ -15,6 +15,7 @@ struct Position {
   std::uint16_t buttons;  // BX: bit 0 left, bit 1 right, bit 2 middle
   std::int16_t x;         // CX
   std::int16_t y;         // DX
+  std::int16_t wheel;     // notches since the last read, negative up (wheel drivers' BH)
 };
 
 // 0: hides the pointer, centres it, restores the full ranges and the default
@@ -23,8 +24,11 @@ ResetResult Reset();
 // 1 and 2: the pointer is drawn while the counter is 0.
 void ShowPointer();
 void HidePointer();
-// 3.
+// 3. The buttons held now, and the wheel's notches, which it takes.
 Position Read();
+// Throws the notches not read yet away (type-ahead being emptied); the
+// buttons stay.
+void DropWheel();
 // 4: clamped to the ranges, rounded down to a text cell.
 void SetPosition(std::int16_t x, std::int16_t y);
 // 7 and 8: the bounds are swapped when given in the wrong order; the pointer
@@ -36,10 +40,11 @@ void SetVerticalRange(std::int16_t minimum, std::int16_t maximum);
 // software one.
 void SetTextPointer(std::uint16_t kind, std::uint16_t screenMask, std::uint16_t pointerMask);
 
-// For hosts: the user moved the pointer onto a text cell (0-based) or
-// changed the buttons.
+// For hosts: the user moved the pointer onto a text cell (0-based), changed
+// the buttons or turned the wheel (which counts only while the pointer shows).
 void MoveToCell(int column, int row);
 void SetButtons(std::uint16_t buttons);
+void TurnWheel(int notches);
 // Whether these buttons, set now, would hide a change of the buttons no read
 // has seen yet: a host then holds them back, so that every press and every
 // release is seen, however fast they came.

@@ -118,6 +118,7 @@ void ScriptedHost::Mouse(int column, int row, std::uint16_t buttons, std::uint8_
   mouse.row = row - 1;
   mouse.buttons = buttons;
   mouse.shiftFlags = shiftFlags;
+  queuedButtons_ = buttons;
   Queue(mouse, delayNs);
 }
 
@@ -126,6 +127,17 @@ void ScriptedHost::Click(int column, int row, std::uint16_t buttons, std::uint8_
     Mouse(column, row, buttons, shiftFlags);
     Mouse(column, row, 0, shiftFlags);
   });
+}
+
+void ScriptedHost::Wheel(int column, int row, int notches, std::uint8_t shiftFlags) {
+  term::InputEvent wheel;
+  wheel.kind = term::InputEvent::Kind::kMouse;
+  wheel.shiftFlags = shiftFlags;
+  wheel.column = column - 1;
+  wheel.row = row - 1;
+  wheel.buttons = queuedButtons_;  // the wheel turns with whatever is held
+  wheel.wheel = notches;
+  Queue(wheel, 0);
 }
 
 void ScriptedHost::InOneRead(const std::function<void()>& queue) {

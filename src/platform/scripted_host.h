@@ -61,6 +61,8 @@ class ScriptedHost final : public Host {
   // Press and release at a 1-based cell, taken together, as a quick click
   // comes from a terminal.
   void Click(int column, int row, std::uint16_t buttons = 1, std::uint8_t shiftFlags = 0);
+  // The wheel turned by notches (negative: up) with the pointer on a cell.
+  void Wheel(int column, int row, int notches, std::uint8_t shiftFlags = 0);
   // The events that queue queues are taken together, in one read.
   void InOneRead(const std::function<void()>& queue);
   bool InputPending() const { return !queue_.empty() || !arrived_.Empty(); }
@@ -99,8 +101,9 @@ class ScriptedHost final : public Host {
   void ParkUntilResumed();
   void HandTo(Turn turn);
 
-  std::deque<Event> queue_;  // not typed yet
-  InputQueue arrived_;       // typed, not yet in the machine
+  std::deque<Event> queue_;          // not typed yet
+  std::uint16_t queuedButtons_ = 0;  // as the last mouse event queued leaves them
+  InputQueue arrived_;               // typed, not yet in the machine
   std::uint64_t clockNs_ = 0;
   std::uint64_t pumpCostNs_ = 0;
   std::uint64_t lastTakenNs_ = 0;

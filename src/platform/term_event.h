@@ -14,6 +14,7 @@ struct InputEvent {
   int column = 0;               // mouse: 0-based cell
   int row = 0;
   std::uint16_t buttons = 0;  // mouse: bit 0 left, bit 1 right, bit 2 middle
+  int wheel = 0;              // mouse: notches turned, negative up; the buttons stay
 
   bool operator==(const InputEvent&) const = default;
 };

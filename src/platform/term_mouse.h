@@ -16,10 +16,10 @@ std::vector<int> ParseParameters(std::string_view text);
 
 class MouseDecoder {
  public:
-  // params is what comes between "CSI <" and the final byte. The wheel and
-  // extra buttons give nothing; so does a press or a move on no cell of the
-  // PC's screen (the terminal may be larger), but a release there still lets
-  // go.
+  // params is what comes between "CSI <" and the final byte. Extra buttons
+  // and the sideways wheel give nothing; so does a press or a move on no cell
+  // of the PC's screen (the terminal may be larger), but a release there
+  // still lets go.
   std::optional<InputEvent> Decode(std::string_view params, bool release);
 
  private:

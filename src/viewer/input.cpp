@@ -38,6 +38,28 @@ constexpr int kLinkTries = 26;
 // The prompt line the list boxes write.
 constexpr std::uint16_t kPromptRow = 21;
 
+// A notch of the wheel scrolls a page three lines, and moves a list's
+// selection by one entry.
+constexpr int kPageStepsPerNotch = 3;
+constexpr int kListStepsPerNotch = 1;
+
+// The next of the wheel's steps as an arrow key, never with Shift (which
+// would turn it into a chapter change).
+bool WheelStep(std::uint8_t& extended, std::uint8_t& code) {
+  std::int32_t& steps = MemvVars::wheelSteps;
+  if (steps == 0) return false;
+  extended = 1;
+  code = steps < 0 ? platform::kScanUp : platform::kScanDown;
+  steps += steps < 0 ? 1 : -1;
+  MemvVars::shiftDown = false;
+  return true;
+}
+
+void TakeWheelMotion() {
+  const int perNotch = MemvVars::listMode ? kListStepsPerNotch : kPageStepsPerNotch;
+  MemvVars::wheelSteps += SOURIS::WheelMotion * perNotch;
+}
+
 // A pair and what follows it: waiting for the button's release, so that one
 // click gives one key, or a pause of some ticks that makes the key repeat
 // while the button is held.
@@ -190,6 +212,8 @@ void PollMouse(std::uint8_t& extended, std::uint8_t& code) {
     ReadButtons();
     SOURIS::UpdateMouseCell();
     ReadShiftState();
+    TakeWheelMotion();
+    if (WheelStep(extended, code)) return;
     MouseRules(extended, code);
     if (code != 0 || Fonction::KeyPressed()) return;
     platform::dos::ReleaseTimeSlice();
@@ -249,6 +273,7 @@ void ReadShiftState() {
 void GetEvent(std::uint8_t& extended, std::uint8_t& code) {
   extended = 0;
   code = 0;
+  if (WheelStep(extended, code)) return;
   if (SOURIS::MousePresent) PollMouse(extended, code);
   if (code != 0) return;
   extended = Qvideo::ReadKey(code) ? 1 : 0;

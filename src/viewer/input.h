@@ -30,6 +30,8 @@ enum ViewerKey : std::int32_t {
   kKeyNextChapter = 1255,      // Shift + right click
 };
 
+// Waits for a key or a click as a pair. The wheel gives Up or Down, three a
+// notch on a page and one in a list (listMode), handed out one a call.
 void GetEvent(std::uint8_t& extended, std::uint8_t& code);
 void ReadCommandKey(std::uint16_t row, std::int32_t& key);
 void ReadShiftState();

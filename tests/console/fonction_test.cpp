@@ -52,6 +52,20 @@ TEST_F(FonctionTest, KeyPressedSwallowsCtrlC) {
   }
 }
 
+TEST_F(FonctionTest, FlushKeyboardDropsTheWheelsNotchesToo) {
+  SOURIS::ResetMouse();
+  SOURIS::ShowPointer();
+  platform::mouse::TurnWheel(2);
+  FlushKeyboard();
+  bool left = false, right = false;
+  std::int16_t x = 0, y = 0;
+  SOURIS::ReadMouse(left, right, x, y);
+  EXPECT_EQ(SOURIS::WheelMotion, 0);
+  platform::mouse::TurnWheel(-1);
+  SOURIS::ReadMouse(left, right, x, y);
+  EXPECT_EQ(SOURIS::WheelMotion, -1);
+}
+
 TEST_F(FonctionTest, WaitKeyOrClickWithoutMouseDiscardsTheKey) {
   std::uint8_t next = 0;
   host.Start([&] {

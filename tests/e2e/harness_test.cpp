@@ -195,6 +195,7 @@ TEST(KeyEncodingTest, TextControlAndMouseReports) {
   EXPECT_EQ(Mouse(MouseButton::kLeft, MouseAction::kPress, 3, 4, kAlt | kCtrl), "\x1b[<24;3;4M");
   EXPECT_EQ(Mouse(MouseButton::kNone, MouseAction::kMove, 9, 2), "\x1b[<35;9;2M");
   EXPECT_EQ(Mouse(MouseButton::kLeft, MouseAction::kMove, 9, 2), "\x1b[<32;9;2M");
+  EXPECT_EQ(Mouse(MouseButton::kWheelDown, MouseAction::kPress, 9, 2), "\x1b[<65;9;2M");
   EXPECT_EQ(Click(3, 4), "\x1b[<0;3;4M\x1b[<0;3;4m");
   EXPECT_EQ(Click(3, 4, MouseButton::kRight), "\x1b[<2;3;4M\x1b[<2;3;4m");
 }

@@ -1,10 +1,10 @@
 // The built reader with a small document behind it, on a real terminal
 // emulator: the first page, a scroll, a link followed and left, clicks (press
 // and release in one write, as terminals send them) on links, list windows and
-// dialogs, keys and terminal replies in one write, a window too small or
-// larger than the screen, the quit dialog and the exit code; the terminal
-// given back on a signal; redirected input and output, no terminal, and no
-// document appended.
+// dialogs, the wheel, keys and terminal replies in one write, a window too
+// small or larger than the screen, the quit dialog and the exit code; the
+// terminal given back on a signal; redirected input and output, no terminal,
+// and no document appended.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -187,6 +187,21 @@ TEST(ReaderE2eTest, KeysInOneWriteKeepTheirOwnShiftState) {
   s.Send(Alt("x"));
   ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
   s.Send(Text("o"));
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// A notch scrolls three lines: three Downs show lines 4.. with the current
+// line 24; three Ups walk it back to the first row and scroll to the top.
+TEST(ReaderE2eTest, TheWheelScrollsThePage) {
+  VtermSession s({ReaderWithDocument()});
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+  s.Send(Mouse(MouseButton::kWheelDown, MouseAction::kPress, 40, 10));
+  ASSERT_TRUE(Ready(s, "Ligne 4", "    24/    32")) << s.ScreenDump();
+  s.Send(Mouse(MouseButton::kWheelUp, MouseAction::kPress, 40, 10));
+  ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  s.Send(Click(32, 14));
   EXPECT_EQ(s.WaitExit(), 0);
 }
 

@@ -75,7 +75,14 @@ std::string Alt(std::string_view utf8);
 // Ctrl with a letter: its control code.
 std::string Ctrl(char letter);
 
-enum class MouseButton : std::uint8_t { kLeft = 0, kMiddle = 1, kRight = 2, kNone = 3 };
+enum class MouseButton : std::uint8_t {
+  kLeft = 0,
+  kMiddle = 1,
+  kRight = 2,
+  kNone = 3,
+  kWheelUp = 64,  // the wheel reports a press alone
+  kWheelDown = 65,
+};
 enum class MouseAction : std::uint8_t { kPress, kRelease, kMove };
 
 // An SGR (1006) mouse report at a 1-based cell: ESC [<b;x;yM, or m on release.

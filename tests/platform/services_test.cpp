@@ -384,6 +384,25 @@ TEST(ScriptedHost, AKeyboardFlushDropsTheTypeAheadTheHostStillHolds) {
   EXPECT_EQ(next, KeyWordForCharacter('b'));
 }
 
+TEST(Mouse, TheWheelsNotchesCountWhileThePointerShowsAndAreTakenByARead) {
+  ScriptedHost host;
+  mouse::Reset();
+  mouse::TurnWheel(1);  // the pointer is hidden: the notch moves nothing
+  mouse::ShowPointer();
+  mouse::TurnWheel(-2);
+  mouse::TurnWheel(1);
+  EXPECT_EQ(mouse::Read().wheel, -1);
+  EXPECT_EQ(mouse::Read().wheel, 0);
+  mouse::TurnWheel(1000);  // a signed byte's worth at most
+  EXPECT_EQ(mouse::Read().wheel, 127);
+  mouse::TurnWheel(3);
+  mouse::SetButtons(1);
+  mouse::DropWheel();
+  const mouse::Position after = mouse::Read();
+  EXPECT_EQ(after.wheel, 0);
+  EXPECT_EQ(after.buttons, 1);
+}
+
 TEST(ScriptedHost, ExitEndsTheProgram) {
   ScriptedHost host;
   host.Start([]() -> int { dos::Terminate(42); });

@@ -18,6 +18,12 @@ InputEvent Mouse(int column, int row, std::uint16_t buttons, std::uint8_t shift 
   return e;
 }
 
+InputEvent Wheel(int column, int row, int notches, std::uint16_t buttons = 0) {
+  InputEvent e = Mouse(column, row, buttons);
+  e.wheel = notches;
+  return e;
+}
+
 struct Case {
   const char* bytes;
   std::vector<InputEvent> events;
@@ -34,18 +40,20 @@ TEST(MouseReports, PressMotionAndRelease) {
       {"\x1b[<2;11;6m", {Mouse(10, 5, 0)}},   // right released
       {"\x1b[<1;1;1M", {Mouse(0, 0, 4)}},     // middle
       {"\x1b[<1;1;1m", {Mouse(0, 0, 0)}},
-      {"\x1b[<64;3;3M\x1b[<65;3;3M", {}},  // the wheel
+      {"\x1b[<64;3;3M\x1b[<65;3;3M", {Wheel(2, 2, -1), Wheel(2, 2, 1)}},
+      {"\x1b[<66;3;3M\x1b[<67;3;3M\x1b[<64;3;3m", {}},  // sideways; a wheel's release
       {"\x1b[<4;80;25M", {Mouse(79, 24, 1, kLeftShift)}},
       {"\x1b[<0;80;25m", {Mouse(79, 24, 0)}},
       // Alt stands for Shift: a stock xterm keeps Shift+click to select.
       {"\x1b[<8;2;2M", {Mouse(1, 1, 1, kLeftShift | kAltHeld)}},
       {"\x1b[<16;2;2m", {Mouse(1, 1, 0, kCtrlHeld)}},
-      // A larger terminal: no press or move counts on no cell of the PC's
-      // screen, but a release there lets go, on the last cell.
+      // A larger terminal: no press, move or notch counts on no cell of the
+      // PC's screen, but a release there lets go, on the last cell.
       {"\x1b[<0;120;40M\x1b[<0;81;1M\x1b[<0;1;26M", {}},
       {"\x1b[<35;200;2M\x1b[<35;3;2M", {Mouse(2, 1, 0)}},
       {"\x1b[<0;5;5M", {Mouse(4, 4, 1)}},
-      {"\x1b[<32;90;28M", {}},
+      {"\x1b[<32;90;28M\x1b[<65;90;28M", {}},
+      {"\x1b[<65;5;5M", {Wheel(4, 4, 1, 1)}},  // turned with the button held
       {"\x1b[<0;90;28m", {Mouse(4, 4, 0)}},
       // Pressed beside the screen and dragged onto it: no press there.
       {"\x1b[<0;85;3M\x1b[<32;70;3M", {Mouse(69, 2, 0)}},

@@ -191,6 +191,31 @@ TEST_F(HistoryWindow, ThePromptLineIsClickable) {
   EXPECT_EQ(MemvVars::historyCount, 2);
 }
 
+TEST_F(HistoryWindow, TheWheelMovesTheSelectionOneEntryANotch) {
+  auto& host = Show(40, true);
+  struct Turn {
+    int notches;
+    std::vector<int> shown;
+    int markRow;
+  };
+  const Turn turns[] = {
+      {1, Entries(1, 15), 7},
+      {2, Entries(1, 15), 9},
+      {-1, Entries(1, 15), 8},
+      {15, Entries(4, 18), 20},
+  };
+  for (const Turn& t : turns) {
+    host.Wheel(40, 12, t.notches);
+    host.Run();
+    ExpectList(t.shown, t.markRow, std::to_string(t.notches) + " notches");
+  }
+  host.Char(kEnter);
+  host.Run();
+  ASSERT_TRUE(host.Ended());
+  EXPECT_TRUE(result_);
+  EXPECT_EQ(MemvVars::historyCount, 18);
+}
+
 TEST_F(HistoryWindow, EscOnThePromptLineLeaves) {
   auto& host = Show(3, true);
   host.Click(36, 21);

@@ -261,6 +261,61 @@ TEST_F(Clicks, ShiftWithAClickOrAnArrowEntersThePreviousOrNextChapter) {
   Quit();
 }
 
+// Down from the top: the current line goes to the last row and the page
+// scrolls a line, so one notch down (three Downs) shows lines 4.., the
+// current line 24; Up walks back to the first row and scrolls.
+TEST_F(Clicks, TheWheelScrollsThreeLinesANotchOnTextAndNotePages) {
+  const auto lines = Numbered(60);
+  const auto noteLines = Numbered(40, "Note ");
+  Chapter intro(Page("Introduction"));
+  intro.Tag("SVT", "Apres");
+  for (const std::string& line : lines)
+    intro.Text(line);
+  intro.Text(Link("Note")).End();
+  auto& host = Read({intro, TextPage("Apres", {"Page Apres"}),
+                     WithLines(Page("Note", 'N'), noteLines), TextPage("Sommaire", {"S"})});
+  host.Wheel(40, 10, 1);
+  host.Run();
+  EXPECT_EQ(WindowOnScreen(), Window(lines, 4));
+  EXPECT_EQ(host.Row(kCounterRow), CounterRow(24, 61));
+  host.Wheel(40, 10, -1);
+  host.Run();
+  EXPECT_EQ(WindowOnScreen(), Window(lines, 1));
+  EXPECT_EQ(host.Row(kCounterRow), CounterRow(1, 61));
+  // With Shift held the wheel still scrolls: it is no Shift + Down.
+  host.Wheel(5, 25, 2, platform::kLeftShift);
+  host.Run();
+  EXPECT_EQ(WindowOnScreen(), Window(lines, 7));
+  Press(platform::kScanEnd);
+  Type("\t\r");  // the note page
+  ASSERT_EQ(host.Row(kTop), Framed("Note 1"));
+  host.Wheel(40, 10, 1);
+  host.Run();
+  EXPECT_EQ(WindowOnScreen(), Window(noteLines, 4));
+  Type("\x1B");
+  Quit();
+}
+
+// Nothing reads the wheel in a dialog or in the name box, and nothing of it
+// acts once they are gone.
+TEST_F(Clicks, TheWheelIsIgnoredInDialogs) {
+  const auto lines = Numbered(60);
+  auto& host = Read({TextPage("Introduction", lines), TextPage("Sommaire", {"S"})});
+  Alt('x');
+  host.Wheel(40, 13, 2);
+  host.Char('n');
+  host.Run();
+  EXPECT_EQ(WindowOnScreen(), Window(lines, 1));
+  Alt('p');
+  Type("d");  // the file-name box, which reads keys alone
+  host.Wheel(40, 19, 3);
+  host.Char(kEsc);
+  host.Run();
+  EXPECT_EQ(WindowOnScreen(), Window(lines, 1));
+  Quit();
+  EXPECT_TRUE(host.Ended());
+}
+
 TEST_F(Clicks, AltF1DrawsThePageInBlackAndWhiteAndBack) {
   ChapterEntry entry = Page("Introduction");
   entry.frameAttrTopLeft = 0x1A;
