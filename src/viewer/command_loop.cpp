@@ -440,8 +440,14 @@ void CommandLoop() {
     ShowPosition(lineStore.currentLineNo, lineStore.totalLines);
     const Choice choice = ChooseAction();
     going = Perform(choice.action);
-    if (going && !choice.byUser) going = !QuitTypedMeanwhile();
-    Fonction::FlushKeyboard();
+    if (choice.byUser) {
+      Fonction::FlushKeyboard();
+    } else if (going) {
+      // No key chose this turn: the keys typed meanwhile are read and dropped
+      // here instead of flushed, so an Alt-X typed between the look and a
+      // flush is not lost.
+      going = !QuitTypedMeanwhile();
+    }
   }
 }
 
