@@ -10,6 +10,10 @@ status=0
 for flavour in release asan; do
   bash scripts/build.sh "$flavour"
   echo "== tests ($flavour)"
+  # Temporary files stay in the build tree, so two flavours or two clones tested
+  # at once never share one.
+  export TEST_TMPDIR="$PWD/build/$flavour/tmp"
+  mkdir -p "$TEST_TMPDIR"
   ctest --test-dir "build/$flavour" --output-on-failure -j "$(nproc)" || status=1
 done
 exit $status
