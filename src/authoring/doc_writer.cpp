@@ -156,10 +156,11 @@ std::string Link(std::string_view text, char open, char close, std::string_view 
   return link;
 }
 
-void Chapter::Line(std::string_view line) {
+Chapter& Chapter::Line(std::string_view line) {
   CheckLine(line);
   body_ += line;
   body_ += Byte(DocFormat::kLineEnd);
+  return *this;
 }
 
 Chapter& Chapter::Tag(std::string_view tag, std::string_view argument) {
@@ -170,19 +171,16 @@ Chapter& Chapter::Tag(std::string_view tag, std::string_view argument) {
     line += kBlank;
     line += argument;
   }
-  Line(line);
-  return *this;
+  return Line(line);
 }
 
 Chapter& Chapter::Text(std::string_view line) {
   CheckTextStart(line);
-  Line(line);
-  return *this;
+  return Line(line);
 }
 
 Chapter& Chapter::End(std::string_view text) {
-  Line(std::string(1, Byte(DocFormat::kEndMark)) + std::string(text));
-  return *this;
+  return Line(std::string(1, Byte(DocFormat::kEndMark)) + std::string(text));
 }
 
 Chapter& Chapter::Raw(std::string_view bytes, bool terminated) {

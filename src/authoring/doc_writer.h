@@ -62,6 +62,8 @@ class Chapter {
   Chapter& Text(std::string_view line);
   // The end line; every body needs one, after at least one text line.
   Chapter& End(std::string_view text = {});
+  // A line as stored, of any kind (its first byte decides), checked like the others.
+  Chapter& Line(std::string_view line);
   // Bytes written as given and unchecked (raw mode); terminated adds the NUL.
   Chapter& Raw(std::string_view bytes, bool terminated = true);
 
@@ -70,8 +72,6 @@ class Chapter {
   const std::string& body() const { return body_; }
 
  private:
-  void Line(std::string_view line);
-
   ChapterEntry entry_;
   std::string body_;
 };
