@@ -7,7 +7,7 @@
 //
 // usage: cut_document [--first N] [--last N] [--step N] [--bound S] FILE
 //        (with CUT_SHOW set, the first screen of every cut copy is printed)
-//        cut_document --demo FILE           writes the demo document behind a small image
+//        cut_document --demo SOURCE FILE    compiles the demo source behind a small image
 //        cut_document --image-length FILE   prints where the file's document starts
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/demo_document.h"
+#include "authoring/compiler.h"
 #include "authoring/doc_writer.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
@@ -112,9 +112,13 @@ void WriteFile(const std::string& path, const char* bytes, std::size_t size) {
   out.write(bytes, static_cast<std::streamsize>(size));
 }
 
-int WriteDemo(const std::string& path) {
-  const auto file =
-      authoring::AppendDocument(authoring::MzImage(kDemoImage), authoring::DemoDocument());
+int WriteDemo(const std::string& source, const std::string& path) {
+  const texopal::Compilation demo = texopal::Compile(source, {});
+  if (!demo.ok()) {
+    std::fputs(demo.diagnostics.Format(demo.files).c_str(), stderr);
+    return 1;
+  }
+  const auto file = authoring::AppendDocument(authoring::MzImage(kDemoImage), demo.chapters);
   WriteFile(path, reinterpret_cast<const char*>(file.data()), file.size());
   std::printf("%s: %zu bytes, the document from offset %zu\n", path.c_str(), file.size(),
               kDemoImage);
@@ -144,7 +148,7 @@ struct Range {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--demo") return WriteDemo(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--demo") return WriteDemo(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "--image-length") {
     const std::vector<char> image = ReadFile(argv[2]);
     std::printf("%llu\n",
@@ -166,7 +170,7 @@ int main(int argc, char** argv) {
   if (i + 1 != argc) {
     std::fprintf(stderr,
                  "usage: %s [--first N] [--last N] [--step N] [--bound S] FILE\n"
-                 "       %s --demo FILE | --image-length FILE\n",
+                 "       %s --demo SOURCE FILE | --image-length FILE\n",
                  argv[0], argv[0]);
     return 2;
   }

@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 echo "== every cut of the demo document, scripted host"
-"$build/bench/cut_document" --demo "$work/demo.exe"
+"$build/bench/cut_document" --demo demo/demo.txo "$work/demo.exe"
 status=0
 "$build/bench/cut_document" "$work/demo.exe" || status=1
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "authoring/demo_document.h"
 #include "document/format.h"
 #include "test_images.h"
 
@@ -181,23 +180,6 @@ TEST(DocWriter, RawModeWritesDamage) {
   Chapter raw(ChapterEntry{.name = "R"});
   raw.Raw("\x0D", false).Raw(std::string("\0", 1));
   EXPECT_EQ(raw.body(), std::string("\x0D\0\0", 3));
-}
-
-TEST(DocWriter, TheDemoDocumentIsWellFormed) {
-  const auto chapters = DemoDocument();
-  const auto doc = BuildDocument(chapters, kStart);
-  bool home = false, intro = false, help = false;
-  for (std::size_t i = 0; i < chapters.size(); ++i) {
-    home |= Name(doc, i) == "Sommaire            ";
-    intro |= Name(doc, i) == "Introduction        ";
-    help |= Name(doc, i) == "Aide/Help           ";
-    const std::string body = Body(doc, i, chapters.size());
-    EXPECT_EQ(body.substr(body.size() - 2), std::string("\xFE\0", 2)) << Name(doc, i);
-  }
-  EXPECT_TRUE(home && intro && help);
-  EXPECT_EQ(FrenchCp437("Échap à côté"),
-            "\x90"
-            "chap \x85 c\x93t\x82");
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "authoring/compiler.h"
+
+#include <algorithm>
+
+#include "authoring/document_checks.h"
+#include "document/format.h"
+
+namespace texopal {
+
+authoring::Chapter EmitChapter(const DocumentSource& document, const ChapterSource& source) {
+  authoring::Chapter chapter(source.entry);
+  for (const std::string& tag : TagLines(document, source))
+    chapter.Line(tag);
+  bool text = false;
+  for (const BodyLine& line : source.body) {
+    chapter.Line(line.bytes);
+    text = text || IsTextLine(line.bytes);
+  }
+  // The reader skips an end line that comes before any text line.
+  if (!text) chapter.Line("");
+  if (!source.endWritten) chapter.Line(std::string(1, static_cast<char>(DocFormat::kEndMark)));
+  return chapter;
+}
+
+std::vector<std::string> TagLines(const DocumentSource& document, const ChapterSource& chapter) {
+  std::vector<std::string> lines;
+  const auto mark = static_cast<char>(DocFormat::kTagMark);
+  for (std::size_t k = 0; k < kTagKinds; ++k) {
+    const auto kind = static_cast<TagKind>(k);
+    const Located* tag = EffectiveTag(document, chapter, kind);
+    if (!tag) continue;
+    std::string line = mark + std::string(TagSpecs()[k].tag);
+    if (kind != TagKind::kNoBar) line += ' ' + tag->text;
+    lines.push_back(std::move(line));
+  }
+  const std::vector<const Alias*> aliases = EffectiveAliases(document, chapter);
+  for (std::size_t i = 0; i < aliases.size(); ++i) {
+    const char digit = static_cast<char>('0' + (i + 1) % kAliasPairs);
+    lines.push_back(mark + std::string("AL") + digit + ' ' + aliases[i]->from.text +
+                    "==" + aliases[i]->to.text);
+  }
+  return lines;
+}
+
+Compilation Compile(const std::string& path, const CompileOptions& options) {
+  Compilation c;
+  c.document = ParseDocument(path, options.read, options.defines, c.files, c.diagnostics);
+  if (options.checkAcrossChapters) CheckDocument(c.document, c.diagnostics);
+  if (!c.ok()) return c;
+  try {
+    c.chapters.reserve(c.document.chapters.size());
+    for (const ChapterSource& chapter : c.document.chapters)
+      c.chapters.push_back(EmitChapter(c.document, chapter));
+  } catch (const authoring::WriteError& e) {
+    c.diagnostics.Error(Location{}, std::string("the document cannot be written: ") + e.what());
+    c.chapters.clear();
+  }
+  return c;
+}
+
+}  // namespace texopal

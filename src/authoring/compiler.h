@@ -1,0 +1,39 @@
+// A source compiled into the chapters of a document: parsed, checked across
+// chapters, and each chapter's tags and lines handed to the writer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "authoring/diagnostics.h"
+#include "authoring/doc_writer.h"
+#include "authoring/source_parser.h"
+
+namespace texopal {
+
+struct CompileOptions {
+  Values defines;
+  FileReader read = ReadFromDisk;
+  // The checks across chapters; off where only the bytes made count.
+  bool checkAcrossChapters = true;
+};
+
+struct Compilation {
+  SourceFiles files;
+  Diagnostics diagnostics;
+  DocumentSource document;
+  std::vector<authoring::Chapter> chapters;  // none after an error
+
+  bool ok() const { return diagnostics.errors() == 0; }
+};
+
+Compilation Compile(const std::string& path, const CompileOptions& options);
+
+// The chapter as the writer takes it: its tags, its lines, an empty line
+// when it has no text line, and its end line.
+authoring::Chapter EmitChapter(const DocumentSource& document, const ChapterSource& chapter);
+
+// One chapter's tag lines, as its properties and the preamble's write them.
+std::vector<std::string> TagLines(const DocumentSource& document, const ChapterSource& chapter);
+
+}  // namespace texopal

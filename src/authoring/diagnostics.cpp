@@ -1,0 +1,135 @@
+#include "authoring/diagnostics.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "platform/cp437.h"
+
+namespace texopal {
+namespace {
+
+constexpr std::string_view kSeverityNames[] = {"error", "warning", "note"};
+constexpr std::size_t kGutterWidth = 5;
+
+std::string Place(const SourceFiles& files, const Location& where) {
+  if (where.file == kNoFile) return "texopal";
+  std::string place = files[where.file].path;
+  if (where.line == 0) return place;
+  place += ':' + std::to_string(where.line);
+  if (where.column > 0) place += ':' + std::to_string(where.column);
+  return place;
+}
+
+// The source line as shown under a message: tabs become one blank, so the
+// caret counts characters.
+std::string Shown(std::string_view line) {
+  std::string shown(line);
+  std::replace(shown.begin(), shown.end(), '\t', ' ');
+  return shown;
+}
+
+std::string Gutter(std::string_view number) {
+  std::string gutter(kGutterWidth > number.size() ? kGutterWidth - number.size() : 0, ' ');
+  return gutter + std::string(number) + " | ";
+}
+
+void AppendExcerpt(std::string& out, const SourceFiles& files, const Location& where) {
+  if (where.file == kNoFile || where.line == 0 || where.column == 0) return;
+  const std::string_view line = files.Line(where.file, where.line);
+  out += Gutter(std::to_string(where.line)) + Shown(line) + '\n';
+  out += Gutter("") + std::string(where.column - 1, ' ') + '^';
+  if (where.length > 1) out += std::string(where.length - 1, '~');
+  out += '\n';
+}
+
+void AppendIncludeChain(std::string& out, const SourceFiles& files, std::uint32_t file) {
+  const char* lead = "In file included from ";
+  for (auto from = files[file].includedFrom; from; from = files[from->file].includedFrom) {
+    out += lead + Place(files, Location{from->file, from->line, 0, 0}) + ":\n";
+    lead = "                 from ";
+  }
+}
+
+std::string Count(std::size_t n, std::string_view what) {
+  return std::to_string(n) + ' ' + std::string(what) + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::uint32_t SourceFiles::Add(File file) {
+  files_.push_back(std::move(file));
+  return static_cast<std::uint32_t>(files_.size() - 1);
+}
+
+std::string_view SourceFiles::Line(std::uint32_t file, std::uint32_t line) const {
+  const std::string_view text = files_[file].text;
+  std::size_t start = 0;
+  for (std::uint32_t n = 1; n < line; ++n) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) return {};
+    start = end + 1;
+  }
+  std::string_view rest = text.substr(start);
+  rest = rest.substr(0, rest.find('\n'));
+  if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+  return rest;
+}
+
+void Diagnostics::Error(Location where, std::string message) {
+  ++errors_;
+  all_.push_back({Severity::kError, where, std::move(message)});
+}
+
+void Diagnostics::Warning(Location where, std::string message) {
+  ++warnings_;
+  all_.push_back({Severity::kWarning, where, std::move(message)});
+}
+
+void Diagnostics::Note(Location where, std::string message) {
+  all_.push_back({Severity::kNote, where, std::move(message)});
+}
+
+std::string Diagnostics::Format(const SourceFiles& files) const {
+  // In the order of the sources, each error or warning with its notes;
+  // what concerns a whole file after its lines.
+  std::vector<std::vector<const Diagnostic*>> groups;
+  for (const Diagnostic& d : all_) {
+    if (d.severity != Severity::kNote || groups.empty()) groups.emplace_back();
+    groups.back().push_back(&d);
+  }
+  auto key = [](const std::vector<const Diagnostic*>& group) {
+    const Location& w = group.front()->where;
+    return std::tuple(w.file, w.line == 0 ? UINT32_MAX : w.line, w.column);
+  };
+  std::stable_sort(groups.begin(), groups.end(),
+                   [&](const auto& a, const auto& b) { return key(a) < key(b); });
+  std::string out;
+  std::uint32_t context = kNoFile;
+  for (const auto& group : groups) {
+    for (const Diagnostic* p : group) {
+      const Diagnostic& d = *p;
+      const std::uint32_t file = d.where.file;
+      if (d.severity != Severity::kNote && file != context) {
+        if (file != kNoFile) AppendIncludeChain(out, files, file);
+        context = file;
+      }
+      out += Place(files, d.where) + ": ";
+      out += kSeverityNames[static_cast<std::size_t>(d.severity)];
+      out += ": " + d.message + '\n';
+      AppendExcerpt(out, files, d.where);
+    }
+  }
+  if (errors_ + warnings_ > 0) {
+    std::string count;
+    if (errors_ > 0) count = Count(errors_, "error");
+    if (warnings_ > 0) count += (count.empty() ? "" : " and ") + Count(warnings_, "warning");
+    out += count + ".\n";
+  }
+  return out;
+}
+
+std::string Quoted(std::string_view cp437) {
+  return '"' + platform::Utf8FromCp437(cp437) + '"';
+}
+
+}  // namespace texopal

@@ -1,0 +1,239 @@
+#include "authoring/document_checks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <unordered_map>
+
+#include "authoring/script_check.h"
+#include "document/format.h"
+
+namespace texopal {
+namespace {
+
+constexpr std::size_t kNameLength = DocFormat::kNameSize;
+constexpr std::string_view kHome = "Sommaire";
+constexpr std::string_view kHelp = "Aide/Help";
+constexpr std::uint16_t kBarRow = 25, kColumns = 80;
+constexpr std::size_t kCloseEnough = 2;  // edits for a "did you mean"
+
+// A name as the directory compares it: cut to 20, padded with blanks.
+std::string Key(std::string_view name) {
+  std::string key(name.substr(0, kNameLength));
+  key.resize(kNameLength, ' ');
+  return key;
+}
+
+std::string Unpadded(std::string key) {
+  key.erase(key.find_last_not_of(' ') + 1);
+  return key;
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j)
+    row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                        std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+class Checks {
+ public:
+  Checks(const DocumentSource& document, Diagnostics& diagnostics)
+      : document_(document), diagnostics_(diagnostics) {}
+
+  void Run();
+
+ private:
+  using AliasTable = std::vector<std::pair<std::string, std::string>>;  // keys
+
+  void Names();
+  void Chapter(const ChapterSource& chapter);
+  void Script(const ChapterSource& chapter, const AliasTable& aliases);
+  // The chapter a lookup of name finds while `aliases` apply, if any.
+  const ChapterSource* Find(std::string_view name, const AliasTable& aliases) const;
+  // An error for a name that finds no chapter; what refers to it leads.
+  void Missing(Location where, const std::string& what, std::string_view name,
+               const AliasTable& aliases);
+  std::string Suggestion(std::string_view name) const;
+
+  const DocumentSource& document_;
+  Diagnostics& diagnostics_;
+  std::unordered_map<std::string, const ChapterSource*> byKey_;
+  std::vector<const ChapterSource*> helpless_;  // chapters whose F1 finds nothing
+  std::size_t readable_ = 0;                    // text and note chapters
+};
+
+void Checks::Run() {
+  Names();
+  for (const ChapterSource& chapter : document_.chapters)
+    Chapter(chapter);
+  const Location wholeFile{0, 0, 0, 0};
+  if (!byKey_.contains(Key(kHome)))
+    diagnostics_.Error(wholeFile,
+                       "no chapter is named \"Sommaire\": the reader needs its home "
+                       "chapter to start");
+  if (helpless_.empty()) return;
+  if (helpless_.size() == readable_ && !byKey_.contains(Key(kHelp))) {
+    diagnostics_.Warning(wholeFile, "no chapter is named \"Aide/Help\": F1 finds no help");
+  } else {
+    std::string others;
+    if (helpless_.size() > 1)
+      others = " (nor from " + std::to_string(helpless_.size() - 1) + " other chapters)";
+    diagnostics_.Warning(helpless_.front()->name.where,
+                         "F1 finds no chapter \"Aide/Help\" from this chapter" + others);
+  }
+}
+
+void Checks::Names() {
+  for (const ChapterSource& chapter : document_.chapters) {
+    if (chapter.name.text.empty()) continue;
+    const auto [it, added] = byKey_.emplace(Key(chapter.name.text), &chapter);
+    if (added) continue;
+    diagnostics_.Error(chapter.name.where,
+                       "a chapter is already named " + Quoted(chapter.name.text));
+    diagnostics_.Note(it->second->name.where, "the first chapter of that name is here");
+  }
+}
+
+const ChapterSource* Checks::Find(std::string_view name, const AliasTable& aliases) const {
+  std::string key = Key(name);
+  for (const auto& [from, to] : aliases) {
+    if (key == from) {
+      key = to;
+      break;
+    }
+  }
+  const auto it = byKey_.find(key);
+  return it == byKey_.end() ? nullptr : it->second;
+}
+
+std::string Checks::Suggestion(std::string_view name) const {
+  const std::string wanted = Unpadded(Key(name));
+  std::size_t best = kCloseEnough + 1;
+  std::string found;
+  for (const auto& [key, chapter] : byKey_) {
+    const std::size_t d = EditDistance(wanted, Unpadded(key));
+    if (d < best || (d == best && !found.empty() && chapter->name.text < found)) {
+      best = d;
+      found = chapter->name.text;
+    }
+  }
+  if (found.empty()) return {};
+  return "; did you mean " + Quoted(found) + "?";
+}
+
+void Checks::Missing(Location where, const std::string& what, std::string_view name,
+                     const AliasTable& aliases) {
+  const std::string key = Key(name);
+  for (const auto& [from, to] : aliases) {
+    if (key == from) return;  // the alias's own target is checked where it is written
+  }
+  std::string message = what + " " + Quoted(name) + ", which names no chapter";
+  if (name.size() > kNameLength)
+    message +=
+        " (the reader looks up its first 20 characters, " + Quoted(Unpadded(Key(name))) + ")";
+  diagnostics_.Error(where, message + Suggestion(name));
+}
+
+void Checks::Chapter(const ChapterSource& chapter) {
+  AliasTable aliases;
+  for (const Alias* alias : EffectiveAliases(document_, chapter)) {
+    aliases.emplace_back(Key(alias->from.text), Key(alias->to.text));
+    if (!Find(alias->to.text, {}))
+      Missing(alias->to.where, "this alias leads to", alias->to.text, {});
+  }
+  static constexpr std::pair<TagKind, std::string_view> kNamed[] = {
+      {TagKind::kPrevious, "@previous names"},
+      {TagKind::kNext, "@next names"},
+      {TagKind::kSeeAlso, "@see-also names"},
+  };
+  for (const auto& [kind, what] : kNamed) {
+    const Located* tag = EffectiveTag(document_, chapter, kind);
+    if (tag && !Find(tag->text, aliases))
+      Missing(tag->where, std::string(what), tag->text, aliases);
+  }
+  for (const LinkUse& link : chapter.links)
+    if (!Find(link.target, aliases))
+      Missing(link.where, "this link leads to", link.target, aliases);
+  if (chapter.entry.backgroundNo > 0) {
+    char name[8];
+    std::snprintf(name, sizeof name, "Fond%03u", static_cast<unsigned>(chapter.entry.backgroundNo));
+    if (!Find(name, {})) {
+      const Location where =
+          chapter.backgroundAt.file == kNoFile ? chapter.name.where : chapter.backgroundAt;
+      diagnostics_.Error(where, "the background is the chapter " + Quoted(name) +
+                                    ", and no chapter has that name");
+    }
+  }
+  const bool anyText = std::any_of(chapter.body.begin(), chapter.body.end(),
+                                   [](const BodyLine& line) { return IsTextLine(line.bytes); });
+  if (chapter.endWritten && !anyText) {
+    diagnostics_.Error(chapter.body.back().where,
+                       "the end line comes before any text line: the reader would skip it and "
+                       "read on into the next chapter");
+  }
+  if (chapter.entry.kind == DocFormat::kScriptChapter) {
+    Script(chapter, aliases);
+    return;
+  }
+  ++readable_;
+  if (!Find(kHelp, aliases)) helpless_.push_back(&chapter);
+  const bool bar = EffectiveTag(document_, chapter, TagKind::kNoBar) == nullptr;
+  if (bar && chapter.entry.frameStyle != 0 && chapter.entry.frameBottom == kBarRow) {
+    const Location where = chapter.frameAt.file == kNoFile ? chapter.name.where : chapter.frameAt;
+    diagnostics_.Warning(where,
+                         "the key bar on row 25 covers the frame's bottom edge; end the "
+                         "frame at row 24 or hide the bar with @key-bar no");
+  }
+  const Located* title = EffectiveTag(document_, chapter, TagKind::kTitle);
+  if (title && chapter.entry.titleRow > 0) {
+    const std::size_t shown = std::min<std::size_t>(title->text.size(), 60);
+    if (chapter.entry.titleCol + shown - 1 > kColumns)
+      diagnostics_.Warning(title->where, "from column " + std::to_string(chapter.entry.titleCol) +
+                                             " this title runs past column 80 onto the next row");
+  }
+}
+
+void Checks::Script(const ChapterSource& chapter, const AliasTable& aliases) {
+  for (const BodyLine& line : chapter.body) {
+    if (!IsTextLine(line.bytes)) continue;
+    const ScriptLineCheck check = CheckScriptLine(line.bytes);
+    auto place = [&](std::size_t at) {
+      Location where = line.where;
+      if (!line.columns.empty()) where.column = line.columns[std::min(at, line.columns.size() - 1)];
+      if (at >= line.bytes.size() && !line.columns.empty()) ++where.column;
+      return where;
+    };
+    for (const ScriptFinding& finding : check.findings) {
+      if (finding.severity == Severity::kError) {
+        diagnostics_.Error(place(finding.at), finding.message);
+      } else {
+        diagnostics_.Warning(place(finding.at), finding.message);
+      }
+    }
+    if (check.call && !Find(check.call->name, aliases)) {
+      Location where = place(check.call->at);
+      where.length = static_cast<std::uint32_t>(check.call->name.size());
+      Missing(where, check.call->keyword + " calls", check.call->name, aliases);
+    }
+  }
+}
+
+}  // namespace
+
+void CheckDocument(const DocumentSource& document, Diagnostics& diagnostics) {
+  Checks(document, diagnostics).Run();
+}
+
+}  // namespace texopal

@@ -1,0 +1,793 @@
+#include "authoring/source_parser.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "authoring/notation.h"
+#include "document/format.h"
+
+namespace texopal {
+namespace {
+
+constexpr std::size_t kNameLength = DocFormat::kNameSize;
+constexpr std::size_t kMostIncludes = 32;
+constexpr std::uint8_t kLowByte = 0xFF;
+constexpr std::string_view kFondPrefix = "Fond";
+constexpr std::size_t kCounterColumns = 15;  // current, "/", total, printable mark
+constexpr std::uint16_t kRows = 25, kColumns = 80;
+
+// Lines of their own that are neither a setting nor a property.
+enum class Scope : std::uint8_t { kSetting, kProperty };
+
+bool IsNameLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+}
+
+std::uint32_t Characters(std::string_view text) {
+  std::uint32_t n = 0;
+  for (char c : text)
+    n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string Hex(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 4; shift >= 0; shift -= 4)
+    text += kDigits[(value >> shift) & 0xF];
+  return text + 'h';
+}
+
+class Parser {
+ public:
+  Parser(const FileReader& read, const Values& defines, SourceFiles& files,
+         Diagnostics& diagnostics)
+      : read_(read),
+        values_(defines),
+        files_(files),
+        diagnostics_(diagnostics),
+        compiler_(diagnostics) {
+    for (const auto& [name, value] : defines)
+      fixed_.insert(name);
+    document_.defaults = BuiltInDefaults();
+  }
+
+  DocumentSource Run(const std::string& path);
+
+ private:
+  using Handler = void (Parser::*)(std::string_view, Location);
+  struct Directive {
+    std::string_view name;
+    Scope scope;
+    Handler handler;
+  };
+  static const std::vector<Directive>& Directives();
+
+  void File(std::uint32_t file);
+  void Line(std::string_view text, Location at);
+  void Header(std::string_view rest, Location at);
+  void Command(std::string_view name, std::string_view rest, Location at, Location argumentsAt);
+  void Include(std::string_view rest, Location at);
+  void Set(std::string_view rest, Location at);
+  void Bytes(std::string_view rest, Location at);
+  void Text(std::string_view text, Location at);
+  void BodyItem(const CompiledLine& line, Location at);
+  void FlushEmptyLines();
+  void EndChapter();
+
+  // Where settings and properties go: the preamble's defaults or the chapter.
+  authoring::ChapterEntry& Entry() { return chapter_ ? chapter_->entry : document_.defaults; }
+  Properties& Props() { return chapter_ ? chapter_->properties : document_.defaultProperties; }
+  LineContext Context(LineMode mode) const;
+  // A text of the source in CP437 (escapes read), or nothing after an error.
+  std::optional<std::string> Argument(std::string_view text, Location at);
+  std::optional<std::uint32_t> Number(std::string_view word, Location at, std::uint32_t most,
+                                      std::string_view what);
+  std::optional<std::uint8_t> Attribute(std::string_view words, Location at);
+  std::optional<std::uint16_t> Mark(std::string_view word, Location at);
+
+  // Settings.
+  void Kind(std::string_view rest, Location at);
+  void Background(std::string_view rest, Location at);
+  void Frame(std::string_view rest, Location at);
+  void FrameBox(std::string_view rest, Location at);
+  void FrameColour(std::string_view rest, Location at);
+  void FrameShadow(std::string_view rest, Location at);
+  void TextColour(std::string_view rest, Location at);
+  void LinkColour(std::string_view rest, Location at);
+  void SelectedColour(std::string_view rest, Location at);
+  void LinkMarks(std::string_view rest, Location at);
+  void ShowMarks(std::string_view rest, Location at);
+  void ShowCounter(std::string_view rest, Location at);
+  void ShowTitle(std::string_view rest, Location at);
+  void Printable(std::string_view rest, Location at);
+  void Reserved(std::string_view rest, Location at);
+  void Place(std::string_view rest, Location at, std::uint16_t& row, std::uint16_t& column,
+             std::uint16_t& attr, std::size_t width);
+  std::optional<std::uint8_t> Flag(std::string_view rest, Location at);
+
+  // Properties.
+  void TextTag(TagKind kind, std::string_view rest, Location at);
+  void Title(std::string_view rest, Location at) { TextTag(TagKind::kTitle, rest, at); }
+  void Author(std::string_view rest, Location at) { TextTag(TagKind::kAuthor, rest, at); }
+  void Date(std::string_view rest, Location at) { TextTag(TagKind::kDate, rest, at); }
+  void Previous(std::string_view rest, Location at) { TextTag(TagKind::kPrevious, rest, at); }
+  void Next(std::string_view rest, Location at) { TextTag(TagKind::kNext, rest, at); }
+  void SeeAlso(std::string_view rest, Location at) { TextTag(TagKind::kSeeAlso, rest, at); }
+  void PageLength(std::string_view rest, Location at);
+  void KeyBar(std::string_view rest, Location at);
+  void AliasLine(std::string_view rest, Location at);
+  void CheckTagLine(std::string_view tag, std::string_view argument, Location at);
+
+  const FileReader& read_;
+  Values values_;
+  std::set<std::string, std::less<>> fixed_;  // values given by -D: @set leaves them
+  SourceFiles& files_;
+  Diagnostics& diagnostics_;
+  LineCompiler compiler_;
+  DocumentSource document_;
+  ChapterSource* chapter_ = nullptr;
+  bool bodyStarted_ = false;
+  bool preambleTextSeen_ = false;
+  std::vector<std::pair<std::string, Location>> emptyLines_;  // not yet known to be inside
+  std::vector<std::string> includeStack_;
+};
+
+const std::vector<Parser::Directive>& Parser::Directives() {
+  static const std::vector<Directive> kDirectives = {
+      {"kind", Scope::kSetting, &Parser::Kind},
+      {"background", Scope::kSetting, &Parser::Background},
+      {"frame", Scope::kSetting, &Parser::Frame},
+      {"frame-box", Scope::kSetting, &Parser::FrameBox},
+      {"frame-colour", Scope::kSetting, &Parser::FrameColour},
+      {"frame-color", Scope::kSetting, &Parser::FrameColour},
+      {"frame-shadow", Scope::kSetting, &Parser::FrameShadow},
+      {"text-colour", Scope::kSetting, &Parser::TextColour},
+      {"text-color", Scope::kSetting, &Parser::TextColour},
+      {"link-colour", Scope::kSetting, &Parser::LinkColour},
+      {"link-color", Scope::kSetting, &Parser::LinkColour},
+      {"selected-colour", Scope::kSetting, &Parser::SelectedColour},
+      {"selected-color", Scope::kSetting, &Parser::SelectedColour},
+      {"link-marks", Scope::kSetting, &Parser::LinkMarks},
+      {"show-marks", Scope::kSetting, &Parser::ShowMarks},
+      {"show-counter", Scope::kSetting, &Parser::ShowCounter},
+      {"show-title", Scope::kSetting, &Parser::ShowTitle},
+      {"printable", Scope::kSetting, &Parser::Printable},
+      {"reserved", Scope::kSetting, &Parser::Reserved},
+      {"title", Scope::kProperty, &Parser::Title},
+      {"author", Scope::kProperty, &Parser::Author},
+      {"date", Scope::kProperty, &Parser::Date},
+      {"previous", Scope::kProperty, &Parser::Previous},
+      {"next", Scope::kProperty, &Parser::Next},
+      {"see-also", Scope::kProperty, &Parser::SeeAlso},
+      {"page-length", Scope::kProperty, &Parser::PageLength},
+      {"key-bar", Scope::kProperty, &Parser::KeyBar},
+      {"alias", Scope::kProperty, &Parser::AliasLine},
+  };
+  return kDirectives;
+}
+
+DocumentSource Parser::Run(const std::string& path) {
+  std::string why;
+  std::optional<std::string> text = read_(path, why);
+  if (!text) {
+    diagnostics_.Error(Location{}, "cannot read " + path + ": " + why);
+    return std::move(document_);
+  }
+  includeStack_.push_back(std::filesystem::path(path).lexically_normal().string());
+  File(files_.Add({path, std::move(*text), std::nullopt}));
+  EndChapter();
+  return std::move(document_);
+}
+
+void Parser::File(std::uint32_t file) {
+  std::string_view text = files_[file].text;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
+  std::uint32_t number = 0;
+  while (!text.empty() || number == 0) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Line(line, Location{file, number, 1, 1});
+    if (end == std::string_view::npos) break;
+  }
+}
+
+void Parser::Line(std::string_view text, Location at) {
+  if (text.starts_with("::")) {
+    Header(text.substr(2), at);
+    return;
+  }
+  if (text.size() >= 2 && text[0] == '@' && IsNameLetter(text[1])) {
+    std::size_t end = 1;
+    while (end < text.size() && IsNameLetter(text[end]))
+      ++end;
+    const std::string_view name = text.substr(1, end - 1);
+    const std::string_view rest = text.substr(end);
+    const bool ownLine = rest.empty() || rest[0] == ' ' || rest[0] == '\t';
+    if (name == "c" || name == "comment") return;
+    if (ownLine && name != "tab" && name != "x" && name != "run" && name != "value") {
+      const std::size_t skip = rest.empty() ? 0 : 1;
+      Location argumentsAt = at;
+      argumentsAt.column = static_cast<std::uint32_t>(end + skip + 1);
+      Command(name, rest.substr(skip),
+              Location{at.file, at.line, 1, static_cast<std::uint32_t>(end)}, argumentsAt);
+      return;
+    }
+  }
+  if (Trimmed(text).empty()) {
+    if (chapter_ && bodyStarted_) emptyLines_.push_back({std::string(text), at});
+    return;
+  }
+  Text(text, at);
+}
+
+void Parser::Header(std::string_view rest, Location at) {
+  EndChapter();
+  const std::string_view written = Trimmed(rest);
+  const std::size_t lead =
+      written.empty() ? 0 : static_cast<std::size_t>(written.data() - rest.data());
+  Location nameAt = at;
+  nameAt.column = 3 + Characters(rest.substr(0, lead));
+  nameAt.length = std::max<std::uint32_t>(Characters(written), 1);
+  ChapterSource chapter;
+  chapter.entry = document_.defaults;
+  chapter.frameAt = document_.defaultFrameAt;
+  chapter.backgroundAt = document_.defaultBackgroundAt;
+  chapter.name.where = nameAt;
+  if (const auto name = Argument(written, nameAt)) {
+    if (name->empty()) {
+      diagnostics_.Error(at, "a chapter needs a name after \"::\"");
+    } else if (name->size() > kNameLength) {
+      diagnostics_.Error(nameAt, "this name has " + std::to_string(name->size()) +
+                                     " characters; a chapter's name has at most 20");
+    } else if (name->find('\0') != std::string::npos) {
+      diagnostics_.Error(nameAt, "a chapter's name cannot hold a NUL byte");
+    }
+    chapter.name.text = name->substr(0, kNameLength);
+  }
+  chapter.entry.name = chapter.name.text;
+  document_.chapters.push_back(std::move(chapter));
+  chapter_ = &document_.chapters.back();
+}
+
+void Parser::Command(std::string_view name, std::string_view rest, Location at,
+                     Location argumentsAt) {
+  if (name == "include") return Include(rest, argumentsAt);
+  if (name == "set") return Set(rest, argumentsAt);
+  if (name == "bytes") return Bytes(rest, argumentsAt);
+  for (const Directive& d : Directives()) {
+    if (d.name != name) continue;
+    if (chapter_ && bodyStarted_) {
+      diagnostics_.Error(at, "@" + std::string(name) +
+                                 " comes after the chapter's text has begun; chapter settings "
+                                 "go under its \"::\" line");
+      return;
+    }
+    (this->*d.handler)(Trimmed(rest), argumentsAt);
+    return;
+  }
+  diagnostics_.Error(at, "unknown command @" + std::string(name));
+}
+
+void Parser::Include(std::string_view rest, Location at) {
+  const std::string written(Trimmed(rest));
+  if (written.empty()) {
+    diagnostics_.Error(at, "@include names the file to include");
+    return;
+  }
+  std::filesystem::path path(written);
+  if (path.is_relative()) path = std::filesystem::path(files_[at.file].path).parent_path() / path;
+  const std::string normal = path.lexically_normal().string();
+  if (includeStack_.size() >= kMostIncludes) {
+    diagnostics_.Error(at, "includes nest more than 32 deep");
+    return;
+  }
+  for (const std::string& open : includeStack_) {
+    if (open == normal) {
+      diagnostics_.Error(at, "\"" + written + "\" includes itself");
+      return;
+    }
+  }
+  std::string why;
+  std::optional<std::string> text = read_(normal, why);
+  if (!text) {
+    diagnostics_.Error(at, "cannot read \"" + normal + "\": " + why);
+    return;
+  }
+  includeStack_.push_back(normal);
+  Location from = at;
+  from.column = 0;
+  File(files_.Add({normal, std::move(*text), from}));
+  includeStack_.pop_back();
+}
+
+void Parser::Set(std::string_view rest, Location at) {
+  const std::vector<std::string_view> words = Words(rest);
+  if (words.empty()) {
+    diagnostics_.Error(at, "@set gives a name and its value");
+    return;
+  }
+  const std::string name(words[0]);
+  if (fixed_.contains(name)) return;
+  const std::string_view value = Trimmed(Trimmed(rest).substr(words[0].size()));
+  values_[name] = std::string(value);
+}
+
+void Parser::Bytes(std::string_view rest, Location at) {
+  if (!chapter_) {
+    diagnostics_.Error(at, "@bytes writes a line of a chapter: start one with \":: Name\"");
+    return;
+  }
+  const CompiledLine& line = compiler_.Compile(rest, at, Context(LineMode::kRaw));
+  BodyItem(line, at);
+  if (!line.bytes.empty() && static_cast<std::uint8_t>(line.bytes[0]) == DocFormat::kEndMark)
+    chapter_->endWritten = true;
+}
+
+void Parser::Text(std::string_view text, Location at) {
+  if (!chapter_) {
+    if (!preambleTextSeen_)
+      diagnostics_.Error(at, "text before the first chapter; a chapter starts with \":: Name\"");
+    preambleTextSeen_ = true;
+    return;
+  }
+  const LineMode mode =
+      chapter_->entry.kind == DocFormat::kScriptChapter ? LineMode::kScript : LineMode::kText;
+  FlushEmptyLines();
+  BodyItem(compiler_.Compile(text, at, Context(mode)), at);
+}
+
+void Parser::FlushEmptyLines() {
+  const LineMode mode =
+      chapter_->entry.kind == DocFormat::kScriptChapter ? LineMode::kScript : LineMode::kText;
+  std::vector<std::pair<std::string, Location>> lines;
+  lines.swap(emptyLines_);
+  for (const auto& [text, at] : lines)
+    BodyItem(compiler_.Compile(text, at, Context(mode)), at);
+}
+
+void Parser::BodyItem(const CompiledLine& line, Location at) {
+  if (chapter_->endWritten) {
+    diagnostics_.Error(at,
+                       "this line comes after the chapter's end line, where the reader "
+                       "never reads");
+    return;
+  }
+  FlushEmptyLines();
+  bodyStarted_ = true;
+  BodyLine body{line.bytes, at, {}};
+  if (chapter_->entry.kind == DocFormat::kScriptChapter) body.columns = line.columns;
+  chapter_->body.push_back(std::move(body));
+  chapter_->links.insert(chapter_->links.end(), line.links.begin(), line.links.end());
+}
+
+void Parser::EndChapter() {
+  emptyLines_.clear();
+  bodyStarted_ = false;
+  chapter_ = nullptr;
+}
+
+LineContext Parser::Context(LineMode mode) const {
+  const authoring::ChapterEntry& entry = chapter_ ? chapter_->entry : document_.defaults;
+  return LineContext{mode, static_cast<std::uint8_t>(entry.linkOpen & kLowByte),
+                     static_cast<std::uint8_t>(entry.linkClose & kLowByte),
+                     static_cast<std::uint8_t>(entry.textAttr & kLowByte), &values_};
+}
+
+std::optional<std::string> Parser::Argument(std::string_view text, Location at) {
+  const std::size_t before = diagnostics_.errors();
+  const CompiledLine& line = compiler_.Compile(text, at, Context(LineMode::kArgument));
+  if (diagnostics_.errors() != before) return std::nullopt;
+  return line.bytes;
+}
+
+std::optional<std::uint32_t> Parser::Number(std::string_view word, Location at, std::uint32_t most,
+                                            std::string_view what) {
+  const auto n = ParseNumber(word);
+  if (!n || *n > most) {
+    diagnostics_.Error(at, std::string(what) + " is a number from 0 to " + std::to_string(most) +
+                               (word.empty() ? "" : ", not \"" + std::string(word) + "\""));
+    return std::nullopt;
+  }
+  return n;
+}
+
+std::optional<std::uint8_t> Parser::Attribute(std::string_view words, Location at) {
+  const auto attr =
+      ParseAttribute(words, static_cast<std::uint8_t>((Entry().textAttr & 0xF0) & kLowByte));
+  if (!attr || Trimmed(words).empty()) {
+    diagnostics_.Error(at, "\"" + std::string(words) +
+                               "\" is not a colour: write one by name (yellow, light blue on "
+                               "red, jaune sur bleu...) or an attribute byte (1Eh)");
+    return std::nullopt;
+  }
+  return attr;
+}
+
+std::optional<std::uint8_t> Parser::Flag(std::string_view rest, Location at) {
+  if (const auto yes = ParseYesNo(rest)) return *yes ? 1 : 0;
+  if (const auto n = ParseNumber(rest); n && *n <= kLowByte) return static_cast<std::uint8_t>(*n);
+  diagnostics_.Error(at, "write yes or no here");
+  return std::nullopt;
+}
+
+void Parser::Kind(std::string_view rest, Location at) {
+  const std::string word(Trimmed(rest));
+  char kind = 0;
+  if (word == "text" || word == "texte" || word == "T") kind = DocFormat::kTextChapter;
+  if (word == "note" || word == "N") kind = DocFormat::kNoteChapter;
+  if (word == "script" || word == "E") kind = DocFormat::kScriptChapter;
+  if (kind == 0) {
+    diagnostics_.Error(at, "a chapter's kind is text, note or script");
+    return;
+  }
+  Entry().kind = kind;
+}
+
+void Parser::Background(std::string_view rest, Location at) {
+  const std::string_view word = Trimmed(rest);
+  std::optional<std::uint32_t> number;
+  if (word == "none") {
+    number = 0;
+  } else if (word.starts_with(kFondPrefix) && word.size() == kFondPrefix.size() + 3) {
+    number = ParseNumber(word.substr(kFondPrefix.size()));
+  } else {
+    number = ParseNumber(word);
+  }
+  if (!number || *number > kLowByte) {
+    diagnostics_.Error(at,
+                       "a background is a chapter named \"Fond\" and three digits, Fond001 "
+                       "to Fond255, or none");
+    return;
+  }
+  Entry().backgroundNo = static_cast<std::uint8_t>(*number);
+  (chapter_ ? chapter_->backgroundAt : document_.defaultBackgroundAt) = at;
+}
+
+void Parser::Frame(std::string_view rest, Location at) {
+  if (const auto style = ParseFrameStyle(rest)) {
+    Entry().frameStyle = *style;
+  } else {
+    diagnostics_.Error(at,
+                       "a frame style is none, single, double, single-double, "
+                       "double-single, double-sides, double-rules, block, half-block or a "
+                       "number");
+  }
+}
+
+void Parser::FrameBox(std::string_view rest, Location at) {
+  const std::vector<std::string_view> words = Words(rest);
+  if (words.size() != 4) {
+    diagnostics_.Error(at,
+                       "@frame-box gives the frame's top row, left column, bottom row and "
+                       "right column");
+    return;
+  }
+  std::array<std::uint16_t, 4> edge{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto n = Number(words[i], at, 0xFFFF, "a row or column");
+    if (!n) return;
+    edge[i] = static_cast<std::uint16_t>(*n);
+  }
+  const auto [top, left, bottom, right] = edge;
+  if (top < 1 || left < 1 || bottom > kRows || right > kColumns || top > bottom || left > right) {
+    diagnostics_.Error(at,
+                       "this frame is off the screen: its rows lie within 1 to 25 and its "
+                       "columns within 1 to 80");
+    return;
+  }
+  if (bottom - top < 2 || right - left < 2) {
+    diagnostics_.Error(at,
+                       "this frame is too small for its window: the text goes inside the "
+                       "frame's edges, so the frame needs 3 rows and 3 columns at least");
+    return;
+  }
+  authoring::ChapterEntry& e = Entry();
+  e.frameTop = top;
+  e.frameLeft = left;
+  e.frameBottom = bottom;
+  e.frameRight = right;
+  (chapter_ ? chapter_->frameAt : document_.defaultFrameAt) = at;
+}
+
+void Parser::FrameColour(std::string_view rest, Location at) {
+  const std::size_t comma = rest.find(',');
+  const auto topLeft = Attribute(rest.substr(0, comma), at);
+  if (!topLeft) return;
+  auto bottomRight = topLeft;
+  if (comma != std::string_view::npos) bottomRight = Attribute(rest.substr(comma + 1), at);
+  if (!bottomRight) return;
+  Entry().frameAttrTopLeft = *topLeft;
+  Entry().frameAttrBottomRight = *bottomRight;
+}
+
+void Parser::FrameShadow(std::string_view rest, Location at) {
+  if (const auto flag = Flag(rest, at)) Entry().frameShadow = *flag;
+}
+
+void Parser::TextColour(std::string_view rest, Location at) {
+  if (const auto attr = Attribute(rest, at)) Entry().textAttr = *attr;
+}
+
+void Parser::LinkColour(std::string_view rest, Location at) {
+  if (const auto attr = Attribute(rest, at)) Entry().linkAttr = *attr;
+}
+
+void Parser::SelectedColour(std::string_view rest, Location at) {
+  if (const auto attr = Attribute(rest, at)) Entry().selectedLinkAttr = *attr;
+}
+
+std::optional<std::uint16_t> Parser::Mark(std::string_view word, Location at) {
+  const auto bytes = Argument(word, at);
+  if (!bytes) return std::nullopt;
+  if (bytes->size() == 1) return static_cast<std::uint8_t>((*bytes)[0]);
+  if (const auto n = ParseNumber(word); n && *n <= 0xFFFF) return static_cast<std::uint16_t>(*n);
+  diagnostics_.Error(at, "a link mark is one character");
+  return std::nullopt;
+}
+
+void Parser::LinkMarks(std::string_view rest, Location at) {
+  const std::vector<std::string_view> words = Words(rest);
+  if (words.size() != 2) {
+    diagnostics_.Error(at,
+                       "@link-marks gives the character that opens a link and the one that "
+                       "closes it");
+    return;
+  }
+  const auto open = Mark(words[0], at), close = Mark(words[1], at);
+  if (!open || !close) return;
+  for (const std::uint16_t mark : {*open, *close}) {
+    const auto low = static_cast<std::uint8_t>(mark & kLowByte);
+    std::string_view why;
+    switch (low) {
+      case DocFormat::kLineEnd:
+        why = "ends a line";
+        break;
+      case DocFormat::kTabCode:
+        why = "is a tab";
+        break;
+      case DocFormat::kColourCode:
+        why = "starts a colour change";
+        break;
+      case DocFormat::kRunCode:
+        why = "starts a run";
+        break;
+      case DocFormat::kTagMark:
+        why = "starts a link's hidden target";
+        break;
+      case DocFormat::kEndMark:
+        why = "starts the end line";
+        break;
+      default:
+        continue;
+    }
+    diagnostics_.Error(
+        at, "a link mark cannot be " + Hex(low) + ": in a text line that byte " + std::string(why));
+    return;
+  }
+  if ((*open & kLowByte) == (*close & kLowByte)) {
+    diagnostics_.Error(at, "a link's opening and closing marks must differ");
+    return;
+  }
+  Entry().linkOpen = *open;
+  Entry().linkClose = *close;
+}
+
+void Parser::ShowMarks(std::string_view rest, Location at) {
+  if (const auto flag = Flag(rest, at)) Entry().showMarks = *flag;
+}
+
+void Parser::Place(std::string_view rest, Location at, std::uint16_t& row, std::uint16_t& column,
+                   std::uint16_t& attr, std::size_t width) {
+  if (Trimmed(rest) == "none") {
+    row = column = attr = 0;
+    return;
+  }
+  const std::vector<std::string_view> words = Words(rest);
+  if (words.size() < 3) {
+    diagnostics_.Error(at, "write the row, the column and the colour, or none");
+    return;
+  }
+  const auto r = Number(words[0], at, kRows, "the row");
+  const auto c = Number(words[1], at, kColumns, "the column");
+  if (!r || !c) return;
+  if (*r > 0 && *c == 0) {
+    diagnostics_.Error(at, "columns count from 1");
+    return;
+  }
+  const std::size_t colour = static_cast<std::size_t>(words[2].data() - rest.data());
+  const auto a = Attribute(rest.substr(colour), at);
+  if (!a) return;
+  if (*r > 0 && width > 0 && *c + width - 1 > kColumns) {
+    diagnostics_.Warning(at, "the counter takes 15 columns: from column " + std::to_string(*c) +
+                                 " it runs past column 80 onto the next row");
+  }
+  row = static_cast<std::uint16_t>(*r);
+  column = static_cast<std::uint16_t>(*c);
+  attr = *a;
+}
+
+void Parser::ShowCounter(std::string_view rest, Location at) {
+  authoring::ChapterEntry& e = Entry();
+  Place(rest, at, e.counterRow, e.counterCol, e.counterAttr, kCounterColumns);
+}
+
+void Parser::ShowTitle(std::string_view rest, Location at) {
+  authoring::ChapterEntry& e = Entry();
+  Place(rest, at, e.titleRow, e.titleCol, e.titleAttr, 0);
+}
+
+void Parser::Printable(std::string_view rest, Location at) {
+  if (const auto yes = ParseYesNo(rest)) {
+    Entry().printable = *yes ? 1 : 0;
+  } else if (const auto n = Number(Trimmed(rest), at, 0xFFFF, "printable")) {
+    Entry().printable = static_cast<std::uint16_t>(*n);
+  }
+}
+
+void Parser::Reserved(std::string_view rest, Location at) {
+  if (const auto n = Number(Trimmed(rest), at, kLowByte, "the reserved byte"))
+    Entry().reserved = static_cast<std::uint8_t>(*n);
+}
+
+void Parser::CheckTagLine(std::string_view tag, std::string_view argument, Location at) {
+  std::string line(1, static_cast<char>(DocFormat::kTagMark));
+  line += tag;
+  if (!argument.empty()) line += ' ' + std::string(argument);
+  if (const std::string problem = StorageProblem(line); !problem.empty())
+    diagnostics_.Error(at, problem);
+}
+
+void Parser::TextTag(TagKind kind, std::string_view rest, Location at) {
+  const TagSpec& spec = TagSpecs()[static_cast<std::size_t>(kind)];
+  Location where = at;
+  where.length = std::max<std::uint32_t>(Characters(rest), 1);
+  const auto text = Argument(rest, where);
+  if (!text) return;
+  if (text->size() > spec.kept) {
+    diagnostics_.Warning(where, "the reader keeps the first " + std::to_string(spec.kept) +
+                                    " characters of @" + std::string(spec.directive) +
+                                    "; this one has " + std::to_string(text->size()));
+  }
+  CheckTagLine(spec.tag, *text, where);
+  Props().tags[static_cast<std::size_t>(kind)] = Located{*text, where};
+}
+
+void Parser::PageLength(std::string_view rest, Location at) {
+  const std::string_view word = Trimmed(rest);
+  const bool digits = !word.empty() && word.size() <= 5 &&
+                      word.find_first_not_of("0123456789") == std::string_view::npos;
+  if (!digits || std::stoul(std::string(word)) > 0xFFFF) {
+    diagnostics_.Error(at, "@page-length is a number of lines, from 0 to 65535");
+    return;
+  }
+  Props().tags[static_cast<std::size_t>(TagKind::kPageLength)] = Located{std::string(word), at};
+}
+
+void Parser::KeyBar(std::string_view rest, Location at) {
+  const auto shown = ParseYesNo(rest);
+  if (!shown) {
+    diagnostics_.Error(at, "write @key-bar yes or @key-bar no");
+    return;
+  }
+  Props().tags[static_cast<std::size_t>(TagKind::kNoBar)] = Located{*shown ? "" : "1", at};
+}
+
+void Parser::AliasLine(std::string_view rest, Location at) {
+  const std::size_t arrow = rest.find("->");
+  if (arrow == std::string_view::npos) {
+    diagnostics_.Error(at, "write @alias NAME -> CHAPTER");
+    return;
+  }
+  const std::string_view from = Trimmed(rest.substr(0, arrow));
+  const std::string_view to = Trimmed(rest.substr(arrow + 2));
+  Location fromAt = at, toAt = at;
+  fromAt.length = std::max<std::uint32_t>(Characters(from), 1);
+  toAt.column =
+      at.column + Characters(rest.substr(0, static_cast<std::size_t>(to.data() - rest.data())));
+  toAt.length = std::max<std::uint32_t>(Characters(to), 1);
+  const auto fromText = Argument(from, fromAt), toText = Argument(to, toAt);
+  if (!fromText || !toText) return;
+  if (fromText->empty() || toText->empty()) {
+    diagnostics_.Error(at, "an alias needs a name on either side of \"->\"");
+    return;
+  }
+  if (fromText->find("==") != std::string::npos) {
+    diagnostics_.Error(fromAt,
+                       "an alias's name cannot hold \"==\": the reader splits the pair "
+                       "there");
+    return;
+  }
+  for (const std::string* side : {&*fromText, &*toText}) {
+    if (side->size() > kNameLength)
+      diagnostics_.Warning(side == &*fromText ? fromAt : toAt,
+                           "the reader keeps the first 20 characters of an alias's names");
+  }
+  const std::size_t pairs = document_.defaultProperties.aliases.size() +
+                            (chapter_ ? chapter_->properties.aliases.size() : 0);
+  if (pairs >= kAliasPairs) {
+    diagnostics_.Error(at, "a chapter has at most 10 aliases, the preamble's included");
+    return;
+  }
+  CheckTagLine("AL1", *fromText + "==" + *toText, at);
+  Props().aliases.push_back({{*fromText, fromAt}, {*toText, toAt}});
+}
+
+}  // namespace
+
+const std::array<TagSpec, kTagKinds>& TagSpecs() {
+  static const std::array<TagSpec, kTagKinds> kSpecs = {{
+      {"title", "TIT", 60, false},
+      {"author", "AUT", 40, false},
+      {"date", "DAT", 10, false},
+      {"previous", "PDT", 20, true},
+      {"next", "SVT", 20, true},
+      {"see-also", "NOT", 20, true},
+      {"page-length", "NBL", 5, false},
+      {"key-bar", "BRF", 0, false},
+  }};
+  return kSpecs;
+}
+
+bool IsTextLine(std::string_view stored) {
+  if (stored.empty()) return true;
+  const auto first = static_cast<std::uint8_t>(stored.front());
+  if (first == DocFormat::kEndMark) return false;
+  return !(first == DocFormat::kTagMark && stored.size() > DocFormat::kTagNameSize);
+}
+
+authoring::ChapterEntry BuiltInDefaults() {
+  authoring::ChapterEntry entry;
+  entry.linkOpen = 0x10;   // ►
+  entry.linkClose = 0x11;  // ◄
+  return entry;
+}
+
+const Located* EffectiveTag(const DocumentSource& document, const ChapterSource& chapter,
+                            TagKind kind) {
+  const auto i = static_cast<std::size_t>(kind);
+  const std::optional<Located>& own = chapter.properties.tags[i];
+  const std::optional<Located>& preamble = document.defaultProperties.tags[i];
+  const std::optional<Located>& tag = own ? own : preamble;
+  if (!tag || tag->text.empty()) return nullptr;
+  return &*tag;
+}
+
+std::vector<const Alias*> EffectiveAliases(const DocumentSource& document,
+                                           const ChapterSource& chapter) {
+  std::vector<const Alias*> aliases;
+  for (const Alias& a : document.defaultProperties.aliases)
+    aliases.push_back(&a);
+  for (const Alias& a : chapter.properties.aliases)
+    aliases.push_back(&a);
+  return aliases;
+}
+
+std::optional<std::string> ReadFromDisk(const std::string& path, std::string& why) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    why = "it is a directory";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = std::filesystem::exists(path, error) ? "permission denied" : "no such file";
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+DocumentSource ParseDocument(const std::string& path, const FileReader& read, const Values& defines,
+                             SourceFiles& files, Diagnostics& diagnostics) {
+  return Parser(read, defines, files, diagnostics).Run(path);
+}
+
+}  // namespace texopal

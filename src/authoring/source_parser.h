@@ -1,0 +1,106 @@
+// The source read into a document: the defaults of the preamble, then the
+// chapters, each with its directory entry, its properties (the tags it
+// writes) and its body lines compiled; includes and values followed, and
+// every check a chapter needs on its own made on the way.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "authoring/diagnostics.h"
+#include "authoring/doc_writer.h"
+#include "authoring/line_compiler.h"
+
+namespace texopal {
+
+// The tags a chapter's properties write, in the order they are written.
+enum class TagKind : std::uint8_t {
+  kTitle,
+  kAuthor,
+  kDate,
+  kPrevious,
+  kNext,
+  kSeeAlso,
+  kPageLength,
+  kNoBar,
+};
+inline constexpr std::size_t kTagKinds = 8;
+
+struct TagSpec {
+  std::string_view directive;  // @title
+  std::string_view tag;        // TIT
+  std::size_t kept;            // characters the reader keeps
+  bool namesChapter;
+};
+const std::array<TagSpec, kTagKinds>& TagSpecs();
+
+inline constexpr std::size_t kAliasPairs = 10;
+
+// A text of the source, in CP437, and where it was written.
+struct Located {
+  std::string text;
+  Location where;
+};
+
+struct Alias {
+  Located from, to;
+};
+
+struct Properties {
+  // Set by the source; an empty text writes no tag, even where the
+  // preamble gives one.
+  std::array<std::optional<Located>, kTagKinds> tags;
+  std::vector<Alias> aliases;
+};
+
+struct BodyLine {
+  std::string bytes;  // as stored
+  Location where;
+  std::vector<std::uint32_t> columns;  // of script lines: the source column of each byte
+};
+
+struct ChapterSource {
+  Located name;
+  authoring::ChapterEntry entry;
+  Location frameAt, backgroundAt;  // where the frame's box and the background were set
+  Properties properties;
+  std::vector<BodyLine> body;  // the lines after the properties' tags
+  std::vector<LinkUse> links;
+  bool endWritten = false;  // the body's last line is an end line written with @bytes
+};
+
+struct DocumentSource {
+  authoring::ChapterEntry defaults;
+  Location defaultFrameAt, defaultBackgroundAt;
+  Properties defaultProperties;
+  std::vector<ChapterSource> chapters;
+};
+
+// A stored line the reader keeps as a text line: not a tag line (F0h and
+// three more bytes at least), not the end line (FEh).
+bool IsTextLine(std::string_view stored);
+
+// The compiler's own defaults, before the preamble changes any.
+authoring::ChapterEntry BuiltInDefaults();
+
+// The tags a chapter writes: its own properties, else the preamble's.
+const Located* EffectiveTag(const DocumentSource& document, const ChapterSource& chapter,
+                            TagKind kind);
+// The preamble's aliases, then the chapter's: pairs 1, 2, ... in order.
+std::vector<const Alias*> EffectiveAliases(const DocumentSource& document,
+                                           const ChapterSource& chapter);
+
+// Reads a file: its text, or nothing with the reason in `why`.
+using FileReader =
+    std::function<std::optional<std::string>(const std::string& path, std::string& why)>;
+std::optional<std::string> ReadFromDisk(const std::string& path, std::string& why);
+
+// Reads path and what it includes into files; problems go to diagnostics.
+DocumentSource ParseDocument(const std::string& path, const FileReader& read, const Values& defines,
+                             SourceFiles& files, Diagnostics& diagnostics);
+
+}  // namespace texopal

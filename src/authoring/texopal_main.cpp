@@ -1,0 +1,237 @@
+// texopal: compiles a hypertext source into a copy of the reader that shows
+// it (build), makes the same checks without writing (check), and writes the
+// source of the document a reader copy carries (dump).
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "authoring/book_file.h"
+#include "authoring/compiler.h"
+#include "authoring/dump.h"
+#include "authoring/executable_file.h"
+#include "document/format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum Status : int {
+  kDone = 0,
+  kSourceErrors = 1,  // errors in the source (or a book that carries no document)
+  kBadUsage = 2,      // bad usage, or a file that cannot be read or written
+};
+
+constexpr std::string_view kVersion = "1.0";
+constexpr std::string_view kReaderImage = "pagirant-reader";
+// Installed: the tool in PREFIX/bin, the image in PREFIX/lib/pagirant.
+constexpr std::string_view kInstalledImage = "../lib/pagirant/pagirant-reader";
+
+constexpr std::string_view kHelp =
+    R"(usage: texopal build SOURCE [-o BOOK] [--reader IMAGE] [-D NAME=VALUE]... [-Werror]
+       texopal check SOURCE [-D NAME=VALUE]... [-Werror]
+       texopal dump BOOK [-o SOURCE]
+       texopal --help | --version
+
+Compiles a hypertext source (UTF-8 text: "::" chapters, [[links]], @commands)
+into a copy of the PAGIRANT reader that shows it.
+
+  build    compile SOURCE into BOOK, an executable copy of the reader with the
+           document appended (BOOK is SOURCE's name without its extension when
+           -o is not given); nothing is written when the source has errors
+  check    make every check of build without writing anything
+  dump     write the source of the document BOOK carries, on standard output
+           or into SOURCE; a build of it gives the same document
+
+  -o FILE          the file to write
+  --reader IMAGE   the reader to copy (by default the stripped reader installed
+                   beside texopal)
+  -D NAME=VALUE    the value @value{NAME} stands for, whatever @set says
+  -Werror          treat warnings as errors
+
+Exit status: 0 done, 1 errors in the source, 2 bad usage or unreadable files.
+The source format is described in docs/authoring.md.
+)";
+
+struct Arguments {
+  std::string command;
+  std::string input;
+  std::optional<std::string> output;
+  std::optional<std::string> reader;
+  texopal::Values defines;
+  bool warningsAreErrors = false;
+};
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "texopal: %s\nTry 'texopal --help'.\n", problem.c_str());
+  return kBadUsage;
+}
+
+int Fail(const std::string& place, const std::string& problem, int status) {
+  std::fprintf(stderr, "%s: error: %s\n", place.c_str(), problem.c_str());
+  return status;
+}
+
+// The options; an empty command after --help or --version, or a problem.
+std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    auto value = [&](std::string_view option) -> std::optional<std::string> {
+      if (arg.size() > option.size() && arg.starts_with(option)) {
+        const std::size_t skip = arg[option.size()] == '=' ? 1 : 0;
+        return std::string(arg.substr(option.size() + skip));
+      }
+      if (i + 1 >= args.size()) return std::nullopt;
+      return std::string(args[++i]);
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kHelp.data(), stdout);
+      a.command.clear();
+      return std::string();
+    }
+    if (arg == "--version") {
+      std::printf("texopal %s (PAGIRANT documents, format %s)\n", kVersion.data(),
+                  std::string(DocFormat::kFormatVersion).c_str());
+      a.command.clear();
+      return std::string();
+    }
+    if (arg == "-Werror") {
+      a.warningsAreErrors = true;
+    } else if (arg.starts_with("-o")) {
+      a.output = value("-o");
+      if (!a.output) return "-o needs a file name";
+    } else if (arg.starts_with("--reader")) {
+      a.reader = value("--reader");
+      if (!a.reader) return "--reader needs the reader's file";
+    } else if (arg.starts_with("-D")) {
+      const auto definition = value("-D");
+      const std::size_t sign = definition ? definition->find('=') : std::string::npos;
+      if (!definition || sign == 0) return "-D needs NAME=VALUE";
+      a.defines[definition->substr(0, sign)] =
+          sign == std::string::npos ? std::string() : definition->substr(sign + 1);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + std::string(arg);
+    } else if (a.command.empty()) {
+      a.command = arg;
+    } else if (a.input.empty()) {
+      a.input = arg;
+    } else {
+      return "one file at a time: " + std::string(arg) + " is one too many";
+    }
+  }
+  if (a.command.empty()) return "give a command: build, check or dump";
+  if (a.command != "build" && a.command != "check" && a.command != "dump")
+    return "unknown command " + a.command + ": build, check or dump";
+  if (a.input.empty()) return a.command + " needs a file";
+  if (a.command == "check" && a.output) return "check writes nothing: -o has no use";
+  if (a.command != "build" && a.reader) return "--reader goes with build";
+  return std::nullopt;
+}
+
+// The stripped reader beside the tool, in the build tree or installed.
+std::optional<std::string> FindReader(std::vector<std::string>& looked) {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  for (const std::string_view candidate : {kReaderImage, kInstalledImage}) {
+    const fs::path path = (self.parent_path() / candidate).lexically_normal();
+    looked.push_back(path.string());
+    if (fs::is_regular_file(path, error)) return path.string();
+  }
+  return std::nullopt;
+}
+
+std::string DefaultOutput(const std::string& source) {
+  return fs::path(source).stem().string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error);
+}
+
+int Compile(const Arguments& a) {
+  std::string why;
+  std::optional<std::string> text = texopal::ReadFromDisk(a.input, why);
+  if (!text) return Fail("texopal", "cannot read " + a.input + ": " + why, kBadUsage);
+  texopal::CompileOptions options;
+  options.defines = a.defines;
+  options.read = [&](const std::string& path, std::string& reason) {
+    if (path == a.input && text) return std::exchange(text, std::nullopt);
+    return texopal::ReadFromDisk(path, reason);
+  };
+  const texopal::Compilation c = texopal::Compile(a.input, options);
+  std::fputs(c.diagnostics.Format(c.files).c_str(), stderr);
+  if (!c.ok()) return kSourceErrors;
+  if (a.warningsAreErrors && c.diagnostics.warnings() > 0) {
+    std::fputs("texopal: warnings are treated as errors (-Werror)\n", stderr);
+    return kSourceErrors;
+  }
+  if (a.command == "check") return kDone;
+
+  const std::string output = a.output.value_or(DefaultOutput(a.input));
+  if (SameFile(output, a.input)) return Fail("texopal", "give the book's name with -o", kBadUsage);
+  std::vector<std::string> looked;
+  const std::optional<std::string> reader = a.reader ? a.reader : FindReader(looked);
+  if (!reader) {
+    std::string where;
+    for (const std::string& path : looked)
+      where += (where.empty() ? "" : ", ") + path;
+    return Fail("texopal",
+                "cannot find the reader (looked for " + where + "); give it with --reader",
+                kBadUsage);
+  }
+  if (SameFile(output, *reader))
+    return Fail("texopal", "the book would overwrite the reader", kBadUsage);
+  const auto image = authoring::ReadWholeFile(*reader);
+  if (!image) return Fail(*reader, "cannot read the reader", kBadUsage);
+  std::vector<std::uint8_t> book;
+  try {
+    book = authoring::AppendDocument(*image, c.chapters);
+  } catch (const authoring::WriteError& e) {
+    return Fail(*reader, e.what(), kBadUsage);
+  }
+  if (!authoring::WriteExecutable(output, book))
+    return Fail(output, "cannot write the book", kBadUsage);
+  return kDone;
+}
+
+int DumpBook(const Arguments& a) {
+  const auto file = authoring::ReadWholeFile(a.input);
+  if (!file) return Fail("texopal", "cannot read " + a.input, kBadUsage);
+  std::string why;
+  const std::optional<texopal::Book> book = texopal::ReadBook(*file, why);
+  if (!book) return Fail(a.input, why, kSourceErrors);
+  const texopal::DumpResult dumped = texopal::Dump(*book, fs::path(a.input).filename().string());
+  for (const std::string& warning : dumped.warnings)
+    std::fprintf(stderr, "%s: warning: %s\n", a.input.c_str(), warning.c_str());
+  if (!a.output) {
+    std::fwrite(dumped.source.data(), 1, dumped.source.size(), stdout);
+    return std::fflush(stdout) == 0 ? kDone : kBadUsage;
+  }
+  std::FILE* out = std::fopen(a.output->c_str(), "wb");
+  if (!out) return Fail(*a.output, "cannot write the source", kBadUsage);
+  const bool written =
+      std::fwrite(dumped.source.data(), 1, dumped.source.size(), out) == dumped.source.size();
+  if (std::fclose(out) != 0 || !written)
+    return Fail(*a.output, "cannot write the source", kBadUsage);
+  return kDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments a;
+  if (const auto problem = Parse(argc, argv, a)) {
+    if (problem->empty()) return kDone;
+    return Usage(*problem);
+  }
+  if (a.command == "dump") return DumpBook(a);
+  return Compile(a);
+}
