@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Fuzzes texopal's source compiler (parser, line compiler, checks) and its
+# dump with libFuzzer under ASan and UBSan for a bounded time, starting from
+# the demo's source and the test sources. Not part of the test run.
+# usage: bench/fuzz_source.sh [SECONDS]    (60 by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+work=build/source-fuzz
+mkdir -p "$work/corpus"
+flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror -Isrc -pthread)
+sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all)
+
+# The compiler needs the reader's script lexer, so the reader's folders come
+# along, with the emulated PC without the terminal host.
+platform=(machine bios_video bios_keyboard mouse_driver timer dos dos_devices dos_names cp437 keys
+  scripted_host)
+sources=(src/document/*.cpp src/viewer/*.cpp src/script/*.cpp src/console/*.cpp
+  src/authoring/doc_writer.cpp src/authoring/diagnostics.cpp src/authoring/notation.cpp
+  src/authoring/line_compiler.cpp src/authoring/script_check.cpp src/authoring/source_parser.cpp
+  src/authoring/document_checks.cpp src/authoring/compiler.cpp src/authoring/book_file.cpp
+  src/authoring/dump.cpp)
+for name in "${platform[@]}"; do sources+=("src/platform/$name.cpp"); done
+[ -x "$work/source_fuzzer" ] && [ -z "$(find "${sources[@]}" tests/authoring/source_fuzzer.cpp \
+  -newer "$work/source_fuzzer")" ] ||
+  clang++ "${flags[@]}" "${sanitizers[@]}" -fsanitize=fuzzer \
+    "${sources[@]}" tests/authoring/source_fuzzer.cpp -o "$work/source_fuzzer"
+
+cp demo/*.txo "$work/corpus/"
+[ -d tests/authoring/sources ] && cp tests/authoring/sources/*.txo "$work/corpus/" 2>/dev/null || true
+
+"$work/source_fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+  -print_final_stats=1 "$work/corpus"

@@ -1,0 +1,465 @@
+// texopal's compiler on small sources: each check's message at its place,
+// the notation's bytes, every setting and tag as the reader's own loader
+// reads them, and the round trip source -> build -> dump -> build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "authoring/book_file.h"
+#include "authoring/compiler.h"
+#include "authoring/doc_writer.h"
+#include "authoring/dump.h"
+#include "document/container.h"
+#include "document/directory.h"
+#include "document/format.h"
+#include "document/lectmr3.h"
+#include "document/memv_vars.h"
+#include "platform/cp437.h"
+#include "reader_fixture.h"
+#include "test_images.h"
+
+namespace texopal {
+namespace {
+
+constexpr char kMain[] = "main.txo";
+constexpr std::size_t kImage = 64;
+// The two chapters every document needs, so that a case shows one problem.
+constexpr std::string_view kNeeded = ":: Sommaire\naccueil\n:: Aide/Help\naide\n";
+
+Compilation CompileFiles(const std::map<std::string, std::string>& files,
+                         bool checkAcrossChapters = true) {
+  CompileOptions options;
+  options.checkAcrossChapters = checkAcrossChapters;
+  options.read = [files](const std::string& path, std::string& why) -> std::optional<std::string> {
+    const auto found = files.find(path);
+    if (found != files.end()) return found->second;
+    why = "no such file";
+    return std::nullopt;
+  };
+  return Compile(kMain, options);
+}
+
+Compilation CompileText(std::string_view source) {
+  return CompileFiles({{kMain, std::string(kNeeded) + std::string(source)}});
+}
+
+const authoring::Chapter& Named(const Compilation& c, std::string_view name) {
+  for (const authoring::Chapter& chapter : c.chapters)
+    if (chapter.entry().name == name) return chapter;
+  throw std::runtime_error("no chapter " + std::string(name));
+}
+
+// The stored lines of a chapter's body, the tag lines first.
+std::vector<std::string> Lines(const authoring::Chapter& chapter) {
+  std::vector<std::string> lines;
+  std::string line;
+  const std::string& body = chapter.body();
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const bool attribute = i > 0 && body[i - 1] == '\x0D';
+    if (body[i] == '\0' && !attribute) {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += body[i];
+    }
+  }
+  return lines;
+}
+
+std::vector<std::uint8_t> BookOf(const Compilation& c) {
+  return authoring::AppendDocument(authoring::MzImage(kImage), c.chapters);
+}
+
+// --- checks ------------------------------------------------------------------
+
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i)
+    text += piece;
+  return text;
+}
+
+struct CheckCase {
+  std::string source;    // after the two chapters every document needs (5 lines)
+  std::string expected;  // the start of the diagnostic, place and severity included
+};
+
+TEST(TexopalChecks, EachProblemAtItsPlace) {
+  const std::vector<CheckCase> cases = {
+      {":: A\nx\n:: A\n", "main.txo:7:4: error: a chapter is already named \"A\""},
+      {":: A\nvoir [[ici->Nulle]]\n",
+       "main.txo:6:6: error: this link leads to \"Nulle\", which names no chapter"},
+      {":: A\nvoir [[Nulle]]\n",
+       "main.txo:6:6: error: this link leads to \"Nulle\", which names no chapter"},
+      {":: A\n@previous Nulle\nx\n",
+       "main.txo:6:11: error: @previous names \"Nulle\", which names no chapter"},
+      {":: A\n@next Nulle\nx\n",
+       "main.txo:6:7: error: @next names \"Nulle\", which names no chapter"},
+      {":: A\n@see-also Nulle\nx\n",
+       "main.txo:6:11: error: @see-also names \"Nulle\", which names no chapter"},
+      {":: A\n@alias X -> Nulle\nx\n",
+       "main.txo:6:13: error: this alias leads to \"Nulle\", which names no chapter"},
+      {":: A\n@background Fond002\nx\n",
+       "main.txo:6:13: error: the background is the chapter \"Fond002\", and no chapter"},
+      {":: A\n@frame-box 0 1 24 80\nx\n", "main.txo:6:12: error: this frame is off the screen"},
+      {":: A\n@frame-box 2 1 24 81\nx\n", "main.txo:6:12: error: this frame is off the screen"},
+      {":: A\n@frame-box 2 1 3 80\nx\n",
+       "main.txo:6:12: error: this frame is too small for its window"},
+      {":: A\n@link-marks @x{0D} ]\nx\n", "main.txo:6:13: error: a link mark cannot be 0Dh"},
+      {":: A\n@link-marks [ @x{09}\nx\n", "main.txo:6:13: error: a link mark cannot be 09h"},
+      {":: A\n@link-marks @x{FF} ]\nx\n", "main.txo:6:13: error: a link mark cannot be FFh"},
+      {":: A\n@link-marks @x{00} ]\nx\n", "main.txo:6:13: error: a link mark cannot be 00h"},
+      {":: A\nun ► ici\n", "main.txo:6:4: error: \"►\" is this chapter's link opening mark"},
+      {":: A\n@link-marks « »\nle «mot»\n",
+       "main.txo:7:4: error: \"«\" is this chapter's link opening mark: as text it would start "
+       "a link; write links as [[...]], and choose other marks with @link-marks"},
+      {":: A\n" + Repeated("ab", 110) + "\n",
+       "main.txo:6:220: error: this line takes 220 bytes in the document; the reader cuts a "
+       "line at 220"},
+      {":: A\n@kind script\nECRIT 30 1 7 texte\nfin\n",
+       "main.txo:7:7: error: ECRIT's row: 30 is outside 1 to 25"},
+      {":: A\n@kind script\nTEMPO 501\nfin\n",
+       "main.txo:7:7: error: TEMPO's ticks: 501 is outside 0 to 500"},
+      {":: A\n@kind script\nCADRE 1 1 5 5 7 7 7 1\nfin\n", "main.txo:7:"},
+      {":: A\n@kind script\nBOUTON\nfin\n", "main.txo:7:1: error: BOUTON names no chapter"},
+      {":: A\n@kind script\nBOUTON Nulle\nfin\n", "main.txo:7:8: error:"},
+      {":: A\n@kind script\nCLS x\nfin\n", "main.txo:7:"},
+      {":: A\nle prix en €\n",
+       "main.txo:6:12: error: \"€\" (U+20AC) has no code in CP437; write \"EUR\""},
+      {":: A\nl’été\n", "main.txo:6:2: error: \"’\" (U+2019) has no code in CP437; write \"'\""},
+      {":: A\n@nothing\n", "main.txo:6:1: error: unknown command @nothing"},
+      {":: A\nvoir [[ouvert\n", "main.txo:6:6: error: this link is not closed"},
+      {":: A\n@include autre.txo\n", "main.txo:6:10: error: cannot read"},
+      {":: " + std::string(21, 'n') + "\nx\n", "main.txo:5:4: error: this name has 21 characters"},
+  };
+  for (const CheckCase& c : cases) {
+    const Compilation compiled = CompileText(c.source);
+    const std::string text = compiled.diagnostics.Format(compiled.files);
+    EXPECT_NE(text.find(c.expected), std::string::npos) << c.source << "\n" << text;
+    EXPECT_FALSE(c.expected.find(": error:") != std::string::npos && compiled.ok()) << c.source;
+    EXPECT_TRUE(compiled.chapters.empty()) << c.source;
+  }
+}
+
+TEST(TexopalChecks, TheDocumentsNeeds) {
+  const Compilation none = CompileFiles({{kMain, ":: A\nx\n"}});
+  const std::string text = none.diagnostics.Format(none.files);
+  EXPECT_NE(text.find("main.txo: error: no chapter is named \"Sommaire\""), std::string::npos);
+  EXPECT_NE(text.find("main.txo: warning: no chapter is named \"Aide/Help\": F1 finds no help"),
+            std::string::npos);
+
+  // An alias of every chapter leads F1 to help as the reader looks it up.
+  const Compilation aliased =
+      CompileFiles({{kMain, "@alias Aide/Help -> Guide\n:: Sommaire\nx\n:: Guide\ny\n"}});
+  EXPECT_TRUE(aliased.ok()) << aliased.diagnostics.Format(aliased.files);
+}
+
+TEST(TexopalChecks, WrittenAsCompilersWriteThem) {
+  const Compilation c = CompileText(":: A\nvoir [[B]] ici\n:: A\nx\n");
+  EXPECT_EQ(c.diagnostics.Format(c.files),
+            "main.txo:6:6: error: this link leads to \"B\", which names no chapter; did you "
+            "mean \"A\"?\n"
+            "    6 | voir [[B]] ici\n"
+            "      |      ^~~~~\n"
+            "main.txo:7:4: error: a chapter is already named \"A\"\n"
+            "    7 | :: A\n"
+            "      |    ^\n"
+            "main.txo:5:4: note: the first chapter of that name is here\n"
+            "    5 | :: A\n"
+            "      |    ^\n"
+            "2 errors.\n");
+}
+
+TEST(TexopalChecks, AnIncludedFileIsNamedInItsMessages) {
+  const Compilation c = CompileFiles({{kMain, std::string(kNeeded) + "@include part.txo\n"},
+                                      {"part.txo", ":: Partie\nvoir [[Rien]]\n"}});
+  const std::string text = c.diagnostics.Format(c.files);
+  EXPECT_NE(text.find("In file included from main.txo:5:\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("part.txo:2:6: error: this link leads to \"Rien\""), std::string::npos)
+      << text;
+}
+
+// --- notation ----------------------------------------------------------------
+
+struct BytesCase {
+  std::string line;    // a text line of chapter A (marks ► ◄, text yellow on blue)
+  std::string stored;  // as the document stores it
+};
+
+TEST(TexopalNotation, TextLinesAsStored) {
+  const std::vector<BytesCase> cases = {
+      {"a@@b @[x@] @:", "a@b [x] :"},
+      {"[[Sommaire]]", "\x10Sommaire\x11"},
+      {"[[le guide  ->  Aide/Help ]] !",
+       "\x10le guide\xF0"
+       "Aide/Help\x11 !"},
+      {"@{white}titre@{jaune sur rouge}x",
+       "\x0D\x1F"
+       "titre\x0D\x4E"
+       "x"},
+      {"@{30}a@{1Eh}b",
+       "\x0D\x1E"
+       "a\x0D\x1E"
+       "b"},
+      {"a\tb@tab{}c",
+       "a\x09"
+       "b\x09"
+       "c"},
+      {"===", "==="},
+      {"=====", "\xFF\x05="},
+      {"@run{3}=", "\xFF\x03="},
+      {"==@&===", "====="},
+      {std::string(300, '-'), "\xFF\xFF-\xFF\x2D-"},
+      {"@x{41}@x{E9}", "A\xE9"},
+      {"éèàçù ÉÄ «»", "\x82\x8A\x85\x87\x97 \x90\x8E \xAE\xAF"},
+      {"≡ début",
+       "\x0D\x1E\xF0 d\x82"
+       "but"},  // not taken for a tag line
+      {"@value{nom} !", "PAGIRANT !"},
+  };
+  std::string source = "@set nom PAGIRANT\n" + std::string(kNeeded) + ":: A\n";
+  for (const BytesCase& c : cases)
+    source += c.line + "\n";
+  const Compilation compiled = CompileFiles({{kMain, source}});
+  ASSERT_TRUE(compiled.ok()) << compiled.diagnostics.Format(compiled.files);
+  const std::vector<std::string> lines = Lines(Named(compiled, "A"));
+  ASSERT_EQ(lines.size(), cases.size() + 1);
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(lines[i], cases[i].stored) << cases[i].line;
+  EXPECT_EQ(lines.back(), "\xFE");
+}
+
+// Codes from..from+127 (but 00h, which would end the line) written by
+// their glyphs, or by their numbers.
+std::string CodesWritten(int from, bool byGlyph) {
+  std::string written;
+  for (int code = std::max(from, 1); code < from + 128; ++code) {
+    const auto b = static_cast<std::uint8_t>(code);
+    char escape[16];
+    std::snprintf(escape, sizeof escape, "@x{%02X}", static_cast<unsigned>(b));
+    if (!byGlyph || b == 0 || b == 0xFF) {
+      written += escape;
+    } else if (b == '@') {
+      written += "@@";
+    } else {
+      platform::AppendGlyphUtf8(written, b);
+    }
+  }
+  return written;
+}
+
+TEST(TexopalNotation, EveryCp437CodeByItsGlyphAndByItsNumber) {
+  std::string source = std::string(kNeeded) + ":: A\n";
+  for (const bool byGlyph : {true, false})
+    for (const int from : {0, 128})
+      source += "@bytes " + CodesWritten(from, byGlyph) + "\n";
+  const Compilation c = CompileFiles({{kMain, source}});
+  ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
+  const std::vector<std::string> lines = Lines(Named(c, "A"));
+  ASSERT_EQ(lines.size(), 5u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::size_t first = i % 2 == 0 ? 1 : 128;
+    ASSERT_EQ(lines[i].size(), 128 - (first == 1)) << i;
+    for (std::size_t k = 0; k < lines[i].size(); ++k)
+      EXPECT_EQ(static_cast<std::uint8_t>(lines[i][k]), first + k) << i;
+  }
+}
+
+// --- settings and tags, as the reader reads them ------------------------------
+
+class TexopalDocument : public testimages::ReaderTest {};
+
+TEST_F(TexopalDocument, EverySettingAndTagReachesTheReader) {
+  const std::string source = std::string(kNeeded) +
+                             ":: Fond007\nfond\n"
+                             ":: A\n"
+                             "@kind note\n"
+                             "@background Fond007\n"
+                             "@frame double\n"
+                             "@frame-box 3 4 20 70\n"
+                             "@frame-shadow yes\n"
+                             "@frame-colour white on blue, dark-grey on blue\n"
+                             "@text-colour black on light-grey\n"
+                             "@link-colour red\n"
+                             "@selected-colour yellow on red\n"
+                             "@link-marks « »\n"
+                             "@show-marks yes\n"
+                             "@show-counter 1 60 black on cyan\n"
+                             "@show-title 25 2 white on magenta\n"
+                             "@printable no\n"
+                             "@title Un titre\n"
+                             "@author Un auteur\n"
+                             "@date 01/02/2027\n"
+                             "@previous Sommaire\n"
+                             "@next Aide/Help\n"
+                             "@see-also Fond007\n"
+                             "@page-length 42\n"
+                             "@key-bar no\n"
+                             "@alias Un -> Sommaire\n"
+                             "@alias Deux -> Aide/Help\n"
+                             "texte [[lien->Sommaire]]\n";
+  const Compilation c = CompileFiles({{kMain, source}});
+  ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
+  const std::string path = testimages::WriteFile("texopal.exe", BookOf(c));
+  MemvVars::ChapterRecord seen;
+  std::vector<std::string> lines;
+  auto& host = Run(WithProgram(path), [&] {
+    Document::OpenDocument(path);
+    std::uint32_t ref = 0;
+    ASSERT_TRUE(Document::FindChapter("A", true, ref));
+    LECTMR3::OpenChapter(ref);
+    seen = MemvVars::chapter;
+  });
+  ASSERT_TRUE(host.Ended());
+  EXPECT_EQ(seen.kind, 'N');
+  EXPECT_EQ(seen.backgroundNo, 7);
+  EXPECT_EQ(seen.frameStyle, 2u);
+  EXPECT_EQ(seen.frameShadow, 1u);
+  EXPECT_EQ(seen.frameTop, 3u);
+  EXPECT_EQ(seen.frameLeft, 4u);
+  EXPECT_EQ(seen.frameBottom, 20u);
+  EXPECT_EQ(seen.frameRight, 70u);
+  EXPECT_EQ(seen.frameAttrTopLeft, 0x1Fu);
+  EXPECT_EQ(seen.frameAttrBottomRight, 0x18u);
+  EXPECT_EQ(seen.textAttr, 0x70u);
+  EXPECT_EQ(seen.linkAttr, 0x74u);
+  EXPECT_EQ(seen.selectedLinkAttr, 0x4Eu);
+  EXPECT_EQ(seen.linkOpen & 0xFF, 0xAEu);
+  EXPECT_EQ(seen.linkClose & 0xFF, 0xAFu);
+  EXPECT_TRUE(seen.showMarks);
+  EXPECT_EQ(seen.counterRow, 1u);
+  EXPECT_EQ(seen.counterCol, 60u);
+  EXPECT_EQ(seen.counterAttr, 0x30u);
+  EXPECT_EQ(seen.titleRow, 25u);
+  EXPECT_EQ(seen.titleCol, 2u);
+  EXPECT_EQ(seen.titleAttr, 0x5Fu);
+  EXPECT_FALSE(seen.printable);
+  EXPECT_EQ(seen.title, "Un titre");
+  EXPECT_EQ(seen.author, "Un auteur");
+  EXPECT_EQ(seen.date, "01/02/2027");
+  // Names as the directory holds them, padded to 20.
+  EXPECT_EQ(seen.previous, "Sommaire            ");
+  EXPECT_EQ(seen.next, "Aide/Help           ");
+  EXPECT_EQ(seen.extraInfo, "Fond007");
+  EXPECT_EQ(seen.pageLength, 42u);
+  // Pairs 1 and 2, in the order written.
+  EXPECT_EQ(seen.aliasFrom[0], "Un                  ");
+  EXPECT_EQ(seen.aliasTo[0], "Sommaire            ");
+  EXPECT_EQ(seen.aliasFrom[1], "Deux                ");
+  EXPECT_EQ(seen.aliasTo[1], "Aide/Help           ");
+}
+
+// --- round trips --------------------------------------------------------------
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The source dumped from the book, built again.
+std::vector<std::uint8_t> Rebuilt(const std::vector<std::uint8_t>& book,
+                                  std::string* dumped = nullptr) {
+  std::string why;
+  const std::optional<Book> read = ReadBook(book, why);
+  EXPECT_TRUE(read) << why;
+  if (!read) return {};
+  const DumpResult dump = Dump(*read, "book");
+  EXPECT_TRUE(dump.warnings.empty()) << dump.warnings.front();
+  if (dumped) *dumped = dump.source;
+  const Compilation again = CompileFiles({{kMain, dump.source}}, false);
+  EXPECT_TRUE(again.ok()) << again.diagnostics.Format(again.files);
+  return BookOf(again);
+}
+
+TEST(TexopalRoundTrip, TheDemo) {
+  const std::string demo = ReadText(PAGIRANT_SOURCE_DIR "/demo/demo.txo");
+  ASSERT_FALSE(demo.empty());
+  const Compilation c = CompileFiles({{kMain, demo}});
+  ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
+  EXPECT_EQ(c.diagnostics.warnings(), 0u) << c.diagnostics.Format(c.files);
+  const std::vector<std::uint8_t> book = BookOf(c);
+  std::string dumped;
+  EXPECT_EQ(Rebuilt(book, &dumped), book);
+  EXPECT_NE(dumped.find(":: Sommaire\n"), std::string::npos);
+}
+
+// A document of 2,000 chapters with every setting, tag and in-line code.
+std::string GeneratedSource() {
+  std::string s =
+      "@author Un auteur\n@date 01/01/2027\n@frame-box 2 1 24 80\n" + std::string(kNeeded);
+  s += ":: Fond001\n@run{80}░\n";
+  static constexpr const char* kKinds[] = {"text", "note", "script"};
+  static constexpr const char* kFrames[] = {"single", "double", "block", "none", "7"};
+  for (int i = 0; i < 2000; ++i) {
+    const std::string n = std::to_string(i);
+    s += ":: Chapitre " + n + "\n";
+    const char* kind = kKinds[i % 3];
+    s += "@kind " + std::string(kind) + "\n";
+    s += "@frame " + std::string(kFrames[i % 5]) + "\n";
+    if (i % 7 == 0) s += "@frame-box 5 10 20 70\n@frame-shadow yes\n@background Fond001\n";
+    if (i % 4 == 0) s += "@text-colour white on " + std::to_string(i % 8) + "\n";
+    if (i % 5 == 0) s += "@link-marks « »\n@show-marks yes\n";
+    if (i % 6 == 0) s += "@show-counter 1 60 black on cyan\n@show-title 1 2 white on red\n";
+    if (i % 2 == 0) s += "@printable no\n";
+    s += "@title Titre " + n + " é\n";
+    if (i % 3 == 0) s += "@previous Chapitre " + std::to_string((i + 1999) % 2000) + "\n";
+    if (i % 3 == 1) s += "@next Chapitre " + std::to_string((i + 1) % 2000) + "\n";
+    if (i % 11 == 0) s += "@see-also Sommaire\n@page-length 60\n@key-bar no\n";
+    if (i % 13 == 0) s += "@alias Accueil -> Sommaire\n@alias Suite -> Chapitre 1\n";
+    if (std::string(kind) == "script") {
+      s += "CLS 7\nCADRE 2 2 10 40 31 30 31 1 1\nECRIT 3 3 31 Bonjour @run{5}*\nTEMPO 18\n"
+           "BOUTON Sommaire\nfin\n";
+    } else {
+      s += "@{white}Titre " + n + "@{yellow} et la suite\n";
+      s += "Voir [[Sommaire]], [[l'aide->Aide/Help]]\tet\t[[Chapitre " +
+           std::to_string((i + 3) % 2000) + "]].\n";
+      s += "\n" + std::string(static_cast<std::size_t>(i % 40), '-') + "éèà@@@[ ▓▒░\n";
+      s += "@bytes @x{F0}XYZ inconnu\n";
+    }
+  }
+  return s;
+}
+
+TEST(TexopalRoundTrip, AGeneratedDocumentWithEveryFeature) {
+  const Compilation c = CompileFiles({{kMain, GeneratedSource()}});
+  ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files).substr(0, 2000);
+  ASSERT_EQ(c.chapters.size(), 2003u);
+  const std::vector<std::uint8_t> book = BookOf(c);
+  EXPECT_EQ(Rebuilt(book), book);
+}
+
+TEST(TexopalRoundTrip, ADocumentMadeByTheWriterAlone) {
+  authoring::ChapterEntry home;
+  home.name = "Sommaire";
+  home.linkOpen = '[';
+  home.linkClose = ']';
+  home.textAttr = 0x2F;
+  authoring::ChapterEntry script = home;
+  script.name = "Dessin";
+  script.kind = DocFormat::kScriptChapter;
+  std::vector<authoring::Chapter> chapters;
+  chapters.push_back(
+      authoring::Chapter(home)
+          .Tag("TIT", "Accueil")
+          .Tag("AL1", "x==Dessin")
+          .Text("Voir " + authoring::Link("le dessin", '[', ']', "Dessin"))
+          .Text(authoring::Colour(0x4E) + "rouge" + authoring::Tab() + authoring::Run(9, '*'))
+          .End("fin"));
+  chapters.push_back(authoring::Chapter(script).Text("CLS 7").Text("PAUSE").End());
+  const std::vector<std::uint8_t> book =
+      authoring::AppendDocument(authoring::MzImage(kImage), chapters);
+  std::string dumped;
+  EXPECT_EQ(Rebuilt(book, &dumped), book);
+  EXPECT_NE(dumped.find(":: Dessin\n"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("[[le dessin->Dessin]]"), std::string::npos) << dumped;
+}
+
+}  // namespace
+}  // namespace texopal
