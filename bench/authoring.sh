@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Measures texopal: a generated source of 2,000 chapters and about 7 MB
+# (colours, links with and without hidden targets, tabs, runs, accented
+# letters, tags, aliases and script pages) built into a reader copy, then
+# checked, then dumped. Medians of repeated runs, against a bound of 1 s for
+# the build. Not part of the test run.
+#
+# usage: bench/authoring.sh [build-dir] [runs]   (default: build/release, 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+runs=${2:-5}
+texopal=$build/src/authoring/texopal
+reader=$build/src/authoring/pagirant-reader
+[ -x "$texopal" ] && [ -f "$reader" ] || { echo "no $texopal or $reader: build first" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/pagirant-authoring.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+python3 - "$work/big.txo" <<'PY'
+import sys
+out = ["@author L'atelier\n@date 01/01/2027\n",
+       ":: Sommaire\n@title Sommaire\n[[Chapitre 0]]\n:: Aide/Help\nAide\n"]
+line = ("@{{white}}Ligne {i}@{{yellow}} : voir [[Chapitre {n}]] ou [[la suite->Chapitre {m}]]\t"
+        "et l'été, à côté ; ─────────── fin\n")
+for c in range(2000):
+    out.append(f":: Chapitre {c}\n@title Le chapitre {c}\n@next Chapitre {(c + 1) % 2000}\n"
+               f"@alias Suite -> Chapitre {(c + 1) % 2000}\n")
+    if c % 50 == 49:
+        out.append("@kind script\nCLS 7\nCADRE 2 2 10 40 31 30 31 1 1\nECRIT 3 3 31 Bonjour\n"
+                   "TEMPO 18\nBOUTON Sommaire\nfin\n")
+        continue
+    for i in range(25):
+        out.append(line.format(i=i, n=(c + i) % 2000, m=(c + 7) % 2000))
+open(sys.argv[1], "w").write("".join(out))
+PY
+size=$(stat -c %s "$work/big.txo")
+
+median() {  # median of the times of "$@" over $runs runs, in ms
+  local times=()
+  for _ in $(seq "$runs"); do
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    times+=($(( (end - start) / 1000000 )))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
+}
+
+build_ms=$(median "$texopal" build "$work/big.txo" -o "$work/big" --reader "$reader")
+check_ms=$(median "$texopal" check "$work/big.txo")
+dump_ms=$(median "$texopal" dump "$work/big" -o "$work/dumped.txo")
+"$texopal" build "$work/dumped.txo" -o "$work/again" --reader "$reader"
+cmp -s "$work/big" "$work/again" && same=yes || same=NO
+echo "source: $size bytes, 2,000 chapters; copy: $(stat -c %s "$work/big") bytes" \
+  "(reader image $(stat -c %s "$reader"))"
+echo "build: ${build_ms} ms (bound 1000)   check: ${check_ms} ms   dump: ${dump_ms} ms" \
+  "  dump rebuilt identical: $same"
+[ "$build_ms" -lt 1000 ] && [ "$same" = yes ]

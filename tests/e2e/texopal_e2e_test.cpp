@@ -1,0 +1,178 @@
+// texopal as a user runs it: the demo it built at build time started in a
+// terminal (its first screen, a link followed and left), the demo's source
+// checked clean, and the tool's exit statuses, messages and files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "vterm_session.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kCounterIntro[] = "     1/    10";
+constexpr char kCounterHome[] = "     1/    15";
+
+// text and blanks up to width characters (UTF-8, so counted by their
+// first bytes).
+std::string Padded(const std::string& text, std::size_t width) {
+  std::size_t characters = 0;
+  for (char c : text)
+    characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return text + std::string(width - characters, ' ');
+}
+
+// Row 1 of a demo page: the title from column 2, the counter from column 64.
+std::string TitleRow(const std::string& title, const std::string& counter) {
+  return Padded(Padded(" " + title, 63) + counter, 80);
+}
+
+// A row inside the full-screen frame of the demo's pages.
+std::string Inside(const std::string& text) {
+  return "│" + Padded(text, 78) + "│";
+}
+
+bool Ready(VtermSession& s, const std::string& title, const std::string& counter) {
+  return s.WaitUntil([&] { return s.Row(1) == TitleRow(title, counter); });
+}
+
+TEST(TexopalE2eTest, TheDemoShowsItsIntroductionAndFollowsALink) {
+  VtermSession s({DEMO_PATH});
+  ASSERT_TRUE(Ready(s, "Bienvenue", kCounterIntro)) << s.ScreenDump();
+  EXPECT_EQ(s.Row(3), Inside("  Bienvenue dans PAGIRANT"));
+  EXPECT_EQ(s.Row(5),
+            Inside("  Ce document est un guide du lecteur de documents hypertexte PAGIRANT."));
+  EXPECT_EQ(s.Row(11), Inside("  Pour commencer, ouvrez le  Sommaire , ou lisez l' aide"));
+  EXPECT_EQ(s.Row(12), Inside("  (la touche F1 l'ouvre de n'importe quelle page)."));
+
+  s.Send(Key(KeyName::kEnter));  // the first link is the one chosen
+  ASSERT_TRUE(Ready(s, "Sommaire", kCounterHome)) << s.ScreenDump();
+  EXPECT_EQ(s.Row(3), Inside("  Sommaire"));
+  EXPECT_EQ(s.Row(5), Inside("     Premiers pas                 lire un chapitre"));
+  EXPECT_EQ(s.Row(12),
+            Inside("     Tarifs                       un nom qui renvoie à un autre chapitre"));
+
+  s.Send(Key(KeyName::kEsc));
+  ASSERT_TRUE(Ready(s, "Bienvenue", kCounterIntro)) << s.ScreenDump();
+
+  s.Send(Key(KeyName::kF1));
+  ASSERT_TRUE(Ready(s, "Aide", "     1/    20 ₧")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(3), Inside("  Les touches du lecteur"));
+}
+
+// --- the tool ---------------------------------------------------------------
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Scratch(const std::string& name) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return testing::TempDir() + "/" + test->name() + "." + name;
+}
+
+ToolRun Texopal(const std::string& arguments) {
+  const std::string out = Scratch("stdout"), err = Scratch("stderr");
+  const std::string command =
+      std::string(TEXOPAL_PATH) + " " + arguments + " >" + out + " 2>" + err;
+  const int raw = std::system(command.c_str());
+  ToolRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadText(out);
+  run.err = ReadText(err);
+  return run;
+}
+
+std::string WriteSource(const std::string& name, const std::string& text) {
+  const std::string path = Scratch(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(TexopalToolTest, TheDemoSourceIsClean) {
+  const ToolRun run = Texopal(std::string("check ") + DEMO_SOURCE);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(TexopalToolTest, ExitStatusesAndMessages) {
+  const std::string bad = WriteSource("bad.txo", ":: Sommaire\nvoir [[Nulle]]\n");
+  const std::string good = WriteSource("good.txo", ":: Sommaire\nbonjour\n:: Aide/Help\naide\n");
+  const std::string noHelp = WriteSource("nohelp.txo", ":: Sommaire\nbonjour\n");
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string err;  // the start of standard error
+  };
+  const std::vector<Case> cases = {
+      {"--version", 0, ""},
+      {"", 2, "texopal: give a command: build, check or dump\n"},
+      {"frobnicate x", 2, "texopal: unknown command frobnicate"},
+      {"check", 2, "texopal: check needs a file\n"},
+      {"check " + good + " --bogus", 2, "texopal: unknown option --bogus"},
+      {"check /nonexistent/x.txo", 2, "texopal: error: cannot read /nonexistent/x.txo"},
+      {"check " + bad, 1,
+       bad + ":2:6: error: this link leads to \"Nulle\", which names no chapter\n"
+             "    2 | voir [[Nulle]]\n"
+             "      |      ^~~~~~~~~\n"},
+      {"check " + good, 0, ""},
+      {"check " + noHelp, 0, noHelp + ": warning: no chapter is named \"Aide/Help\""},
+      {"check -Werror " + noHelp, 1, noHelp + ": warning: no chapter is named \"Aide/Help\""},
+      {"dump " + good, 1, good + ": error:"},
+      {"build " + good + " -o " + Scratch("book") + " --reader /nonexistent/reader", 2,
+       "/nonexistent/reader: error: cannot read the reader"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Texopal(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.arguments;
+  }
+  EXPECT_NE(Texopal("--help").out.find("usage: texopal build SOURCE"), std::string::npos);
+}
+
+TEST(TexopalToolTest, BuildsAnExecutableCopyAndDumpsItsSource) {
+  const std::string source = WriteSource("doc.txo",
+                                         ":: Sommaire\n@title Accueil\nvoir [[l'aide->Aide/Help]]\n"
+                                         ":: Aide/Help\n@{white}Aide\n");
+  const std::string book = Scratch("doc");
+  const ToolRun built = Texopal("build " + source + " -o " + book + " --reader " + READER_IMAGE);
+  ASSERT_EQ(built.status, 0) << built.err;
+  struct stat info {};
+  ASSERT_EQ(::stat(book.c_str(), &info), 0);
+  EXPECT_NE(info.st_mode & S_IXUSR, 0u);
+  const std::string image = ReadText(READER_IMAGE), copy = ReadText(book);
+  ASSERT_GT(copy.size(), image.size());
+  EXPECT_EQ(copy.substr(0, image.size()), image);
+
+  const std::string dumped = Scratch("dumped.txo");
+  ASSERT_EQ(Texopal("dump " + book + " -o " + dumped).status, 0);
+  EXPECT_NE(ReadText(dumped).find("[[l'aide->Aide/Help]]"), std::string::npos);
+  const std::string again = Scratch("again");
+  ASSERT_EQ(Texopal("build " + dumped + " -o " + again + " --reader " + READER_IMAGE).status, 0);
+  EXPECT_EQ(ReadText(again), copy);
+}
+
+TEST(TexopalToolTest, TheDemoDumpsAndBuildsBackByteForByte) {
+  const std::string dumped = Scratch("demo.txo");
+  ASSERT_EQ(Texopal(std::string("dump ") + DEMO_PATH + " -o " + dumped).status, 0);
+  const std::string again = Scratch("demo");
+  const ToolRun built = Texopal("build " + dumped + " -o " + again + " --reader " + READER_IMAGE);
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(ReadText(again), ReadText(DEMO_PATH));
+}
+
+}  // namespace
+}  // namespace e2e
