@@ -20,24 +20,27 @@ reader=(src/document/memv_vars.cpp src/document/convert.cpp src/document/contain
 clang++ "${flags[@]}" "${sanitizers[@]}" -fsanitize=fuzzer -pthread \
   "${reader[@]}" tests/document/document_fuzzer.cpp -o "$work/document_fuzzer"
 
-# Seeds: the demo document, whole (odd first byte) and after its
-# identification text behind a 64-byte image (even first byte).
-cat > "$work/seeds.cpp" <<'CPP'
-#include <fstream>
-#include "authoring/demo_document.h"
-int main(int, char** argv) {
-  const auto chapters = authoring::DemoDocument();
-  const auto whole = authoring::AppendDocument(authoring::MzImage(64), chapters);
-  std::ofstream a(std::string(argv[1]) + "/corpus-whole", std::ios::binary);
-  a.put(1).write(reinterpret_cast<const char*>(whole.data()), static_cast<long>(whole.size()));
-  std::ofstream b(std::string(argv[1]) + "/corpus-after-ident", std::ios::binary);
-  b.put(0).write(reinterpret_cast<const char*>(whole.data()) + 64 + 39,
-                 static_cast<long>(whole.size() - 64 - 39));
-}
-CPP
-clang++ "${flags[@]}" src/authoring/doc_writer.cpp src/authoring/demo_document.cpp \
-  "$work/seeds.cpp" -o "$work/seeds"
-"$work/seeds" "$work/corpus"
+# Seeds: the demo document compiled by texopal behind a 64-byte image, whole
+# (odd first byte) and after its identification text (even first byte).
+texopal=build/release/src/authoring/texopal
+[ -x "$texopal" ] || bash scripts/build.sh release >/dev/null
+python3 - "$work/image" <<'PY'
+import sys
+image = bytearray(64)
+image[0:2] = b"MZ"
+image[2] = 64  # the last (and only) page holds 64 bytes
+image[4] = 1
+image[8] = 2   # header paragraphs
+open(sys.argv[1], "wb").write(image)
+PY
+"$texopal" build demo/demo.txo -o "$work/demo" --reader "$work/image"
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+whole = open(f"{work}/demo", "rb").read()
+open(f"{work}/corpus/corpus-whole", "wb").write(b"\x01" + whole)
+open(f"{work}/corpus/corpus-after-ident", "wb").write(b"\x00" + whole[64 + 39:])
+PY
 
 "$work/document_fuzzer" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
   -print_final_stats=1 "$work/corpus"

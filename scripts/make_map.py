@@ -4,7 +4,7 @@ import pathlib
 import subprocess
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-COMMENT = {".h": "//", ".cpp": "//", ".sh": "#", ".py": "#", ".cmake": "#", ".txt": "#"}
+COMMENT = {".h": "//", ".cpp": "//", ".sh": "#", ".py": "#", ".cmake": "#", ".txt": "#", ".txo": "@c"}
 
 
 def summary(path: pathlib.Path) -> str:
