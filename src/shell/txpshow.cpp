@@ -79,8 +79,8 @@ constexpr Box kClosingBox = {8, 17, 9, kClosingWidth, 0, 10, kClosingLines};
 // Said once the terminal is given back, after the damaged-file box of a
 // reader that carries no document.
 constexpr std::string_view kNoDocumentHint =
-    " : aucun document n'est joint à ce lecteur ; mkdemo LECTEUR COPIE en écrit une "
-    "copie avec le document de démonstration.";
+    " : aucun document n'est joint à ce lecteur ; texopal build SOURCE -o COPIE en écrit "
+    "une copie avec le document d'une source (docs/authoring.md).";
 
 constexpr std::string_view kMissingBefore = " Fichier :";
 constexpr std::string_view kMissingAfter = " Non-Trouv\x82!!!";

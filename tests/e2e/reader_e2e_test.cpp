@@ -102,7 +102,7 @@ TEST(ReaderE2eTest, TheBareReaderSaysNoDocumentIsAppendedOnceTheTerminalIsBack) 
   const std::size_t said = s.Output().rfind(hint);
   ASSERT_NE(said, std::string::npos) << s.ScreenDump();
   EXPECT_GT(said, s.Output().rfind("\x1b[?1049l"));  // after the normal screen is back
-  EXPECT_TRUE(s.WaitForText("mkdemo LECTEUR COPIE")) << s.ScreenDump();
+  EXPECT_TRUE(s.WaitForText("texopal build SOURCE -o COPIE")) << s.ScreenDump();
 }
 
 // Every click below comes as a terminal sends a quick one: press and release

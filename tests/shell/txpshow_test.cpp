@@ -208,8 +208,9 @@ TEST_F(Reader, WithoutADocumentTheDamageBoxEndsWith102) {
   ExpectRestored(host, platform::kColourMode);
   // Once the terminal is given back: what is missing and how to make it.
   EXPECT_EQ(host.ExitNote(), options.programPath +
-                                 " : aucun document n'est joint à ce lecteur ; mkdemo LECTEUR "
-                                 "COPIE en écrit une copie avec le document de démonstration.");
+                                 " : aucun document n'est joint à ce lecteur ; texopal build "
+                                 "SOURCE -o COPIE en écrit une copie avec le document d'une "
+                                 "source (docs/authoring.md).");
 }
 
 TEST_F(Reader, ADamagedDocumentEndsWith102AndNoHint) {
