@@ -184,6 +184,30 @@ TEST(TexopalChecks, AnIncludedFileIsNamedInItsMessages) {
       << text;
 }
 
+// --- round trips --------------------------------------------------------------
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The source dumped from the book, built again.
+std::vector<std::uint8_t> Rebuilt(const std::vector<std::uint8_t>& book,
+                                  std::string* dumped = nullptr) {
+  std::string why;
+  const std::optional<Book> read = ReadBook(book, why);
+  EXPECT_TRUE(read) << why;
+  if (!read) return {};
+  const DumpResult dump = Dump(*read, "book");
+  EXPECT_TRUE(dump.warnings.empty()) << dump.warnings.front();
+  if (dumped) *dumped = dump.source;
+  const Compilation again = CompileFiles({{kMain, dump.source}}, false);
+  EXPECT_TRUE(again.ok()) << again.diagnostics.Format(again.files);
+  return BookOf(again);
+}
+
 // --- notation ----------------------------------------------------------------
 
 struct BytesCase {
@@ -268,6 +292,11 @@ TEST(TexopalNotation, EveryCp437CodeByItsGlyphAndByItsNumber) {
     for (std::size_t k = 0; k < lines[i].size(); ++k)
       EXPECT_EQ(static_cast<std::uint8_t>(lines[i][k]), first + k) << i;
   }
+  // And back: the dump writes every code so that it builds into itself.
+  const std::vector<std::uint8_t> book = BookOf(c);
+  std::string dumped;
+  EXPECT_EQ(Rebuilt(book, &dumped), book);
+  EXPECT_NE(dumped.find("ÇüéâäàåçêëèïîìÄÅ"), std::string::npos);
 }
 
 // --- settings and tags, as the reader reads them ------------------------------
@@ -352,30 +381,6 @@ TEST_F(TexopalDocument, EverySettingAndTagReachesTheReader) {
   EXPECT_EQ(seen.aliasTo[0], "Sommaire            ");
   EXPECT_EQ(seen.aliasFrom[1], "Deux                ");
   EXPECT_EQ(seen.aliasTo[1], "Aide/Help           ");
-}
-
-// --- round trips --------------------------------------------------------------
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The source dumped from the book, built again.
-std::vector<std::uint8_t> Rebuilt(const std::vector<std::uint8_t>& book,
-                                  std::string* dumped = nullptr) {
-  std::string why;
-  const std::optional<Book> read = ReadBook(book, why);
-  EXPECT_TRUE(read) << why;
-  if (!read) return {};
-  const DumpResult dump = Dump(*read, "book");
-  EXPECT_TRUE(dump.warnings.empty()) << dump.warnings.front();
-  if (dumped) *dumped = dump.source;
-  const Compilation again = CompileFiles({{kMain, dump.source}}, false);
-  EXPECT_TRUE(again.ok()) << again.diagnostics.Format(again.files);
-  return BookOf(again);
 }
 
 TEST(TexopalRoundTrip, TheDemo) {
