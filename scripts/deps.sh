@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev libsixel-dev libpng-dev
   python3 python3-pil imagemagick tmux less info
+  mandoc dpkg-dev
 )
 
 missing=()

@@ -7,10 +7,23 @@
 
 #include "authoring/executable_file.h"
 #include "authoring/pcx_copy.h"
+#include "platform/standard_options.h"
 
 namespace {
 
 constexpr int kArguments = 4;
+constexpr int kBadUsage = 2;
+constexpr const char kHelp[] =
+    "Usage: %s PICTURE.PCX PICSTUB OUTPUT\n"
+    "Writes OUTPUT, a copy of the picture stub PICSTUB that shows PICTURE.PCX\n"
+    "(320 x 200, 256 colours: version 5, 8 bits, one plane). A picture the stub\n"
+    "already carries is replaced.\n"
+    "\n"
+    "  --help     display this help and exit\n"
+    "  --version  output version information and exit\n"
+    "\n"
+    "Exit status: 0 written, 1 a file is unfit or cannot be read or written,\n"
+    "2 bad usage. See picstub(1).\n";
 
 int Refuse(const char* path, const std::string& problem) {
   std::fprintf(stderr, "mkpicture: %s: %s\n", path, problem.c_str());
@@ -20,9 +33,12 @@ int Refuse(const char* path, const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status =
+          platform::AnswerStandardOption(argc > 1 ? argv[1] : nullptr, argv[0], kHelp))
+    return *status;
   if (argc != kArguments) {
     std::fprintf(stderr, "usage: mkpicture PICTURE.PCX PICSTUB OUTPUT\n");
-    return 2;
+    return kBadUsage;
   }
   const char* pcxPath = argv[1];
   const char* stubPath = argv[2];

@@ -16,6 +16,7 @@
 #include "authoring/dump.h"
 #include "authoring/executable_file.h"
 #include "document/format.h"
+#include "platform/standard_options.h"
 
 namespace {
 
@@ -27,13 +28,13 @@ enum Status : int {
   kBadUsage = 2,      // bad usage, or a file that cannot be read or written
 };
 
-constexpr std::string_view kVersion = "1.0";
 constexpr std::string_view kReaderImage = "pagirant-reader";
-// Installed: the tool in PREFIX/bin, the image in PREFIX/lib/pagirant.
-constexpr std::string_view kInstalledImage = "../lib/pagirant/pagirant-reader";
+// Installed: from the tool's directory to the image's (the build says where).
+constexpr std::string_view kInstalledImage = TEXOPAL_INSTALLED_READER;
 
-constexpr std::string_view kHelp =
-    R"(usage: texopal build SOURCE [-o BOOK] [--reader IMAGE] [-D NAME=VALUE]... [-Werror]
+// %s is the tool's name.
+constexpr const char kHelp[] =
+    R"(Usage: %s build SOURCE [-o BOOK] [--reader IMAGE] [-D NAME=VALUE]... [-Werror]
        texopal check SOURCE [-D NAME=VALUE]... [-Werror]
        texopal dump BOOK [-o SOURCE]
        texopal --help | --version
@@ -55,7 +56,7 @@ into a copy of the PAGIRANT reader that shows it.
   -Werror          treat warnings as errors
 
 Exit status: 0 done, 1 errors in the source, 2 bad usage or unreadable files.
-The source format is described in docs/authoring.md.
+The source format is described in texopal(1) and docs/authoring.md.
 )";
 
 struct Arguments {
@@ -65,7 +66,22 @@ struct Arguments {
   std::optional<std::string> reader;
   texopal::Values defines;
   bool warningsAreErrors = false;
+  std::optional<int> answered;  // the status of --help or --version
 };
+
+// As GNU programs end when their answer to --help or --version is not written.
+constexpr int kAnswerNotWritten = 1;
+
+// --help (or -h) and --version on standard output; the status of writing them.
+int Answer(std::string_view option, const char* argv0) {
+  const std::string name = option == "-h" ? "--help" : std::string(option);
+  int status = platform::AnswerStandardOption(name.c_str(), argv0, kHelp).value_or(kBadUsage);
+  if (name == "--version") {
+    std::printf("documents of format %s\n", std::string(DocFormat::kFormatVersion).c_str());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) status = kAnswerNotWritten;
+  }
+  return status;
+}
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "texopal: %s\nTry 'texopal --help'.\n", problem.c_str());
@@ -90,15 +106,8 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
       if (i + 1 >= args.size()) return std::nullopt;
       return std::string(args[++i]);
     };
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp.data(), stdout);
-      a.command.clear();
-      return std::string();
-    }
-    if (arg == "--version") {
-      std::printf("texopal %s (PAGIRANT documents, format %s)\n", kVersion.data(),
-                  std::string(DocFormat::kFormatVersion).c_str());
-      a.command.clear();
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      a.answered = Answer(arg, argv[0]);
       return std::string();
     }
     if (arg == "-Werror") {
@@ -229,7 +238,7 @@ int DumpBook(const Arguments& a) {
 int main(int argc, char** argv) {
   Arguments a;
   if (const auto problem = Parse(argc, argv, a)) {
-    if (problem->empty()) return kDone;
+    if (problem->empty()) return a.answered.value_or(kDone);
     return Usage(*problem);
   }
   if (a.command == "dump") return DumpBook(a);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,18 @@ namespace {
 constexpr const char* kPngVariable = "PICSTUB_PNG";
 constexpr int kShown = 0;
 constexpr int kFailed = 1;
+constexpr const char kHelp[] =
+    "Usage : %s\n"
+    "Montre l'image PCX (320 x 200, 256 couleurs) jointe à ce programme, en sixels\n"
+    "quand le terminal les offre, sinon en demi-blocs colorés, et attend une touche\n"
+    "ou un clic. mkpicture IMAGE.PCX %s COPIE fait une copie qui montre IMAGE.PCX.\n"
+    "\n"
+    "  --help     affiche cette aide et quitte\n"
+    "  --version  affiche la version et quitte\n"
+    "\n"
+    "PICSTUB_PNG=FICHIER écrit l'image dans ce fichier PNG au lieu de la montrer.\n"
+    "Codes de sortie : 0 image montrée, 1 aucun terminal, aucune image jointe ou\n"
+    "fichier PNG impossible à écrire. Voir picstub(1).\n";
 
 // mkpicture takes a file for the stub only when it carries this section.
 [[gnu::used, gnu::section(".picstub_mark")]] constexpr auto kStubMark =
@@ -33,9 +47,26 @@ bool WriteScreenPng(const char* path, const picstub::Screen& screen) {
   return false;
 }
 
+// --help and --version, as GNU programs answer them; nothing for any other argument.
+std::optional<int> AnswerStandardOption(const char* argument, const char* argv0) {
+  if (argument == nullptr) return std::nullopt;
+  const char* slash = std::strrchr(argv0, '/');
+  const char* name = slash != nullptr ? slash + 1 : argv0;
+  if (std::strcmp(argument, "--help") == 0) {
+    std::printf(kHelp, name, name);
+  } else if (std::strcmp(argument, "--version") == 0) {
+    std::printf("%s (PAGIRANT) %s\n", name, PAGIRANT_VERSION);
+  } else {
+    return std::nullopt;
+  }
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? kShown : kFailed;
+}
+
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+  if (const auto status = AnswerStandardOption(argc > 1 ? argv[1] : nullptr, argv[0]))
+    return *status;
   const std::vector<std::uint8_t> file = picstub::ReadOwnFile();
   const auto data = picstub::DataBehindImage(file);
   const picstub::Screen screen = picstub::ComposeScreen(data);

@@ -22,6 +22,7 @@
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/standard_options.h"
 #include "platform/terminal_host.h"
 
 namespace {
@@ -297,8 +298,23 @@ int KeyCheck() {
   return 0;
 }
 
+constexpr const char kUsage[] =
+    "Usage : %s\n"
+    "Montre ce que deviennent les touches et les clics du terminal pour le lecteur\n"
+    "PAGIRANT : la paire BIOS, les touches Maj, Ctrl et Alt tenues, la case et les\n"
+    "boutons de la souris, avec une ligne de saisie pour essayer l'éditeur.\n"
+    "Échap deux fois, ou F10, quitte.\n"
+    "\n"
+    "  --help     affiche cette aide et quitte\n"
+    "  --version  affiche la version et quitte\n"
+    "\n"
+    "Voir keycheck(1).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status =
+          platform::AnswerStandardOption(argc > 1 ? argv[1] : nullptr, argv[0], kUsage))
+    return *status;
   platform::RunOnTerminal(argc, argv, KeyCheck);
 }

@@ -1,0 +1,82 @@
+# What `cmake --install` puts where (GNUInstallDirs paths under the prefix and
+# DESTDIR), the CMake package authors' programs find the writer library by,
+# and the Debian package CPack makes of it all (cpack -G DEB).
+include(CMakePackageConfigHelpers)
+
+set(PAGIRANT_DATADIR ${CMAKE_INSTALL_DATADIR}/pagirant)
+set(PAGIRANT_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/pagirant)
+set(PAGIRANT_PAGES pagirant picstub mkpicture keycheck texopal)
+
+install(TARGETS pagirant keycheck picstub mkpicture texopal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The stripped reader texopal makes its books from, where it looks for it
+# (src/authoring). It is stripped already: strip must not touch a book.
+get_directory_property(PAGIRANT_READER_IMAGE DIRECTORY src/authoring DEFINITION PAGIRANT_READER_IMAGE)
+get_directory_property(PAGIRANT_DEMO_PICTURE DIRECTORY src/authoring DEFINITION DEMO_PICTURE)
+install(PROGRAMS ${PAGIRANT_READER_IMAGE} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pagirant)
+
+# The demo: its source, its picture (a copy of picstub) and the book. The
+# book is compiled again as it is installed, so that its script page names
+# the picture where it is installed (under the prefix, DESTDIR aside).
+install(FILES ${PROJECT_SOURCE_DIR}/demo/demo.txo DESTINATION ${PAGIRANT_DATADIR})
+install(PROGRAMS ${PAGIRANT_DEMO_PICTURE} DESTINATION ${PAGIRANT_DATADIR})
+install(CODE "
+  set(datadir \"\${CMAKE_INSTALL_PREFIX}/${PAGIRANT_DATADIR}\")
+  message(STATUS \"Building: \$ENV{DESTDIR}\${datadir}/pagirant-demo\")
+  execute_process(COMMAND $<TARGET_FILE:texopal> build ${PROJECT_SOURCE_DIR}/demo/demo.txo
+      -o \$ENV{DESTDIR}\${datadir}/pagirant-demo --reader ${PAGIRANT_READER_IMAGE}
+      -D picture=\${datadir}/pagirant-demo-picture
+    COMMAND_ERROR_IS_FATAL ANY)")
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/format.md
+        ${PROJECT_SOURCE_DIR}/docs/authoring.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Manual pages, compressed as Debian ships them (-n: no time stamp, so the
+# package is the same from one build to the next).
+set(PAGIRANT_COMPRESSED_PAGES)
+foreach(page ${PAGIRANT_PAGES})
+  set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
+  set(compressed ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND gzip -9nc ${source} > ${compressed}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND PAGIRANT_COMPRESSED_PAGES ${compressed})
+endforeach()
+add_custom_target(pagirant_man ALL DEPENDS ${PAGIRANT_COMPRESSED_PAGES})
+install(FILES ${PAGIRANT_COMPRESSED_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The writer library, its headers (under include/pagirant, as the build tree
+# has them under src) and its CMake package.
+install(TARGETS pagirant_authoring EXPORT pagirantTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/src/authoring/doc_writer.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pagirant/authoring)
+install(FILES ${PROJECT_SOURCE_DIR}/src/document/format.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pagirant/document)
+install(EXPORT pagirantTargets NAMESPACE pagirant:: DESTINATION ${PAGIRANT_CMAKEDIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/pagirantConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/pagirantConfig.cmake INSTALL_DESTINATION ${PAGIRANT_CMAKEDIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/pagirantConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/pagirantConfig.cmake ${CMAKE_BINARY_DIR}/pagirantConfigVersion.cmake
+        DESTINATION ${PAGIRANT_CMAKEDIR})
+
+# The Debian package. Only targets are stripped: stripping a book would cut
+# off the document appended to it.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pagirant)
+set(CPACK_PACKAGE_VENDOR "PAGIRANT")
+set(CPACK_PACKAGE_CONTACT "PAGIRANT developers <pagirant@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hypertext reader for the 80 x 25 text screen")
+set(CPACK_PACKAGE_DESCRIPTION "A self-contained hypertext reader with a French interface: a document \
+is appended to a copy of the reader, which shows it in the terminal. With the picture stub, the key \
+check program, the authoring tools and the document writer library.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# Staged under DESTDIR with the true prefix, which the demo book names.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Printing to PRN goes to lp or lpr.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client | lpr")
+include(CPack)
