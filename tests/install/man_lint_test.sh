@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The manual pages pass mandoc's checks (warnings and errors: mandoc -T lint)
+# and groff's (-man -ww), and each renders with its NAME line.
+# usage: man_lint_test.sh PAGE...
+set -euo pipefail
+for page in "$@"; do
+  name=$(basename "$page" .1)
+  if grep -q '^\.so ' "$page"; then
+    target="$(dirname "$page")/$(basename "$(sed -n 's/^\.so //p' "$page")")"
+    [[ -f $target ]] || { echo "FAIL: $name sources a missing $target"; exit 1; }
+    echo "ok: $name (the page of $(basename "$target" .1))"
+    continue
+  fi
+  report=$(mandoc -T lint -W warning "$page" 2>&1) || true
+  [[ -z $report ]] || { echo "FAIL: mandoc on $name:"; echo "$report"; exit 1; }
+  report=$(groff -man -ww -z "$page" 2>&1) || true
+  [[ -z $report ]] || { echo "FAIL: groff on $name:"; echo "$report"; exit 1; }
+  rendered=$(mandoc -T utf8 "$page")
+  grep -Eq "^ +$name.* - " <<<"$rendered" || { echo "FAIL: $name renders no NAME line"; exit 1; }
+  echo "ok: $name"
+done

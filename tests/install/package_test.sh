@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: cpack -G DEB from the build tree gives
+# pagirant_VERSION_ARCH.deb with exactly the expected files and the libraries
+# it links (libsixel, libpng) among its dependencies; unpacked into a scratch
+# root (dpkg -x), the installed reader shows the installed demo in a terminal
+# (tmux, 80 x 25) and quits on Alt-X, O with status 0, and an author's program
+# built against the installed CMake package (find_package(pagirant)) writes a
+# document behind the installed reader that the reader then shows.
+# usage: package_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+work=$(mktemp -d)
+socket="$work/tmux.socket"
+tmux=(tmux -S "$socket" -f "$work/tmux.conf")
+echo "set -g remain-on-exit on" >"$work/tmux.conf"
+cleanup() {
+  "${tmux[@]}" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  "${tmux[@]}" capture-pane -p -t run 2>/dev/null || true
+  exit 1
+}
+# Up to a bound, in tenths of a second; only a fault runs into it.
+wait_for() {
+  local what=$1 tries=$2
+  shift 2
+  for ((i = 0; i < tries; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  fail "$what"
+}
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack"; }
+deb="$work/package/pagirant_${version}_$(dpkg --print-architecture).deb"
+[[ -f $deb ]] || fail "no $(basename "$deb"): $(ls "$work/package")"
+
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||' | grep -v '/$' | sort >"$work/files"
+sort >"$work/expected" <<'LIST'
+usr/bin/keycheck
+usr/bin/mkdemo
+usr/bin/mkpicture
+usr/bin/pagirant
+usr/bin/picstub
+usr/include/pagirant/authoring/doc_writer.h
+usr/include/pagirant/document/format.h
+usr/lib/cmake/pagirant/pagirantConfig.cmake
+usr/lib/cmake/pagirant/pagirantConfigVersion.cmake
+usr/lib/cmake/pagirant/pagirantTargets-relwithdebinfo.cmake
+usr/lib/cmake/pagirant/pagirantTargets.cmake
+usr/lib/libpagirant_writer.a
+usr/share/doc/pagirant/README.md
+usr/share/doc/pagirant/format.md
+usr/share/man/man1/keycheck.1.gz
+usr/share/man/man1/mkpicture.1.gz
+usr/share/man/man1/pagirant.1.gz
+usr/share/man/man1/picstub.1.gz
+usr/share/pagirant/demo_document.cpp
+usr/share/pagirant/pagirant-demo
+LIST
+diff -u "$work/expected" "$work/files" || fail "the package's files differ (- expected, + packaged)"
+echo "ok: the package's files"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libpng16-16 libsixel1; do
+  [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
+done
+echo "ok: Depends: $depends"
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+[[ $("$root/usr/bin/pagirant" --version) == "pagirant (PAGIRANT) $version" ]] || fail "installed --version"
+
+shows() { "${tmux[@]}" capture-pane -p -t run | grep -q "$1"; }
+ended() { [[ $("${tmux[@]}" list-panes -t run -F '#{pane_dead}') == 1 ]]; }
+# Runs a reader in the terminal until its first page shows text, then quits it.
+read_and_quit() {
+  local program=$1 text=$2
+  "${tmux[@]}" kill-session -t run 2>/dev/null || true
+  "${tmux[@]}" new-session -d -x 80 -y 25 -c "$work" -s run "'$program'"
+  wait_for "$program: no \"$text\" on its first page" 100 shows "$text"
+  "${tmux[@]}" send-keys -t run M-x
+  wait_for "$program: no quit dialog" 100 shows "Voulez-vous quitter"
+  "${tmux[@]}" send-keys -t run o
+  wait_for "$program did not end" 100 ended
+  local status
+  status=$("${tmux[@]}" list-panes -t run -F '#{pane_dead_status}')
+  [[ $status == 0 ]] || fail "$program ended with $status"
+}
+read_and_quit "$root/usr/share/pagirant/pagirant-demo" "Sommaire"
+echo "ok: the installed demo reads and quits with 0"
+
+# An author's program, built against the installed package only.
+mkdir -p "$work/author"
+cat >"$work/author/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(author LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 20)
+find_package(pagirant 1 REQUIRED)
+add_executable(author author.cpp)
+target_link_libraries(author PRIVATE pagirant::writer)
+CMAKE
+cat >"$work/author/author.cpp" <<'CPP'
+// author READER OUTPUT: the reader with a one-chapter document behind it.
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "authoring/doc_writer.h"
+
+int main(int, char** argv) {
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::vector<std::uint8_t> reader{std::istreambuf_iterator<char>(in), {}};
+  authoring::Chapter home({.name = "Sommaire"});
+  home.Text("Sommaire de l'essai.").End();
+  authoring::Chapter intro({.name = "Introduction"});
+  intro.Tag("TIT", "Premier essai").Text("Un document d'auteur.").End();
+  const std::vector<std::uint8_t> out = authoring::AppendDocument(reader, {home, intro});
+  std::ofstream(argv[2], std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+CPP
+cmake -S "$work/author" -B "$work/author/build" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" \
+  >"$work/author.log" 2>&1 && cmake --build "$work/author/build" >>"$work/author.log" 2>&1 ||
+  { cat "$work/author.log"; fail "the author's program does not build against the package"; }
+"$work/author/build/author" "$root/usr/bin/pagirant" "$work/essai"
+chmod +x "$work/essai"
+read_and_quit "$work/essai" "Un document d'auteur."
+echo "ok: an author's program links pagirant::writer from the package; its document reads"
