@@ -106,9 +106,15 @@ std::uint8_t StartMode() {
   return tty::HasColours(term != nullptr ? term : "", noColour) ? kColourMode : kMonoMode;
 }
 
+Palette EnvironmentPalette() {
+  const char* colourTerm = std::getenv("COLORTERM");
+  const char* forced = std::getenv("PAGIRANT_COLOURS");
+  return PaletteFor(colourTerm != nullptr ? colourTerm : "", forced != nullptr ? forced : "");
+}
+
 }  // namespace
 
-TerminalHost::TerminalHost() : startNs_(MonotonicNs()) {}
+TerminalHost::TerminalHost() : startNs_(MonotonicNs()), presenter_(EnvironmentPalette()) {}
 
 void TerminalHost::Start() {
   tty::Install();
@@ -231,7 +237,7 @@ void TerminalHost::RetakeScreen() {
 void TerminalHost::Exit(int code, bool keepScreen) {
   const Frame last = CaptureFrame();
   tty::Release();
-  if (keepScreen) tty::Write(KeptRows(last));
+  if (keepScreen) tty::Write(KeptRows(last, presenter_.palette()));
   if (!ExitNote().empty()) std::fprintf(stderr, "%s\n", ExitNote().c_str());
   std::exit(code);
 }

@@ -29,6 +29,14 @@ constexpr int kMinScrollGain = 12;
 
 // DOS colour order (blue first) to the terminal's (red first).
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kSgrForeground = 30, kSgrBrightForeground = 90, kSgrBackground = 40;
+// The VGA's 16 text colours, 0xRRGGBB: levels 00, 55, AA and FF, brown with
+// its green halved.
+constexpr std::array<std::uint32_t, 16> kVgaRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+constexpr std::string_view kVgaForeground = "38;2;", kVgaBackground = "48;2;";
 
 std::uint8_t Character(std::uint16_t cell) {
   return static_cast<std::uint8_t>(cell & 0xFF);
@@ -80,22 +88,33 @@ void AppendCsi(std::string& out, int n, char final) {
   out.push_back(final);
 }
 
-std::string ColourSgr(std::uint8_t attribute, int previous) {
+// The SGR parameters of one colour (0..15), each followed by ';'.
+void AppendColour(std::string& parts, int colour, bool background, Palette palette) {
+  const auto index = static_cast<std::size_t>(colour);
+  if (palette == Palette::kVga) {
+    parts += background ? kVgaBackground : kVgaForeground;
+    for (const int shift : {16, 8, 0}) {
+      AppendNumber(parts, static_cast<int>(kVgaRgb[index] >> shift & 0xFF));
+      parts.push_back(';');
+    }
+    return;
+  }
+  const int base = background           ? kSgrBackground
+                   : (colour & kBright) ? kSgrBrightForeground
+                                        : kSgrForeground;
+  AppendNumber(parts, base + kAnsiColour[index & 7]);
+  parts.push_back(';');
+}
+
+std::string ColourSgr(std::uint8_t attribute, int previous, Palette palette) {
   const int fg = attribute & kForeground;
   const int bg = (attribute & kBackground) >> 4;
   const bool blink = attribute & kBlink;
   const bool known = previous >= 0;
   std::string parts = known ? "" : "0;";
-  const auto add = [&parts](int code) {
-    AppendNumber(parts, code);
-    parts.push_back(';');
-  };
-  if (!known || fg != (previous & kForeground)) {
-    add(((fg & kBright) ? 90 : 30) + kAnsiColour[static_cast<std::size_t>(fg & 7)]);
-  }
-  if (!known || bg != ((previous & kBackground) >> 4))
-    add(40 + kAnsiColour[static_cast<std::size_t>(bg)]);
-  if (blink != (known && (previous & kBlink))) add(blink ? 5 : 25);
+  if (!known || fg != (previous & kForeground)) AppendColour(parts, fg, false, palette);
+  if (!known || bg != ((previous & kBackground) >> 4)) AppendColour(parts, bg, true, palette);
+  if (blink != (known && (previous & kBlink))) parts += blink ? "5;" : "25;";
   parts.pop_back();
   return parts;
 }
@@ -113,9 +132,9 @@ std::string MonoSgr(std::uint8_t attribute) {
   return parts;
 }
 
-void AppendSgr(std::string& out, std::uint8_t attribute, int previous, bool mono) {
+void AppendSgr(std::string& out, std::uint8_t attribute, int previous, bool mono, Palette palette) {
   out += "\x1b[";
-  out += mono ? MonoSgr(attribute) : ColourSgr(attribute, previous);
+  out += mono ? MonoSgr(attribute) : ColourSgr(attribute, previous, palette);
   out.push_back('m');
 }
 
@@ -155,6 +174,12 @@ int BlankMismatches(const Cells& cells, int row, std::uint16_t blank) {
 }
 
 }  // namespace
+
+Palette PaletteFor(std::string_view colourTerm, std::string_view forced) {
+  if (forced == "16") return Palette::kSixteen;
+  if (forced == "vga") return Palette::kVga;
+  return colourTerm == "truecolor" || colourTerm == "24bit" ? Palette::kVga : Palette::kSixteen;
+}
 
 CursorStyle CursorStyleFor(std::uint8_t start, std::uint8_t end) {
   if ((start & kCursorOffBit) || start > end) return CursorStyle::kHidden;
@@ -388,7 +413,7 @@ void Presenter::MoveTo(int row, int column, std::string& out) {
 
 void Presenter::SetAttribute(std::uint8_t attribute, std::string& out) {
   if (attribute == attribute_) return;
-  AppendSgr(out, attribute, attribute_, mono_);
+  AppendSgr(out, attribute, attribute_, mono_, palette_);
   attribute_ = attribute;
 }
 
@@ -407,7 +432,7 @@ void Presenter::PlaceCursor(const Frame& frame, std::string& out) {
   }
 }
 
-std::string KeptRows(const Frame& frame) {
+std::string KeptRows(const Frame& frame, Palette palette) {
   Cells cells;
   for (std::size_t i = 0; i < cells.size(); ++i)
     cells[i] = Canonical(frame.cells[i], frame.mono);
@@ -434,7 +459,8 @@ std::string KeptRows(const Frame& frame) {
         attribute = kOwnBackground;
       } else {
         const int previous = attribute == kOwnBackground ? -1 : attribute;
-        if (Attribute(cell) != attribute) AppendSgr(out, Attribute(cell), previous, frame.mono);
+        if (Attribute(cell) != attribute)
+          AppendSgr(out, Attribute(cell), previous, frame.mono, palette);
         attribute = Attribute(cell);
       }
       AppendGlyph(out, cell, frame.mono);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/machine.h"
 
@@ -17,6 +18,15 @@ enum class CursorStyle : std::uint8_t { kHidden, kBlock, kUnderline, kUnknown };
 CursorStyle CursorStyleFor(std::uint8_t start, std::uint8_t end);
 
 using Cells = std::array<std::uint16_t, kCells>;  // attribute << 8 | character
+
+// How the 16 colours are sent: as the terminal's own 16 SGR colours (its
+// theme draws them), or as the VGA palette's exact values in 24-bit colour.
+enum class Palette : std::uint8_t { kSixteen, kVga };
+
+// The palette for the environment: PAGIRANT_COLOURS ("16" or "vga") forces
+// one; otherwise COLORTERM "truecolor" or "24bit" says the terminal takes
+// 24-bit colour.
+Palette PaletteFor(std::string_view colourTerm, std::string_view forced);
 
 struct Frame {
   Cells cells{};
@@ -34,8 +44,10 @@ Frame CaptureFrame();
 
 class Presenter {
  public:
+  explicit Presenter(Palette palette = Palette::kSixteen) : palette_(palette) {}
   // The bytes that turn what the terminal shows into frame.
   std::string Present(const Frame& frame);
+  Palette palette() const { return palette_; }
   // Forgets what the terminal shows; the next frame is drawn whole.
   void Invalidate() { valid_ = false; }
 
@@ -64,6 +76,7 @@ class Presenter {
   void SetAttribute(std::uint8_t attribute, std::string& out);
   void PlaceCursor(const Frame& frame, std::string& out);
 
+  Palette palette_;
   Cells screen_{};  // what the terminal shows, as canonical cells
   bool valid_ = false;
   bool mono_ = false;
@@ -76,6 +89,6 @@ class Presenter {
 // The frame's rows from the first to the last that shows something, for the
 // normal screen after the end: colours (blanks on black in the terminal's own
 // background), a reset at the end, a newline each.
-std::string KeptRows(const Frame& frame);
+std::string KeptRows(const Frame& frame, Palette palette = Palette::kSixteen);
 
 }  // namespace platform::term

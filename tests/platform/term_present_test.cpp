@@ -15,6 +15,15 @@ namespace {
 
 // The terminal's palette index for a DOS colour (DOS puts blue first).
 constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
+// What a VGA shows for the 16 colours, 0xRRGGBB.
+constexpr std::array<std::uint32_t, 16> kVga = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+std::uint32_t Rgb(const VTermColor& colour) {
+  return static_cast<std::uint32_t>(colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue);
+}
 
 Frame Blank(std::uint8_t attribute = 0x07) {
   Frame frame;
@@ -85,17 +94,30 @@ class PresenterTest : public testing::Test {
     const std::uint16_t word = frame.cells[static_cast<std::size_t>(r * kColumns + c)];
     const int attribute = word >> 8;
     const VTermScreenCell cell = terminal_.Cell(r, c);
-    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.bg)) << r << "," << c;
-    EXPECT_EQ(cell.bg.indexed.idx, kTerminalColour[static_cast<std::size_t>((attribute >> 4) & 7)])
-        << r << "," << c;
+    ExpectColour(cell.bg, (attribute >> 4) & 7);
     const auto character = static_cast<std::uint8_t>(word & 0xFF);
     // A blank, or a character in its background's colour, shows no foreground.
     if (character == ' ' || character == 0 || (attribute & 0x0F) == (attribute & 0x70) >> 4) return;
-    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg));
-    EXPECT_EQ(cell.fg.indexed.idx,
-              kTerminalColour[static_cast<std::size_t>(attribute & 7)] + (attribute & 8))
-        << r << "," << c;
+    ExpectColour(cell.fg, attribute & 0x0F);
     EXPECT_EQ(cell.attrs.blink, (attribute & 0x80) != 0) << r << "," << c;
+  }
+
+  // The terminal's colour index in the 16-colour palette, the VGA's exact
+  // value in 24-bit colour.
+  void ExpectColour(const VTermColor& shown, int colour) const {
+    if (palette_ == Palette::kVga) {
+      ASSERT_TRUE(VTERM_COLOR_IS_RGB(&shown)) << "colour " << colour;
+      EXPECT_EQ(Rgb(shown), kVga[static_cast<std::size_t>(colour)]) << "colour " << colour;
+      return;
+    }
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown)) << "colour " << colour;
+    EXPECT_EQ(shown.indexed.idx,
+              kTerminalColour[static_cast<std::size_t>(colour & 7)] + (colour & 8));
+  }
+
+  void UsePalette(Palette palette) {
+    palette_ = palette;
+    presenter_ = Presenter(palette);
   }
 
   // Mode 7: reverse for 70h, underline for 01h, bold for the bright bit.
@@ -107,6 +129,7 @@ class PresenterTest : public testing::Test {
     EXPECT_EQ(attrs.underline != 0, !reverse && (attribute & 0x07) == 0x01) << r << "," << c;
   }
 
+  Palette palette_ = Palette::kSixteen;
   Presenter presenter_;
   VirtualTerminal terminal_{kRows, kColumns};
 };
@@ -141,6 +164,46 @@ TEST_F(PresenterTest, AttributeRunsSetTheColourOnce) {
   Put(frame, 3, 15, "fg", 0xCE);  // blinking yellow on red
   Put(frame, 3, 17, "h", 0x07);
   EXPECT_EQ(Show(frame), "\x1b[4;11H\x1b[97;44mabcde\x1b[93;41;5mfg\x1b[37;40;25mh");
+}
+
+TEST_F(PresenterTest, VgaColoursAreTheirExactValues) {
+  UsePalette(Palette::kVga);
+  Frame frame = Blank(0x00);
+  for (int colour = 0; colour < 16; ++colour) {
+    Put(frame, 1, colour * 2, "\xdb", static_cast<std::uint8_t>(colour));  // on black
+    Put(frame, 3, colour * 2, "x", static_cast<std::uint8_t>(colour << 4 | (15 - colour)));
+  }
+  Show(frame);  // every cell's colours, checked against the VGA's values
+  EXPECT_EQ(Rgb(terminal_.Cell(1, 12).fg), 0xAA5500u);  // brown, not dark yellow
+}
+
+TEST_F(PresenterTest, VgaColoursInTheBytes) {
+  UsePalette(Palette::kVga);
+  Frame frame = Window(1);
+  Show(frame);
+  Put(frame, 12, 40, "X", 0x17);
+  Put(frame, 24, 30, "Aide", 0x7F);  // the key bar's bright white on grey
+  Put(frame, 24, 34, "!", 0xFE);     // blinking yellow on grey
+  EXPECT_EQ(Show(frame),
+            "\x1b[13;41H\x1b[38;2;170;170;170;48;2;0;0;170mX"
+            "\x1b[25;31H\x1b[38;2;255;255;255;48;2;170;170;170mAide"
+            "\x1b[38;2;255;255;85;5m!");
+}
+
+TEST(TerminalPalette, ChosenFromTheEnvironment) {
+  struct Case {
+    std::string_view colourTerm, forced;
+    Palette palette;
+  };
+  for (const Case& c :
+       {Case{"", "", Palette::kSixteen}, Case{"truecolor", "", Palette::kVga},
+        Case{"24bit", "", Palette::kVga}, Case{"yes", "", Palette::kSixteen},
+        Case{"TRUECOLOR", "", Palette::kSixteen}, Case{"truecolor", "16", Palette::kSixteen},
+        Case{"", "vga", Palette::kVga}, Case{"24bit", "vga", Palette::kVga},
+        Case{"truecolor", "256", Palette::kVga}, Case{"", "true", Palette::kSixteen}}) {
+    EXPECT_EQ(PaletteFor(c.colourTerm, c.forced), c.palette)
+        << "COLORTERM=" << c.colourTerm << " PAGIRANT_COLOURS=" << c.forced;
+  }
 }
 
 TEST_F(PresenterTest, BlankRunsAreErased) {
@@ -198,12 +261,15 @@ TEST_F(PresenterTest, ScrollOfAWindowNarrowerThanTheScreen) {
   Show(after);
 }
 
-class RandomFrames : public PresenterTest, public testing::WithParamInterface<bool> {};
+enum class Look { kSixteenColours, kVgaColours, kModeSeven };
+
+class RandomFrames : public PresenterTest, public testing::WithParamInterface<Look> {};
 
 TEST_P(RandomFrames, EditsAndScrollsAlwaysLeaveTheFrameShown) {
   std::mt19937 random(20241);
   Frame frame = Window(1);
-  frame.mono = GetParam();
+  frame.mono = GetParam() == Look::kModeSeven;
+  if (GetParam() == Look::kVgaColours) UsePalette(Palette::kVga);
   Show(frame);
   for (int step = 0; step < 200; ++step) {
     SCOPED_TRACE(step);
@@ -241,7 +307,15 @@ TEST_P(RandomFrames, EditsAndScrollsAlwaysLeaveTheFrameShown) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ColourAndModeSeven, RandomFrames, testing::Bool());
+std::string LookName(const testing::TestParamInfo<Look>& look) {
+  constexpr const char* kNames[] = {"SixteenColours", "VgaColours", "ModeSeven"};
+  return kNames[static_cast<std::size_t>(look.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(ColoursAndModeSeven, RandomFrames,
+                         testing::Values(Look::kSixteenColours, Look::kVgaColours,
+                                         Look::kModeSeven),
+                         LookName);
 
 TEST_F(PresenterTest, InvalidateDrawsAgainFromScratch) {
   Show(Window(1));
@@ -357,6 +431,22 @@ TEST(KeptRows, BlanksOnBlackKeepTheTerminalsOwnBackground) {
   EXPECT_EQ(y.fg.indexed.idx, 15);
   EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&y.bg));  // a character on black stays on black
   EXPECT_EQ(y.bg.indexed.idx, 0);
+}
+
+TEST(KeptRows, VgaColoursAroundTheTerminalsOwnBackground) {
+  Frame frame = Blank(0x0F);
+  Put(frame, 1, 16, "\xb3 x", 0x70);
+  Put(frame, 1, 19, "  ", 0x07);
+  VirtualTerminal normal(10, kColumns);
+  normal.Feed(KeptRows(frame, Palette::kVga));
+  EXPECT_EQ(normal.Row(1, 21), "                \u2502 x  ");
+  const VTermColor grey = normal.Cell(1, 17).bg;
+  ASSERT_TRUE(VTERM_COLOR_IS_RGB(&grey));
+  EXPECT_EQ(Rgb(grey), 0xAAAAAAu);
+  for (int column : {0, 19, 20}) {
+    const VTermScreenCell cell = normal.Cell(1, column);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << column;
+  }
 }
 
 }  // namespace
