@@ -5,11 +5,14 @@
 // The steps run once to learn each screen (waiting until the program has been
 // quiet for the settle time), then --runs more times, timed. A time is taken
 // when the read that completed the expected cells returned; the pty is polled
-// in a tight loop meanwhile. Exec is the child's clock just before execve.
+// in a tight loop meanwhile; a screen that is already there when its step is
+// reached is timed at that step. Exec is the child's clock just before execve.
 //
 // usage: pty_probe [--runs N] [--settle MS] [--env NAME=VALUE]... STEP... -- PROGRAM [ARG...]
 //   text:LABEL[:FIRST-LAST]  until rows FIRST..LAST (all by default) hold the text of screen LABEL
 //   full:LABEL               until every cell, text and colours, is that of screen LABEL
+//   gap:LABEL:FROM:TO        the time between two screens matched earlier in the run, labelled
+//                            as text and full steps report them (start.text, start.full)
 //   key:NAME                 sends a key: down, up, pgdn, pgup, enter, esc, tab, home, end, a
 //                            character, alt-C or ctrl-C; later times and bytes count from it
 //   bytes:LABEL[:MS]         waits until the program has been quiet MS ms (150), then counts the
@@ -96,11 +99,12 @@ Key KeyFor(std::string name) {
   return key;
 }
 
-enum class StepKind { kText, kFull, kKey, kBytes, kQuiet, kRss, kDump, kExit };
+enum class StepKind { kText, kFull, kGap, kKey, kBytes, kQuiet, kRss, kDump, kExit };
 
 struct Step {
   StepKind kind = StepKind::kText;
   std::string label;
+  std::string from, to;  // a gap's screens
   int first = 1, last = kRows;
   int ms = kDefaultQuietMs;
   Key key;
@@ -130,6 +134,10 @@ Step ParseStep(const std::string& arg) {
     }
   } else if (p[0] == "full") {
     step.kind = StepKind::kFull;
+  } else if (p[0] == "gap" && p.size() == 4) {
+    step.kind = StepKind::kGap;
+    step.from = p[2];
+    step.to = p[3];
   } else if (p[0] == "key") {
     step.kind = StepKind::kKey;
     step.key = KeyFor(p[1]);
@@ -218,17 +226,21 @@ class Session {
     }
   }
 
-  // Reads until the condition holds; the time from the origin to the read
-  // that made it so, in ms.
+  // Reads until the condition holds; the clock of the read that made it so,
+  // or of this call when it already held.
   template <typename Condition>
-  double WaitFor(Condition condition) {
-    std::int64_t arrivedNs = originNs_;
+  std::int64_t WaitFor(Condition condition) {
+    std::int64_t arrivedNs = NowNs();
     const std::int64_t endNs = NowNs() + kBoundNs;
     while (!condition()) {
       if (closed_ || NowNs() > endNs) throw std::runtime_error("the expected screen never came");
       if (Read(spin_ ? 0 : 100)) arrivedNs = lastReadNs_;
     }
-    return static_cast<double>(arrivedNs - originNs_) / kNsPerMs;
+    return arrivedNs;
+  }
+
+  double MsSinceOrigin(std::int64_t ns) const {
+    return static_cast<double>(ns - originNs_) / kNsPerMs;
   }
 
   void Quiet(int ms) {
@@ -460,6 +472,7 @@ class Results {
 void Run(const Options& o, bool learning, std::map<std::string, Screen>& screens,
          Results& results) {
   Session session(o.program, o.environment, o.spin);
+  std::map<std::string, std::int64_t> matchedNs;  // by result label
   for (const Step& step : o.steps) {
     switch (step.kind) {
       case StepKind::kText:
@@ -472,17 +485,26 @@ void Run(const Options& o, bool learning, std::map<std::string, Screen>& screens
         }
         const Screen& reference = screens.at(step.label);
         const int first = full ? 1 : step.first, last = full ? kRows : step.last;
-        double ms = 0;
+        std::int64_t ns = 0;
         try {
-          ms = session.WaitFor([&] { return session.Matches(reference, first, last, full); });
+          ns = session.WaitFor([&] { return session.Matches(reference, first, last, full); });
         } catch (const std::runtime_error&) {
           session.Dump(step.label + ", never matched");
           session.ShowDifferences(reference);
           throw;
         }
-        results.Add(step.label + (full ? ".full" : ".text"), ms);
+        const std::string label = step.label + (full ? ".full" : ".text");
+        matchedNs[label] = ns;
+        results.Add(label, session.MsSinceOrigin(ns));
         break;
       }
+      case StepKind::kGap:
+        if (!learning) {
+          results.Add(
+              step.label,
+              static_cast<double>(matchedNs.at(step.to) - matchedNs.at(step.from)) / kNsPerMs);
+        }
+        break;
       case StepKind::kKey:
         session.Send(step.key);
         break;
