@@ -8,7 +8,7 @@
 set -euo pipefail
 version=$1
 shift
-work=$(mktemp -d)
+work=$(mktemp -d "${TEST_TMPDIR:-${TMPDIR:-/tmp}}/options.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*"

@@ -10,7 +10,7 @@
 set -euo pipefail
 build=$1
 version=$2
-work=$(mktemp -d)
+work=$(mktemp -d "${TEST_TMPDIR:-${TMPDIR:-/tmp}}/package.XXXXXX")
 socket="$work/tmux.socket"
 tmux=(tmux -S "$socket" -f "$work/tmux.conf")
 echo "set -g remain-on-exit on" >"$work/tmux.conf"
