@@ -3,7 +3,8 @@
 # pagirant_VERSION_ARCH.deb with exactly the expected files and the libraries
 # it links (libsixel, libpng) among its dependencies; unpacked into a scratch
 # root (dpkg -x), the installed reader shows the installed demo in a terminal
-# (tmux, 80 x 25) and quits on Alt-X, O with status 0, and an author's program
+# (tmux, 80 x 25) and quits on Alt-X, O with status 0, mkpicture makes a
+# picture copy of the installed (stripped) picstub, and an author's program
 # built against the installed CMake package (find_package(pagirant)) writes a
 # document behind the installed reader that the reader then shows.
 # usage: package_test.sh BUILD_DIR VERSION
@@ -94,6 +95,15 @@ read_and_quit() {
 }
 read_and_quit "$root/usr/share/pagirant/pagirant-demo" "Sommaire"
 echo "ok: the installed demo reads and quits with 0"
+
+# The packaged (stripped) picstub still takes a picture.
+convert -size 320x200 gradient:red-blue -type Palette -colors 200 "PCX:$work/picture.pcx"
+"$root/usr/bin/mkpicture" "$work/picture.pcx" "$root/usr/bin/picstub" "$work/picture" ||
+  fail "mkpicture refuses the installed picstub"
+PICSTUB_PNG="$work/picture.png" "$work/picture" || fail "the picture copy did not write its PNG"
+[[ $(head -c 8 "$work/picture.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
+  fail "no PNG from the picture copy"
+echo "ok: mkpicture makes a picture copy of the installed picstub"
 
 # An author's program, built against the installed package only.
 mkdir -p "$work/author"
