@@ -20,7 +20,8 @@ constexpr const char kHelp[] =
     "Couleurs : TERM et NO_COLOR (noir et blanc sans couleurs), COLORTERM=truecolor\n"
     "ou 24bit (la palette VGA exacte), PAGIRANT_COLOURS=16 ou vga les impose.\n"
     "Codes de sortie : 0 fin de la lecture, 1 aucun terminal, 100 système trop\n"
-    "ancien, 101 fichier du programme introuvable, 102 document altéré ou absent.\n"
+    "ancien, 101 fichier du programme introuvable, 102 document altéré ou absent,\n"
+    "130 Ctrl-C sur un terminal trop petit pour l'écran.\n"
     "Touches, souris et impression : voir pagirant(1).\n";
 
 }  // namespace
