@@ -77,6 +77,42 @@ TEST(ReaderE2eTest, ReadFollowGoBackAndQuit) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
+// What the terminal says of its colours chooses the palette: the VGA's exact
+// values in 24-bit colour, or the terminal's own 16. The page's text is yellow
+// (0Eh) on blue (1).
+TEST(ReaderE2eTest, TheTerminalsWordChoosesThePalette) {
+  struct Case {
+    std::vector<std::string> environment;
+    bool vga;
+  };
+  for (const Case& c :
+       {Case{{}, false}, Case{{"COLORTERM=truecolor"}, true}, Case{{"COLORTERM=24bit"}, true},
+        Case{{"COLORTERM=truecolor", "PAGIRANT_COLOURS=16"}, false},
+        Case{{"PAGIRANT_COLOURS=vga"}, true}}) {
+    SCOPED_TRACE(testing::PrintToString(c.environment));
+    SessionOptions options;
+    options.unset = {"COLORTERM", "PAGIRANT_COLOURS"};
+    options.environment = c.environment;
+    VtermSession s({ReaderWithDocument()}, options);
+    ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+    const Cell letter = s.CellAt(3, 2);
+    ASSERT_EQ(letter.text, "B");
+    if (c.vga) {
+      ASSERT_EQ(letter.foreground, kRgbColour);
+      EXPECT_EQ(letter.foregroundRgb, 0xFFFF55u);
+      ASSERT_EQ(letter.background, kRgbColour);
+      EXPECT_EQ(letter.backgroundRgb, 0x0000AAu);
+    } else {
+      EXPECT_EQ(letter.foreground, 11);  // bright yellow
+      EXPECT_EQ(letter.background, 4);   // blue
+    }
+    s.Send(Alt("x"));
+    ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+    s.Send(Text("o"));
+    EXPECT_EQ(s.WaitExit(), 0);
+  }
+}
+
 TEST(ReaderE2eTest, ASignalThatEndsTheReaderGivesTheTerminalBack) {
   const std::string reader = ReaderWithDocument();
   for (int signal : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPROF, SIGRTMIN + 3}) {

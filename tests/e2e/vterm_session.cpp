@@ -184,6 +184,11 @@ int ColourIndex(const VTermColor& colour, bool isForeground) {
   return kRgbColour;
 }
 
+std::uint32_t Rgb(const VTermColor& colour) {
+  if (!VTERM_COLOR_IS_RGB(&colour)) return 0;
+  return static_cast<std::uint32_t>(colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue);
+}
+
 [[noreturn]] void ExecChild(const std::vector<std::string>& argv, const SessionOptions& options) {
   setenv("TERM", options.term.c_str(), 1);
   for (const std::string& name : options.unset)
@@ -346,6 +351,8 @@ Cell VtermSession::CellAt(int row, int column) const {
   }
   out.foreground = ColourIndex(cell.fg, true);
   out.background = ColourIndex(cell.bg, false);
+  out.foregroundRgb = Rgb(cell.fg);
+  out.backgroundRgb = Rgb(cell.bg);
   out.bold = cell.attrs.bold;
   out.blink = cell.attrs.blink;
   out.reverse = cell.attrs.reverse;

@@ -111,6 +111,8 @@ struct Cell {
   std::string text;                 // UTF-8; a blank for an empty cell
   int foreground = kDefaultColour;  // palette index, or one of the constants above
   int background = kDefaultColour;
+  std::uint32_t foregroundRgb = 0;  // 0xRRGGBB of a kRgbColour
+  std::uint32_t backgroundRgb = 0;
   bool bold = false;
   bool blink = false;
   bool reverse = false;
