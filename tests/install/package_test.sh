@@ -78,19 +78,22 @@ dpkg -x "$deb" "$root"
 [[ $("$root/usr/bin/pagirant" --version) == "pagirant (PAGIRANT) $version" ]] || fail "installed --version"
 
 shows() { "${tmux[@]}" capture-pane -p -t run | grep -q "$1"; }
-ended() { [[ $("${tmux[@]}" list-panes -t run -F '#{pane_dead}') == 1 ]]; }
+# The shell in the pane writes the status: tmux may leave an ended program
+# unreaped for a while, with no status to tell.
+ended() { [[ -s "$work/status" ]]; }
 # Runs a reader in the terminal until its first page shows text, then quits it.
 read_and_quit() {
   local program=$1 text=$2
   "${tmux[@]}" kill-session -t run 2>/dev/null || true
-  "${tmux[@]}" new-session -d -x 80 -y 25 -c "$work" -s run "'$program'"
+  rm -f "$work/status"
+  "${tmux[@]}" new-session -d -x 80 -y 25 -c "$work" -s run "'$program'; echo \$? >'$work/status'"
   wait_for "$program: no \"$text\" on its first page" 100 shows "$text"
   "${tmux[@]}" send-keys -t run M-x
   wait_for "$program: no quit dialog" 100 shows "Voulez-vous quitter"
   "${tmux[@]}" send-keys -t run o
   wait_for "$program did not end" 100 ended
   local status
-  status=$("${tmux[@]}" list-panes -t run -F '#{pane_dead_status}')
+  status=$(<"$work/status")
   [[ $status == 0 ]] || fail "$program ended with $status"
 }
 read_and_quit "$root/usr/share/pagirant/pagirant-demo" "Sommaire"
