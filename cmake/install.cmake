@@ -70,10 +70,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hypertext reader for the 80 x 25 text scr
 set(CPACK_PACKAGE_DESCRIPTION "A self-contained hypertext reader with a French interface: a document \
 is appended to a copy of the reader, which shows it in the terminal. With the picture stub, the key \
 check program, the authoring tools and the document writer library.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Staged under DESTDIR with the true prefix, which the demo book names.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -140,7 +140,7 @@ TEST(TexopalToolTest, ExitStatusesAndMessages) {
     EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
     EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.arguments;
   }
-  EXPECT_NE(Texopal("--help").out.find("usage: texopal build SOURCE"), std::string::npos);
+  EXPECT_NE(Texopal("--help").out.find("Usage: texopal build SOURCE"), std::string::npos);
 }
 
 TEST(TexopalToolTest, BuildsAnExecutableCopyAndDumpsItsSource) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every program answers --help and --version as GNU programs do: on standard
 # output, nothing on standard error, status 0 (1 when the output cannot be
-# written). The reader and its document copies take them only as the first
+# written), the version's first line "NAME (PAGIRANT) VERSION". The reader and its document copies take them only as the first
 # argument: after /NB, --help is an ignored argument and the reader starts
 # (here with no terminal, so it says so and ends with 1).
 # usage: options_test.sh VERSION PROGRAM...
@@ -29,8 +29,9 @@ for program in "$@"; do
   "$program" --help >"$work/out"
   head -1 "$work/out" | grep -Eq "^Usage ?: $name( |$)" || fail "$name --help begins: $(head -1 "$work/out")"
   grep -q -- "--version" "$work/out" || fail "$name --help does not name --version"
-  [[ $("$program" --version) == "$name (PAGIRANT) $version" ]] ||
-    fail "$name --version says: $("$program" --version)"
+  "$program" --version >"$work/out"
+  [[ $(head -1 "$work/out") == "$name (PAGIRANT) $version" ]] ||
+    fail "$name --version begins: $(head -1 "$work/out")"
   echo "ok: $name"
 done
 

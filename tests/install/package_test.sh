@@ -3,10 +3,12 @@
 # pagirant_VERSION_ARCH.deb with exactly the expected files and the libraries
 # it links (libsixel, libpng) among its dependencies; unpacked into a scratch
 # root (dpkg -x), the installed reader shows the installed demo in a terminal
-# (tmux, 80 x 25) and quits on Alt-X, O with status 0, mkpicture makes a
-# picture copy of the installed (stripped) picstub, and an author's program
-# built against the installed CMake package (find_package(pagirant)) writes a
-# document behind the installed reader that the reader then shows.
+# (tmux, 80 x 25) and quits on Alt-X, O with status 0 and names the installed
+# picture, the installed texopal builds a book from the installed reader image
+# by itself, mkpicture makes a picture copy of the installed (stripped)
+# picstub, and an author's program built against the installed CMake package
+# (find_package(pagirant)) writes a document behind the installed reader that
+# the reader then shows.
 # usage: package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -44,10 +46,10 @@ deb="$work/package/pagirant_${version}_$(dpkg --print-architecture).deb"
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||' | grep -v '/$' | sort >"$work/files"
 sort >"$work/expected" <<'LIST'
 usr/bin/keycheck
-usr/bin/mkdemo
 usr/bin/mkpicture
 usr/bin/pagirant
 usr/bin/picstub
+usr/bin/texopal
 usr/include/pagirant/authoring/doc_writer.h
 usr/include/pagirant/document/format.h
 usr/lib/cmake/pagirant/pagirantConfig.cmake
@@ -55,14 +57,18 @@ usr/lib/cmake/pagirant/pagirantConfigVersion.cmake
 usr/lib/cmake/pagirant/pagirantTargets-relwithdebinfo.cmake
 usr/lib/cmake/pagirant/pagirantTargets.cmake
 usr/lib/libpagirant_writer.a
+usr/libexec/pagirant/pagirant-reader
 usr/share/doc/pagirant/README.md
+usr/share/doc/pagirant/authoring.md
 usr/share/doc/pagirant/format.md
 usr/share/man/man1/keycheck.1.gz
 usr/share/man/man1/mkpicture.1.gz
 usr/share/man/man1/pagirant.1.gz
 usr/share/man/man1/picstub.1.gz
-usr/share/pagirant/demo_document.cpp
+usr/share/man/man1/texopal.1.gz
+usr/share/pagirant/demo.txo
 usr/share/pagirant/pagirant-demo
+usr/share/pagirant/pagirant-demo-picture
 LIST
 diff -u "$work/expected" "$work/files" || fail "the package's files differ (- expected, + packaged)"
 echo "ok: the package's files"
@@ -99,6 +105,25 @@ read_and_quit() {
 read_and_quit "$root/usr/share/pagirant/pagirant-demo" "Sommaire"
 echo "ok: the installed demo reads and quits with 0"
 
+# The installed demo's script page starts the installed picture, by the path
+# it has once the package is installed.
+"$root/usr/bin/texopal" dump "$root/usr/share/pagirant/pagirant-demo" >"$work/demo.txo" ||
+  fail "texopal cannot dump the installed demo"
+grep -qx "/usr/share/pagirant/pagirant-demo-picture" "$work/demo.txo" ||
+  fail "the installed demo does not start /usr/share/pagirant/pagirant-demo-picture"
+PICSTUB_PNG="$work/demo.png" "$root/usr/share/pagirant/pagirant-demo-picture" ||
+  fail "the installed demo picture did not write its PNG"
+echo "ok: the installed demo names the installed picture, which shows"
+
+# The installed texopal finds the installed reader image by itself.
+printf ':: Sommaire\nLe sommaire.\n:: Introduction\nUn livre de texopal.\n' >"$work/livre.txo"
+(cd "$work" && "$root/usr/bin/texopal" build livre.txo -o livre) ||
+  fail "the installed texopal does not build without --reader"
+cmp -n "$(stat -c %s "$root/usr/libexec/pagirant/pagirant-reader")" "$work/livre" \
+  "$root/usr/libexec/pagirant/pagirant-reader" || fail "the book is not a copy of the installed reader"
+read_and_quit "$work/livre" "Un livre de texopal."
+echo "ok: the installed texopal builds a book from the installed reader"
+
 # The packaged (stripped) picstub still takes a picture.
 convert -size 320x200 gradient:red-blue -type Palette -colors 200 "PCX:$work/picture.pcx"
 "$root/usr/bin/mkpicture" "$work/picture.pcx" "$root/usr/bin/picstub" "$work/picture" ||
@@ -107,6 +132,20 @@ PICSTUB_PNG="$work/picture.png" "$work/picture" || fail "the picture copy did no
 [[ $(head -c 8 "$work/picture.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
   fail "no PNG from the picture copy"
 echo "ok: mkpicture makes a picture copy of the installed picstub"
+
+# cmake --install under another prefix and DESTDIR: the same layout there,
+# and the demo names its picture under that prefix.
+DESTDIR="$work/staged" cmake --install "$build" --prefix /opt/pagirant >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install"; }
+staged="$work/staged/opt/pagirant"
+for file in bin/texopal bin/pagirant libexec/pagirant/pagirant-reader share/man/man1/texopal.1.gz \
+  share/pagirant/pagirant-demo include/pagirant/authoring/doc_writer.h; do
+  [[ -f "$staged/$file" ]] || fail "cmake --install put no $file under the prefix"
+done
+"$staged/bin/texopal" dump "$staged/share/pagirant/pagirant-demo" >"$work/staged-demo.txo"
+grep -qx "/opt/pagirant/share/pagirant/pagirant-demo-picture" "$work/staged-demo.txo" ||
+  fail "the demo installed under /opt/pagirant does not name its picture there"
+echo "ok: cmake --install under DESTDIR and another prefix"
 
 # An author's program, built against the installed package only.
 mkdir -p "$work/author"
