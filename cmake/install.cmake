@@ -12,19 +12,23 @@ install(TARGETS pagirant keycheck picstub mkpicture texopal RUNTIME DESTINATION 
 # The stripped reader texopal makes its books from, where it looks for it
 # (src/authoring). It is stripped already: strip must not touch a book.
 get_directory_property(PAGIRANT_READER_IMAGE DIRECTORY src/authoring DEFINITION PAGIRANT_READER_IMAGE)
-get_directory_property(PAGIRANT_DEMO_PICTURE DIRECTORY src/authoring DEFINITION DEMO_PICTURE)
+get_directory_property(PAGIRANT_DEMO_PCX DIRECTORY src/authoring DEFINITION DEMO_PCX)
 install(PROGRAMS ${PAGIRANT_READER_IMAGE} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pagirant)
 
-# The demo: its source, its picture (a copy of picstub) and the book. The
-# book is compiled again as it is installed, so that its script page names
-# the picture where it is installed (under the prefix, DESTDIR aside).
+# The demo: its source, its picture (a copy of the installed picstub, so
+# stripped as it is) and the book, compiled again as it is installed so that
+# its script page names the picture where it is installed (DESTDIR aside).
 install(FILES ${PROJECT_SOURCE_DIR}/demo/demo.txo DESTINATION ${PAGIRANT_DATADIR})
-install(PROGRAMS ${PAGIRANT_DEMO_PICTURE} DESTINATION ${PAGIRANT_DATADIR})
 install(CODE "
   set(datadir \"\${CMAKE_INSTALL_PREFIX}/${PAGIRANT_DATADIR}\")
-  message(STATUS \"Building: \$ENV{DESTDIR}\${datadir}/pagirant-demo\")
+  set(staged \"\$ENV{DESTDIR}\${datadir}\")
+  message(STATUS \"Installing: \${staged}/pagirant-demo-picture, pagirant-demo\")
+  execute_process(COMMAND $<TARGET_FILE:mkpicture> ${PAGIRANT_DEMO_PCX}
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/picstub\"
+      \${staged}/pagirant-demo-picture
+    COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND $<TARGET_FILE:texopal> build ${PROJECT_SOURCE_DIR}/demo/demo.txo
-      -o \$ENV{DESTDIR}\${datadir}/pagirant-demo --reader ${PAGIRANT_READER_IMAGE}
+      -o \${staged}/pagirant-demo --reader ${PAGIRANT_READER_IMAGE}
       -D picture=\${datadir}/pagirant-demo-picture
     COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/format.md
