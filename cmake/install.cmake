@@ -5,7 +5,7 @@ include(CMakePackageConfigHelpers)
 
 set(PAGIRANT_DATADIR ${CMAKE_INSTALL_DATADIR}/pagirant)
 set(PAGIRANT_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/pagirant)
-set(PAGIRANT_PAGES pagirant picstub mkpicture keycheck texopal)
+set(PAGIRANT_PAGES pagirant picstub keycheck texopal)
 
 install(TARGETS pagirant keycheck picstub mkpicture texopal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -47,7 +47,11 @@ foreach(page ${PAGIRANT_PAGES})
   list(APPEND PAGIRANT_COMPRESSED_PAGES ${compressed})
 endforeach()
 add_custom_target(pagirant_man ALL DEPENDS ${PAGIRANT_COMPRESSED_PAGES})
-install(FILES ${PAGIRANT_COMPRESSED_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# mkpicture is told of in picstub's page.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
+file(CREATE_LINK picstub.1.gz ${CMAKE_BINARY_DIR}/man/mkpicture.1.gz SYMBOLIC)
+install(FILES ${PAGIRANT_COMPRESSED_PAGES} ${CMAKE_BINARY_DIR}/man/mkpicture.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The writer library, its headers (under include/pagirant, as the build tree
 # has them under src) and its CMake package.

@@ -5,12 +5,6 @@
 set -euo pipefail
 for page in "$@"; do
   name=$(basename "$page" .1)
-  if grep -q '^\.so ' "$page"; then
-    target="$(dirname "$page")/$(basename "$(sed -n 's/^\.so //p' "$page")")"
-    [[ -f $target ]] || { echo "FAIL: $name sources a missing $target"; exit 1; }
-    echo "ok: $name (the page of $(basename "$target" .1))"
-    continue
-  fi
   report=$(mandoc -T lint -W warning "$page" 2>&1) || true
   [[ -z $report ]] || { echo "FAIL: mandoc on $name:"; echo "$report"; exit 1; }
   report=$(groff -man -ww -z "$page" 2>&1) || true

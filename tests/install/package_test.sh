@@ -82,6 +82,8 @@ echo "ok: Depends: $depends"
 root="$work/root"
 dpkg -x "$deb" "$root"
 [[ $("$root/usr/bin/pagirant" --version) == "pagirant (PAGIRANT) $version" ]] || fail "installed --version"
+[[ $(readlink "$root/usr/share/man/man1/mkpicture.1.gz") == picstub.1.gz ]] ||
+  fail "mkpicture's manual page is not picstub's"
 
 shows() { "${tmux[@]}" capture-pane -p -t run | grep -q "$1"; }
 # The shell in the pane writes the status: tmux may leave an ended program
