@@ -9,8 +9,8 @@ set(PAGIRANT_PAGES pagirant picstub keycheck texopal)
 
 install(TARGETS pagirant keycheck picstub mkpicture texopal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The stripped reader texopal makes its books from, where it looks for it
-# (src/authoring). It is stripped already: strip must not touch a book.
+# The stripped reader texopal makes its books from, where the installed
+# texopal looks for it (src/authoring gives it the path from bin/).
 get_directory_property(PAGIRANT_READER_IMAGE DIRECTORY src/authoring DEFINITION PAGIRANT_READER_IMAGE)
 get_directory_property(PAGIRANT_DEMO_PCX DIRECTORY src/authoring DEFINITION DEMO_PCX)
 install(PROGRAMS ${PAGIRANT_READER_IMAGE} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pagirant)
