@@ -281,8 +281,11 @@ void SetWindow() {
   Qvideo::SetCursor(view.left, view.top);
 }
 
-// The start line asked for is past the end: the first line is on top.
+// The start line asked for is past the end: the first line is on top. A
+// script page's start line is where its script resumes, which can be past
+// its last line (the script then has nothing left to run).
 void SettleTopLine() {
+  if (chapter.kind == DocFormat::kScriptChapter) return;
   if (lineStore.topNode == lineStore.first && lineStore.first != nullptr) {
     lineStore.topLine = lineStore.currentLineNo;
   }

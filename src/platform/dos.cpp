@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 
@@ -105,6 +106,70 @@ Result<std::uint16_t> Truncate(int fd) {
 }
 
 void DoNothing(int) {}
+
+// Why a program could not be loaded, as DOS function 4Bh says it.
+Error LoadError(int e) {
+  switch (e) {
+    case ENOENT:
+      return Error::kFileNotFound;
+    case ENOTDIR:
+      return Error::kPathNotFound;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+      return Error::kNotEnoughMemory;
+    case ENOEXEC:
+    case ELIBBAD:
+    case ETXTBSY:
+      return Error::kBadFormat;
+    default:
+      return Error::kAccessDenied;
+  }
+}
+
+// DOS function 4Dh: the termination type in the high byte, the exit code in
+// the low one. A child a signal ended counts as ended by Ctrl-C (type 1),
+// with the signal for its code.
+std::uint16_t TerminationWord(int status) {
+  constexpr std::uint16_t kEndedByBreak = 0x100;
+  if (WIFSIGNALED(status)) {
+    return static_cast<std::uint16_t>(kEndedByBreak | (WTERMSIG(status) & 0xFF));
+  }
+  return static_cast<std::uint16_t>(WEXITSTATUS(status) & 0xFF);
+}
+
+// The child starts with every signal at its default and none blocked,
+// whatever the reader does with them.
+struct ChildAttributes {
+  posix_spawnattr_t spawn{};
+  ChildAttributes() {
+    ::posix_spawnattr_init(&spawn);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&spawn, &all);
+    ::posix_spawnattr_setsigmask(&spawn, &none);
+    ::posix_spawnattr_setflags(&spawn, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~ChildAttributes() { ::posix_spawnattr_destroy(&spawn); }
+  ChildAttributes(const ChildAttributes&) = delete;
+  ChildAttributes& operator=(const ChildAttributes&) = delete;
+};
+
+// While the child has the terminal in its normal mode, Ctrl-\ is the
+// child's: the reader ignores SIGQUIT as it always ignores SIGINT.
+struct QuitIgnored {
+  struct sigaction saved {};
+  QuitIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGQUIT, &ignore, &saved);
+  }
+  ~QuitIgnored() { ::sigaction(SIGQUIT, &saved, nullptr); }
+  QuitIgnored(const QuitIgnored&) = delete;
+  QuitIgnored& operator=(const QuitIgnored&) = delete;
+};
 
 }  // namespace
 
@@ -229,7 +294,7 @@ Error Delete(std::string_view path) {
 }
 
 Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::string>& arguments) {
-  const std::string path(program);
+  const std::string path = HostName(program);
   std::vector<std::string> words{path};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -237,18 +302,20 @@ Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::s
     argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  ChildAttributes attributes;
   host().LeaveScreen();
   pid_t child = 0;
-  const int failed = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int failed =
+      ::posix_spawn(&child, path.c_str(), nullptr, &attributes.spawn, argv.data(), environ);
   int status = 0;
   if (failed == 0) {
+    const QuitIgnored quitIgnored;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
   host().RetakeScreen();
-  if (failed != 0) return {0, failed == ENOENT ? Error::kFileNotFound : Error::kBadFormat};
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0x100 | WTERMSIG(status);
-  return {static_cast<std::uint16_t>(code), Error::kNone};
+  if (failed != 0) return {0, LoadError(failed)};
+  return {TerminationWord(status), Error::kNone};
 }
 
 void* AllocateMemory(std::size_t bytes) {

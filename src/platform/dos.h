@@ -71,8 +71,12 @@ Error Delete(std::string_view path);
 // Closes every file still open (the run time's exit procedure).
 void CloseAll();
 
-// 4Bh/00h: runs a program with a command tail and waits for it; the value is
-// its return code (4Dh). The terminal is handed to the child meanwhile.
+// 4Bh/00h: runs a program (a DOS name, matched to the host's files as Open
+// does) with these arguments and waits for it. The error says why it could not
+// be loaded; else the value is its termination word (4Dh): the termination
+// type in the high byte (1 for a child a signal ended, with the signal for
+// its code), the exit code in the low one. The child has the terminal in its
+// normal mode meanwhile, and every signal at its default.
 Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::string>& arguments);
 
 // 48h and 49h: a block of memory, its pages made resident at once (one call

@@ -120,9 +120,13 @@ class Host {
   // deadline (on NowNs's clock) passes; with no deadline it waits for input
   // alone, and then takes even input held back for an earlier one's read.
   virtual void Wait(std::optional<std::uint64_t> deadlineNs) = 0;
-  // Hands the terminal to a child program, and takes it back afterwards.
+  // Hands the terminal to a child program in its normal mode, and takes it
+  // back afterwards without wiping what the child left on it: from then on
+  // only what the machine changes is drawn over it...
   virtual void LeaveScreen() = 0;
   virtual void RetakeScreen() = 0;
+  // ... until this: the next frame draws the whole screen again.
+  virtual void RepaintScreen() = 0;
   // Ends the program with this exit code; keepScreen leaves the last screen
   // visible to the user after the end.
   [[noreturn]] virtual void Exit(int code, bool keepScreen) = 0;

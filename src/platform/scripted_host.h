@@ -79,9 +79,12 @@ class ScriptedHost final : public Host {
   void Wait(std::optional<std::uint64_t> deadlineNs) override;
   void LeaveScreen() override { ++screenLeaves_; }
   void RetakeScreen() override { ++screenRetakes_; }
+  void RepaintScreen() override { ++repaints_; }
   [[noreturn]] void Exit(int code, bool keepScreen) override;
 
   int ScreenLeaves() const { return screenLeaves_; }
+  int ScreenRetakes() const { return screenRetakes_; }
+  int Repaints() const { return repaints_; }
   // How many times the program gave the processor back (waits of any kind).
   std::uint64_t Waits() const { return waits_; }
   void AdvanceClock(std::uint64_t ns) { clockNs_ += ns; }
@@ -110,6 +113,7 @@ class ScriptedHost final : public Host {
   std::uint64_t waits_ = 0;
   int screenLeaves_ = 0;
   int screenRetakes_ = 0;
+  int repaints_ = 0;
 
   std::thread thread_;
   std::mutex mutex_;

@@ -224,14 +224,20 @@ void TerminalHost::Wait(std::optional<std::uint64_t> deadlineNs) {
 
 void TerminalHost::LeaveScreen() {
   Present();
-  tty::Release();
+  const VideoState& video = pc().video;
+  tty::Lend(video.cursorRow, video.cursorColumn);  // where a DOS program would write
 }
 
 void TerminalHost::RetakeScreen() {
-  tty::Take();
-  Redraw();
+  tty::TakeBack();
+  presenter_.ResumeAfterChild();
+  shown_.reset();
   CheckSize();
   Present();
+}
+
+void TerminalHost::RepaintScreen() {
+  Redraw();
 }
 
 void TerminalHost::Exit(int code, bool keepScreen) {

@@ -24,6 +24,7 @@ class TerminalHost final : public Host {
   void Wait(std::optional<std::uint64_t> deadlineNs) override;
   void LeaveScreen() override;
   void RetakeScreen() override;
+  void RepaintScreen() override;
   [[noreturn]] void Exit(int code, bool keepScreen) override;
 
  private:

@@ -217,7 +217,7 @@ std::string Presenter::Present(const Frame& frame) {
   if (!valid_ || frame.mono != mono_) {
     mono_ = frame.mono;
     Clear(target, out);
-  } else if (target != screen_) {
+  } else if (target != screen_ && !guessing_) {
     // Scrolling pays only when it saves more than it costs: try it and see.
     const Scroll scroll = BestScroll(target);
     if (scroll.gain >= kMinScrollGain) {
@@ -380,7 +380,8 @@ void Presenter::Put(int row, int column, std::uint16_t cell, std::string& out) {
 
 void Presenter::MoveTo(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
-  if (row == row_ && column_ >= 0 && column > column_ && column - column_ <= kBridge) {
+  if (!guessing_ && row == row_ && column_ >= 0 && column > column_ &&
+      column - column_ <= kBridge) {
     bool alike = true;
     for (int c = column_; c < column; ++c)
       alike &= Shows(screen_[At(row, c)]);
@@ -430,6 +431,15 @@ void Presenter::PlaceCursor(const Frame& frame, std::string& out) {
     out += "\x1b[?25h";
     style_ = frame.cursor;
   }
+}
+
+void Presenter::ResumeAfterChild() {
+  row_ = column_ = -1;
+  attribute_ = -1;
+  regionTop_ = 0;  // the terminal was taken back with no region
+  regionBottom_ = kRows - 1;
+  style_ = CursorStyle::kHidden;
+  guessing_ = true;
 }
 
 std::string KeptRows(const Frame& frame, Palette palette) {

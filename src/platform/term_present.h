@@ -49,7 +49,16 @@ class Presenter {
   std::string Present(const Frame& frame);
   Palette palette() const { return palette_; }
   // Forgets what the terminal shows; the next frame is drawn whole.
-  void Invalidate() { valid_ = false; }
+  void Invalidate() {
+    valid_ = false;
+    guessing_ = false;
+  }
+  // A child had the terminal: its cursor, colours and region are unknown and
+  // its cells may hold what the child wrote. Changed cells are still drawn
+  // over what the terminal showed before, but nothing is drawn on the guess
+  // that a cell still shows it (no scrolling, no cursor moves by rewriting
+  // cells), so the rest of what the child left stays until Invalidate.
+  void ResumeAfterChild();
 
  private:
   struct Scroll {
@@ -84,6 +93,7 @@ class Presenter {
   int attribute_ = -1;          // the terminal's current attribute; -1 when unknown
   int regionTop_ = 0, regionBottom_ = kRows - 1;  // the terminal's scrolling region
   CursorStyle style_ = CursorStyle::kUnknown;
+  bool guessing_ = false;  // since a child had the terminal
 };
 
 // The frame's rows from the first to the last that shows something, for the

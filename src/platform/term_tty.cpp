@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
 namespace platform::term::tty {
 namespace {
@@ -18,6 +19,17 @@ constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kLeaveScreen[] =
     "\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+// A child gets the terminal as a shell leaves it: no scrolling region, plain
+// colours, no mouse reports, the cursor on and autowrap; the alternate screen
+// stays, so what the child writes shows over the reader's screen.
+constexpr char kLendScreen[] =
+    "\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h";
+// After it, the alternate screen again in the mode that does not clear it
+// (1049 would), whether or not the child left it.
+constexpr char kTakeBackScreen[] = "\x1b[?1047h\x1b[r\x1b[0m\x1b[?7l\x1b[?25l";
+// The end of the process while a child has the terminal.
+constexpr char kLeaveLentScreen[] = "\x1b[0m\x1b[?1049l";
 
 constexpr char kProcessTerminal[] = "/dev/tty";
 
@@ -34,7 +46,8 @@ constexpr std::array kFatalSignals = {
 // Shared with the signal handlers, so plain and async-signal-safe to read.
 termios saved{};
 bool haveSaved = false;
-volatile std::sig_atomic_t taken = 0;
+enum Holding : int { kReleased, kTaken, kLent };
+volatile std::sig_atomic_t holding = kReleased;
 std::array<int, 2> wakePipe = {-1, -1};
 
 // Only async-signal-safe calls from here to RestoreNow.
@@ -67,21 +80,32 @@ termios RawMode() {
   return raw;
 }
 
+void SetRawMode() {
+  if (!haveSaved) return;
+  const termios raw = RawMode();
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+}
+
+void SetSavedMode() {
+  if (haveSaved) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+}
+
 void TakeNow() {
-  if (haveSaved) {
-    const termios raw = RawMode();
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-  }
+  SetRawMode();
   WriteLiteral(kEnterScreen);
   WriteLiteral(kMouseOn);
-  taken = 1;
+  holding = kTaken;
 }
 
 void RestoreNow() {
-  if (!taken) return;
-  taken = 0;
-  WriteLiteral(kLeaveScreen);
-  if (haveSaved) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+  const int was = holding;
+  holding = kReleased;
+  if (was == kTaken) {
+    WriteLiteral(kLeaveScreen);
+    SetSavedMode();
+  } else if (was == kLent) {
+    WriteLiteral(kLeaveLentScreen);
+  }
 }
 
 void Wake(char reason) {
@@ -98,8 +122,9 @@ void OnFatalSignal(int signal) {
 }
 
 void OnStop(int signal) {
-  const bool wasTaken = taken;
-  RestoreNow();
+  // While a child has the terminal, it is the child's to give back.
+  const bool wasTaken = holding == kTaken;
+  if (wasTaken) RestoreNow();
   std::signal(signal, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -178,6 +203,22 @@ void Take() {
 }
 void Release() {
   RestoreNow();
+}
+
+void Lend(int row, int column) {
+  if (holding != kTaken) return;
+  WriteLiteral(kLendScreen);
+  Write("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
+  SetSavedMode();
+  holding = kLent;
+}
+
+void TakeBack() {
+  if (holding != kLent) return;
+  SetRawMode();
+  WriteLiteral(kTakeBackScreen);
+  WriteLiteral(kMouseOn);
+  holding = kTaken;
 }
 
 std::optional<Size> CurrentSize() {

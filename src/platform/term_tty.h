@@ -30,6 +30,13 @@ void Install();
 void Take();
 // Gives the terminal back as it was; harmless when not taken.
 void Release();
+// Hands the taken terminal to a child in its normal mode (the saved line
+// mode, the cursor on at this 0-based cell, no mouse reports), keeping the
+// alternate screen and what it shows.
+void Lend(int row, int column);
+// Takes a lent terminal back (raw mode, the alternate screen, the cursor off,
+// mouse reports) without clearing what the child left.
+void TakeBack();
 
 std::optional<Size> CurrentSize();
 // Readable when a signal has something to say; TakeWakeReasons empties it.

@@ -1,10 +1,396 @@
 #include "script/language.h"
 
-namespace Language {
+#include <array>
+#include <cstdio>
+#include <utility>
 
-// The interpreter comes with the page-script module; until then a script ends at once.
+#include "console/fonction.h"
+#include "console/grafik.h"
+#include "console/qvideo.h"
+#include "console/souris.h"
+#include "document/directory.h"
+#include "document/memv_vars.h"
+#include "document/virtual.h"
+#include "script/analexi.h"
+#include "script/fndisque.h"
+#include "viewer/memv_more.h"
+
+namespace Language {
+namespace {
+
+using ANALLEXI::Numbers;
+using MemvVars::lineStore;
+
+constexpr std::uint16_t kLastRow = 25, kLastColumn = 80, kLastAttribute = 255;
+constexpr std::uint16_t kMostTicks = 500;
+constexpr std::size_t kTextRoom = 80;  // ECRIT writes at most a row's worth
+constexpr std::size_t kDestinationRoom = 65;
+constexpr std::string_view kOn = "ON";
+// The pointer's place when SOURIS ON shows it.
+constexpr std::int16_t kPointerX = 80, kPointerY = 200;
+
+// The error boxes.
+constexpr int kBoxColumn = 10, kBoxWidth = 60, kBoxTextColumn = 12;
+constexpr int kErrorRow = 11, kErrorHeight = 4, kDosErrorHeight = 3;
+constexpr int kHeadingRow = 12, kDetailRow = 13;
+constexpr int kLineBoxRow = 16, kLineBoxHeight = 3, kLineRow = 17;
+constexpr std::size_t kLineShown = 58;
+constexpr int kSyntaxNumberColumn = 39, kDosNumberColumn = 38, kDosCodeColumn = 23;
+constexpr std::uint8_t kBright = 0x7F, kInside = 0x70, kHeadingAttr = 0x7C;
+constexpr int kBoxStyle = 1, kBoxShadow = 1;
+constexpr std::string_view kSyntaxHeading =
+    "Erreur de syntaxe en ligne ...... du script de cet page.";
+constexpr std::string_view kDosHeading = "Erreur Dos ..... en ligne ...... du script de cet page.";
+constexpr std::array<std::string_view, 5> kDetails = {
+    "Valeur(s) Hors-Limites autoris\x82"
+    "es",
+    "Nombre de Param\x8Atres incorrect",
+    "Programme Externe non-trouv\x82 !",
+    "Erreur de syntaxe",
+    "Chapitre \x85 appeler non pr\x82"
+    "cis\x82 !",
+};
+constexpr int kLineNumberWidth = 6, kDosCodeWidth = 5;
+
+constexpr char kInterpreterMark = '*';
+constexpr char kBlank = ' ';
+constexpr std::string_view kInterpreterVariable = "COMSPEC";
+constexpr std::string_view kPathVariable = "PATH";
+constexpr std::string_view kRunCommand = "/C ";
+
+// The state of one run.
+struct Run {
+  const MemvVars::LineNode* line = nullptr;
+  std::uint32_t number = 0;
+  LineBuffer stored;  // the line as written, cut to the buffer
+  bool breakEnabled = false;
+  std::int32_t result = kScriptEnded;
+};
+Run run;
+
+// Set by IMPRIME: the next run of this page first asks whether that print
+// failed. A print the user started elsewhere leaves scripts alone.
+bool printRequested = false;
+// Programs wrote on the terminal since the screen was last shown whole.
+bool programOutputShown = false;
+
+bool IsOn(LineBuffer rest) {
+  ANALLEXI::StripLeadingBlanks(rest);
+  return rest.view().starts_with(kOn);
+}
+
+// ParseNumbers of count numbers; FALSE after showing error 4.
+bool ReadNumbers(LineBuffer& rest, std::size_t count) {
+  if (ANALLEXI::ParseNumbers(rest, count) != count) {
+    ScriptError(kBadNumber);
+    return false;
+  }
+  return true;
+}
+
+// Each check is a number slot and its range; FALSE after showing error 1.
+struct Range {
+  std::size_t slot;
+  std::uint16_t lowest, highest;
+};
+
+template <std::size_t N>
+bool InRange(const std::array<Range, N>& ranges) {
+  for (const Range& r : ranges) {
+    if (Numbers[r.slot] < r.lowest || Numbers[r.slot] > r.highest) {
+      ScriptError(kOutOfRange);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::uint8_t Byte(std::uint16_t value) {
+  return static_cast<std::uint8_t>(value);
+}
+
+void Pause(LineBuffer&) {
+  Fonction::WaitKeyOrClick();
+  Fonction::FlushKeyboard();
+}
+
+void ClearScreen(LineBuffer& rest) {
+  if (!ReadNumbers(rest, 1)) return;
+  if (Numbers[1] <= kLastAttribute) Qvideo::ClearScreen(Byte(Numbers[1]));
+}
+
+void Write(LineBuffer& rest) {
+  if (!ReadNumbers(rest, 3)) return;
+  if (!InRange(std::array<Range, 3>{{{1, 1, kLastRow}, {2, 1, kLastColumn}, {3, 0, 255}}})) return;
+  const std::size_t t = ANALLEXI::StripLeadingBlanks(rest);
+  if (t == 0) {
+    ScriptError(kNoText);
+    return;
+  }
+  // The same characters as the rest of the upper-cased copy, in their case.
+  const std::string_view stored = run.stored.view();
+  LineBuffer text(stored.substr(stored.size() - std::min(t, stored.size())));
+  ANALLEXI::ExpandRuns(text);
+  text.truncate(kTextRoom);
+  Grafik::WriteString(text, Numbers[1], Numbers[2], Byte(Numbers[3]));
+}
+
+void Frame(LineBuffer& rest) {
+  if (!ReadNumbers(rest, 9)) return;
+  // Style and shadow go unchecked: the frame draws nothing it cannot place.
+  if (!InRange(std::array<Range, 7>{{{1, 1, kLastRow},
+                                     {2, 1, kLastColumn},
+                                     {3, 1, kLastRow},
+                                     {4, 1, kLastColumn},
+                                     {5, 0, 255},
+                                     {6, 0, 255},
+                                     {7, 0, 255}}})) {
+    return;
+  }
+  Grafik::DrawFrame(Numbers[1], Numbers[2], Numbers[3], Numbers[4], Byte(Numbers[5]),
+                    Byte(Numbers[6]), Byte(Numbers[7]), Numbers[8], Numbers[9]);
+}
+
+void Wait(LineBuffer& rest) {
+  if (!ReadNumbers(rest, 1)) return;
+  if (!InRange(std::array<Range, 1>{{{1, 0, kMostTicks}}})) return;
+  Fonction::Pause(Numbers[1]);
+}
+
+void Scroll(LineBuffer& rest) {
+  if (!ReadNumbers(rest, 6)) return;
+  if (!InRange(std::array<Range, 5>{{{1, 1, kLastRow},
+                                     {2, 1, kLastColumn},
+                                     {3, 0, kLastRow},
+                                     {4, 0, kLastColumn},
+                                     {5, 0, kLastRow}}})) {
+    return;
+  }
+  const int height = Numbers[3], width = Numbers[4];
+  if (height == 0 || width == 0) return;                    // an empty window holds nothing to move
+  const int lines = Numbers[5] >= height ? 0 : Numbers[5];  // 0 blanks the window
+  if (Numbers[6] == 0) {
+    Qvideo::ScrollUp(lines, width, height, Numbers[2], Numbers[1]);
+  } else {
+    Qvideo::ScrollDown(lines, width, height, Numbers[2], Numbers[1]);
+  }
+}
+
+void Mouse(LineBuffer& rest) {
+  if (!IsOn(rest)) {
+    SOURIS::SetPointerVisible(false);
+    return;
+  }
+  if (!SOURIS::MousePresent) return;
+  SOURIS::SetMousePosition(kPointerX, kPointerY);
+  SOURIS::SetPointerVisible(true);
+}
+
+void Break(LineBuffer& rest) {
+  run.breakEnabled = IsOn(rest);
+}
+
+void Print(LineBuffer&) {
+  if (!ChapterCommand(std::string_view("IMPRIME").size())) return;
+  MemvVars::printAborted = false;
+  printRequested = true;
+  run.result = kScriptPrint;
+}
+
+void Button(LineBuffer&) {
+  if (ChapterCommand(std::string_view("BOUTON").size())) run.result = kScriptButton;
+}
+
+void Load(LineBuffer&) {
+  if (ChapterCommand(std::string_view("CHARGE").size())) run.result = kScriptLoad;
+}
+
+void Destination(LineBuffer& rest) {
+  ANALLEXI::StripLeadingBlanks(rest);
+  MemvVars::printerDestination = rest.view().substr(0, kDestinationRoom);
+}
+
+void Screen(LineBuffer& rest) {
+  MemvVars::screenOn = IsOn(rest);
+}
+
+struct Command {
+  std::string_view keyword;
+  void (*effect)(LineBuffer& rest);
+};
+
+// Tried in this order; the first keyword the line starts with wins.
+constexpr std::array<Command, 13> kCommands = {{
+    {"PAUSE", Pause},
+    {"CLS", ClearScreen},
+    {"ECRIT", Write},
+    {"CADRE", Frame},
+    {"TEMPO", Wait},
+    {"SCROLL", Scroll},
+    {"SOURIS", Mouse},
+    {"BREAK", Break},
+    {"IMPRIME", Print},
+    {"BOUTON", Button},
+    {"CHARGE", Load},
+    {"DESTPRN", Destination},
+    {"ECRAN", Screen},
+}};
+
+void RunLine() {
+  LineBuffer buffer = run.stored;
+  Fonction::UpperCase(buffer);
+  if (ANALLEXI::StripLeadingBlanks(buffer) == 0) return;
+  for (const Command& command : kCommands) {
+    if (buffer.view().starts_with(command.keyword)) {
+      LineBuffer rest(buffer.view().substr(command.keyword.size()));
+      command.effect(rest);
+      return;
+    }
+  }
+  RunExternal();
+}
+
+// A final line, and a line after which only the final one comes, end the run.
+bool IsLast(const MemvVars::LineNode* line) {
+  return line == nullptr || line == lineStore.last;
+}
+
+// Passes over the lines before the resume point; FALSE when nothing is left.
+bool SkipToResumePoint() {
+  const std::uint32_t skip = lineStore.topLine > 0 ? lineStore.topLine - 1 : 0;
+  for (std::uint32_t k = 0; k < skip; ++k) {
+    if (IsLast(run.line)) return false;
+    run.line = run.line->next;
+    ++run.number;
+  }
+  return !IsLast(run.line);
+}
+
+void WriteNumber(std::uint32_t value, int width, int row, int column) {
+  std::array<char, 16> digits{};
+  std::snprintf(digits.data(), digits.size(), "%*u", width, static_cast<unsigned>(value));
+  MemvVars::numberText = digits.data();
+  Grafik::WriteString(MemvVars::numberText, row, column, kBright);
+}
+
+void ErrorFrame(int row, int height) {
+  Grafik::DrawFrame(row, kBoxColumn, height, kBoxWidth, kBright, kInside, kInside, kBoxStyle,
+                    kBoxShadow);
+}
+
+}  // namespace
+
 std::int32_t RunScript() {
-  return kScriptEnded;
+  run = Run{};
+  Fonction::FlushKeyboard();
+  if (std::exchange(printRequested, false) && MemvVars::printAborted) {
+    MemvVars::printAborted = false;  // the print this page asked for failed
+    return kScriptEnded;
+  }
+  run.line = lineStore.first;
+  if (run.line == nullptr || !SkipToResumePoint()) return kScriptEnded;
+  MemvMore::PushCursor();
+  while (!IsLast(run.line)) {
+    ++run.number;
+    run.stored = Virtual::StoredText(*run.line);
+    RunLine();
+    if (run.result != kScriptEnded) break;
+    if (run.breakEnabled && Fonction::KeyPressed()) {
+      Fonction::FlushKeyboard();
+      break;
+    }
+    run.line = run.line->next;
+  }
+  MemvMore::PopCursor();
+  // The script page is left for good: the page to come is shown whole,
+  // over what programs wrote.
+  const bool pageLeft = run.result == kScriptEnded || run.result == kScriptButton;
+  if (pageLeft && std::exchange(programOutputShown, false)) Loader::ShowScreenWhole();
+  return run.result;
+}
+
+void ScriptError(int code) {
+  ErrorFrame(kErrorRow, kErrorHeight);
+  Grafik::WriteString(kSyntaxHeading, kHeadingRow, kBoxTextColumn, kHeadingAttr);
+  WriteNumber(run.number, kLineNumberWidth, kHeadingRow, kSyntaxNumberColumn);
+  if (code >= kOutOfRange && code <= kNoChapterName) {
+    Grafik::WriteString(kDetails[static_cast<std::size_t>(code - 1)], kDetailRow, kBoxTextColumn,
+                        kBright);
+  }
+  ErrorFrame(kLineBoxRow, kLineBoxHeight);
+  Grafik::WriteString(run.stored.view().substr(0, kLineShown), kLineRow, kBoxTextColumn, kBright);
+  Fonction::WaitKeyOrClick();
+}
+
+bool ChapterCommand(std::size_t keywordLength) {
+  // The page resumes on the next line, whichever line this is.
+  lineStore.topLine = run.number + 1;
+  LineBuffer name = run.stored;
+  ANALLEXI::StripLeadingBlanks(name);
+  name = name.view().substr(std::min(keywordLength, name.size()));
+  ANALLEXI::StripLeadingBlanks(name);
+  ANALLEXI::ExpandRuns(name);
+  if (name.empty()) {
+    ScriptError(kNoChapterName);
+    return false;
+  }
+  lineStore.targetName = name.view().substr(0, MemvVars::kNameLength);
+  return Document::FindChapter(lineStore.targetName, true, lineStore.chapterRef);
+}
+
+void RunExternal() {
+  MemvVars::textBuffer.clear();
+  LineBuffer line = run.stored;
+  ANALLEXI::ExpandRuns(line);
+  ANALLEXI::StripLeadingBlanks(line);
+  MemvVars::textBuffer = line.view();
+  const bool interpreter = line[0] == kInterpreterMark;
+  const std::string_view text = line.view();
+  const std::size_t blank = text.find(kBlank);
+  CommandTail tail;
+  LineBuffer word = text.substr(0, blank);
+  if (blank != std::string_view::npos) {
+    tail.push_back(kBlank);
+    tail.append(interpreter ? text.substr(1) : text.substr(blank + 1));
+  }
+  if (interpreter) {
+    LineBuffer program = FNDISQUE::EnvironmentValue(kInterpreterVariable);
+    if (program.empty()) program = Loader::kHostInterpreter;
+    if (!tail.empty()) {
+      const CommandTail command = tail;
+      tail = kRunCommand;
+      tail.append(command);
+    }
+    RunProgram(program, tail, Loader::TailFor::kInterpreter);
+    return;
+  }
+  FNDISQUE::FoundPath path;
+  if (FNDISQUE::FileExists(word)) {
+    RunProgram(word, tail, Loader::TailFor::kProgram);
+  } else if (FNDISQUE::SearchPath(word, kPathVariable, path)) {
+    RunProgram(path, tail, Loader::TailFor::kProgram);
+  } else {
+    ScriptError(kProgramNotFound);
+  }
+}
+
+void RunProgram(std::string_view program, std::string_view tail, Loader::TailFor tailFor) {
+  const std::uint16_t status = Loader::Execute(program, tail, tailFor);
+  programOutputShown = true;
+  if (status >= Loader::kProgramRan) return;  // its exit code is its own affair
+  ErrorFrame(kErrorRow, kDosErrorHeight);
+  Grafik::WriteString(kDosHeading, kHeadingRow, kBoxTextColumn, kHeadingAttr);
+  WriteNumber(run.number, kLineNumberWidth, kHeadingRow, kDosNumberColumn);
+  WriteNumber(status, kDosCodeWidth, kHeadingRow, kDosCodeColumn);
+  Fonction::WaitKeyOrClick();
+}
+
+const LineBuffer& CurrentLine() {
+  return run.stored;
+}
+
+std::uint32_t CurrentLineNumber() {
+  return run.number;
 }
 
 }  // namespace Language

@@ -1,7 +1,14 @@
-// Language: the interpreter of script chapters.
+// Language: the interpreter of script chapters: one command a line, the
+// keyword a prefix of the upper-cased line, and a line that starts with no
+// keyword runs a program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+#include "platform/fixed_text.h"
+#include "platform/loader.h"
 
 namespace Language {
 
@@ -13,7 +20,42 @@ enum ScriptResult : std::int32_t {
   kScriptPrint = 399,   // enter it, print it and come back
 };
 
-// Runs the script of the chapter on view.
+// The codes of ScriptError's detail line.
+enum ErrorCode : int {
+  kOutOfRange = 1,
+  kNoText = 2,
+  kProgramNotFound = 3,
+  kBadNumber = 4,
+  kNoChapterName = 5,
+};
+
+// The line buffer of a run; a longer stored line is cut to it.
+inline constexpr std::size_t kLineRoom = 255;
+using LineBuffer = platform::FixedText<kLineRoom>;
+// A program's command tail.
+inline constexpr std::size_t kTailRoom = 65;
+using CommandTail = platform::FixedText<kTailRoom>;
+
+// Runs the script of the chapter on view, from the line after the one whose
+// command left it (lineStore.topLine - 1 lines are passed over).
 std::int32_t RunScript();
+
+// The two boxes of a script error on the current line, then a wait for a key
+// or a click; the boxes stay.
+void ScriptError(int code);
+
+// Reads the chapter name after a keyword of this length on the current line
+// and looks it up (lineStore.targetName, chapterRef); sets the resume point.
+bool ChapterCommand(std::size_t keywordLength);
+
+// The current line as a program (a line that starts with no keyword).
+void RunExternal();
+// Runs a program for the current line; a load failure shows the DOS error box.
+void RunProgram(std::string_view program, std::string_view tail, Loader::TailFor tailFor);
+
+// The current line of the run, as stored (cut to the line buffer), and its
+// number (1 for the chapter's first line).
+const LineBuffer& CurrentLine();
+std::uint32_t CurrentLineNumber();
 
 }  // namespace Language

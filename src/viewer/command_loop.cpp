@@ -311,7 +311,20 @@ int ReadNotePageAction() {
   return action;
 }
 
+// Keys typed meanwhile are read; TRUE when Alt-X is among them.
+bool AltXTypedMeanwhile() {
+  const std::uint8_t altX = static_cast<std::uint8_t>(platform::AltKeyWord('x') >> 8);
+  while (Fonction::KeyPressed()) {
+    std::uint8_t code = 0;
+    if (Qvideo::ReadKey(code) && code == altX) return true;
+  }
+  return false;
+}
+
 int ScriptAction() {
+  // A script drops the keys typed before it starts; an Alt-X typed while
+  // its page loaded still asks to quit.
+  if (AltXTypedMeanwhile()) return kActionQuit;
   switch (Language::RunScript()) {
     case Language::kScriptButton:
       return kActionEnter;
@@ -354,12 +367,7 @@ Choice ChooseAction() {
 // all the same: Alt-X opens the quit dialog, as it does on a page; the
 // others mean nothing here. TRUE when the user confirmed.
 bool QuitTypedMeanwhile() {
-  const std::uint8_t altX = static_cast<std::uint8_t>(platform::AltKeyWord('x') >> 8);
-  while (Fonction::KeyPressed()) {
-    std::uint8_t code = 0;
-    if (Qvideo::ReadKey(code) && code == altX) return QuitDialog();
-  }
-  return false;
+  return AltXTypedMeanwhile() && QuitDialog();
 }
 
 void FullMouseRanges() {
