@@ -20,8 +20,6 @@
 #include "platform/dos_names.h"
 #include "platform/machine.h"
 
-extern char** environ;
-
 namespace platform::dos {
 namespace {
 
@@ -106,6 +104,21 @@ Result<std::uint16_t> Truncate(int fd) {
 }
 
 void DoNothing(int) {}
+
+// The NAME=value strings of the environment block, which the child gets.
+std::vector<std::string> EnvironmentVariables() {
+  const std::span<const std::uint8_t> block = pc().dos.environment;
+  std::vector<std::string> variables;
+  std::size_t at = 0;
+  while (at < block.size() && block[at] != 0) {
+    std::string v;
+    for (; at < block.size() && block[at] != 0; ++at)
+      v.push_back(static_cast<char>(block[at]));
+    variables.push_back(std::move(v));
+    ++at;
+  }
+  return variables;
+}
 
 // Why a program could not be loaded, as DOS function 4Bh says it.
 Error LoadError(int e) {
@@ -302,11 +315,17 @@ Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::s
     argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> variables = EnvironmentVariables();
+  std::vector<char*> envp;
+  for (std::string& v : variables)
+    envp.push_back(v.data());
+  envp.push_back(nullptr);
+
   ChildAttributes attributes;
   host().LeaveScreen();
   pid_t child = 0;
   const int failed =
-      ::posix_spawn(&child, path.c_str(), nullptr, &attributes.spawn, argv.data(), environ);
+      ::posix_spawn(&child, path.c_str(), nullptr, &attributes.spawn, argv.data(), envp.data());
   int status = 0;
   if (failed == 0) {
     const QuitIgnored quitIgnored;
