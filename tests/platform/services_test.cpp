@@ -200,7 +200,10 @@ TEST(Dos, ExecuteRunsAChildAroundTheScreen) {
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.value, 7);
   EXPECT_EQ(host.ScreenLeaves(), 1);
+  EXPECT_EQ(host.ScreenRetakes(), 1);
   EXPECT_EQ(dos::Execute("/nonexistent/program", {}).error, dos::Error::kFileNotFound);
+  EXPECT_EQ(dos::Execute("/nonexistent/dir/program", {}).error, dos::Error::kFileNotFound);
+  EXPECT_EQ(dos::Execute("/etc/passwd/program", {}).error, dos::Error::kPathNotFound);
 }
 
 TEST(Cp437, RoundTripsAndFallbacks) {
