@@ -25,9 +25,11 @@ constexpr char kLeaveScreen[] =
 // stays, so what the child writes shows over the reader's screen.
 constexpr char kLendScreen[] =
     "\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h";
-// After it, the alternate screen again in the mode that does not clear it
-// (1049 would), whether or not the child left it.
-constexpr char kTakeBackScreen[] = "\x1b[?1047h\x1b[r\x1b[0m\x1b[?7l\x1b[?25l";
+// After it, the alternate screen again by mode 47, which never clears it
+// (1049 does, and so does 1047 on some terminals): nothing changes when the
+// child stayed on it; one that left it may leave it blank, or shown as the
+// child left it.
+constexpr char kTakeBackScreen[] = "\x1b[?47h\x1b[r\x1b[0m\x1b[?7l\x1b[?25l";
 // The end of the process while a child has the terminal.
 constexpr char kLeaveLentScreen[] = "\x1b[0m\x1b[?1049l";
 
