@@ -111,6 +111,7 @@ void CopyScreen(ScreenImage& buffer, std::uint16_t direction) {
   const bool mono = bios::GetMode().mode == platform::kMonoMode;
   const std::uint16_t port = mono ? platform::kMonoStatusPort : platform::kColourStatusPort;
   const auto memory = bios::TextMemory(mono ? platform::kMonoSegment : platform::kColourSegment);
+  if (direction == kBufferToScreen) bios::MarkWritten(0, platform::kCells);
   for (std::size_t at = 0; at < buffer.size(); at += 2) {
     WaitForRetrace(port);
     if (direction == kBufferToScreen) {

@@ -214,6 +214,7 @@ void BlitRow(const Cell* source, int row, int column, int count) {
     const std::size_t room = (memory.size() - static_cast<std::size_t>(at)) / kBytesPerCell;
     const std::span<const Cell> cells(source, std::min(static_cast<std::size_t>(count), room));
     const auto target = memory.subspan(static_cast<std::size_t>(at));
+    bios::MarkWritten(static_cast<std::size_t>(at) / kBytesPerCell, cells.size());
     if (MemvVars::cgaSnow && port == platform::kColourStatusPort) {
       CopyInRetrace(cells, target, port);
     } else {

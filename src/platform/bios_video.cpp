@@ -15,9 +15,14 @@ std::size_t Offset(int row, int column) {
   return static_cast<std::size_t>(row * kColumns + column) * 2;
 }
 
+void MarkCell(int row, int column) {
+  Video().written.set(static_cast<std::size_t>(row * kColumns + column));
+}
+
 void PutCell(VideoMemory& memory, int row, int column, std::uint8_t ch, std::uint8_t attr) {
   memory[Offset(row, column)] = ch;
   memory[Offset(row, column) + 1] = attr;
+  MarkCell(row, column);
 }
 
 struct Window {
@@ -37,6 +42,8 @@ void CopyRow(VideoMemory& memory, int from, int to, const Window& w) {
   const std::size_t bytes = static_cast<std::size_t>(w.right - w.left + 1) * 2;
   std::copy_n(memory.begin() + static_cast<std::ptrdiff_t>(Offset(from, w.left)), bytes,
               memory.begin() + static_cast<std::ptrdiff_t>(Offset(to, w.left)));
+  for (int c = w.left; c <= w.right; ++c)
+    MarkCell(to, c);
 }
 
 // Moves the window's rows by lines (positive: up) and blanks the rows left open.
@@ -74,6 +81,7 @@ void SetMode(std::uint8_t mode) {
       memory[i] = ' ';
       memory[i + 1] = 0x07;
     }
+    video.written.set();
   }
   video.cursorRow = 0;
   video.cursorColumn = 0;
@@ -128,6 +136,7 @@ void WriteCharacterAndAttribute(std::uint8_t page, std::uint8_t character, std::
   for (std::uint16_t i = 0; i < count && at < memory.size(); ++i, at += 2) {
     memory[at] = character;
     memory[at + 1] = attr;
+    video.written.set(at / 2);
   }
   ++video.writes;
 }
@@ -141,6 +150,12 @@ std::uint8_t ReadPort(std::uint16_t port) {
   VideoState& video = Video();
   video.statusToggle ^= 0x09;  // horizontal and vertical retrace bits
   return video.statusToggle;
+}
+
+void MarkWritten(std::size_t firstCell, std::size_t cells) {
+  VideoState& video = Video();
+  for (std::size_t i = firstCell; i < firstCell + cells && i < kCells; ++i)
+    video.written.set(i);
 }
 
 std::span<std::uint8_t, 4000> TextMemory(std::uint16_t segment) {

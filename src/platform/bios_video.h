@@ -46,5 +46,8 @@ std::uint8_t ReadPort(std::uint16_t port);
 
 // The 4,000 bytes of text memory at segment B000h or B800h, for direct copies.
 std::span<std::uint8_t, 4000> TextMemory(std::uint16_t segment);
+// What a direct write through TextMemory wrote: cells (0-based, row by row)
+// from firstCell on. The host learns it as the adapter would from the bus.
+void MarkWritten(std::size_t firstCell, std::size_t cells);
 
 }  // namespace platform::bios

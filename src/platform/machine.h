@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -43,6 +44,10 @@ struct VideoState {
   std::uint8_t cursorEnd = 7;
   std::uint8_t statusToggle = 0;  // CRT status port bits 0 and 3 flip on every read
   std::uint32_t writes = 0;       // bumped on every change, so hosts can skip idle frames
+  // Cells written since the host last cleared this, whether or not their
+  // words changed: a host whose terminal shows what a child program left
+  // draws these over it, and only these.
+  std::bitset<kCells> written;
 };
 
 // The segment the adapter shows in the current mode.

@@ -138,6 +138,7 @@ void TerminalHost::Present() {
   const Stamp stamp = CurrentStamp();
   if (shown_ == stamp) return;
   tty::Write(presenter_.Present(CaptureFrame()));
+  pc().video.written.reset();
   shown_ = stamp;
 }
 

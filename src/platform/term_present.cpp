@@ -206,6 +206,7 @@ Frame CaptureFrame() {
   const bool onScreen = video.cursorRow < kRows && video.cursorColumn < kColumns;
   frame.cursor =
       onScreen ? CursorStyleFor(video.cursorStart, video.cursorEnd) : CursorStyle::kHidden;
+  frame.written = video.written;
   return frame;
 }
 
@@ -239,7 +240,7 @@ std::string Presenter::Present(const Frame& frame) {
 
 void Presenter::Draw(const Frame& frame, const Cells& target, std::string& out) {
   for (int r = 0; r < kRows; ++r)
-    DrawRow(target, r, out);
+    DrawRow(target, frame.written, r, out);
   PlaceCursor(frame, out);
 }
 
@@ -345,11 +346,12 @@ std::uint16_t Presenter::FillBlank(const Cells& target, int first, int last) con
   return mono_ ? Cell(kBlank, kNormal) : CommonBlank(target, first, last);
 }
 
-void Presenter::DrawRow(const Cells& target, int row, std::string& out) {
+void Presenter::DrawRow(const Cells& target, const std::bitset<kCells>& written, int row,
+                        std::string& out) {
   int c = 0;
   while (c < kColumns) {
     const std::uint16_t cell = target[At(row, c)];
-    if (cell == screen_[At(row, c)]) {
+    if (cell == screen_[At(row, c)] && !(guessing_ && written[At(row, c)])) {
       ++c;
       continue;
     }

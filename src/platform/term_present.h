@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ struct Frame {
   int cursorRow = 0;  // 0-based
   int cursorColumn = 0;
   CursorStyle cursor = CursorStyle::kHidden;
+  std::bitset<kCells> written;  // cells the machine wrote since the last frame
 
   bool operator==(const Frame&) const = default;
 };
@@ -54,10 +56,11 @@ class Presenter {
     guessing_ = false;
   }
   // A child had the terminal: its cursor, colours and region are unknown and
-  // its cells may hold what the child wrote. Changed cells are still drawn
-  // over what the terminal showed before, but nothing is drawn on the guess
-  // that a cell still shows it (no scrolling, no cursor moves by rewriting
-  // cells), so the rest of what the child left stays until Invalidate.
+  // its cells may hold what the child wrote. From then on the cells the
+  // machine writes are drawn, changed or not, and nothing is drawn on the
+  // guess that a cell still shows something (no scrolling, no cursor moves
+  // by rewriting cells), so the rest of what the child left stays until
+  // Invalidate.
   void ResumeAfterChild();
 
  private:
@@ -73,7 +76,7 @@ class Presenter {
   Scroll BestScroll(const Cells& target) const;
   void ApplyScroll(const Scroll& scroll, const Cells& target, std::string& out);
   void Draw(const Frame& frame, const Cells& target, std::string& out);
-  void DrawRow(const Cells& target, int row, std::string& out);
+  void DrawRow(const Cells& target, const std::bitset<kCells>& written, int row, std::string& out);
   // Whether the cell's character in the current attribute looks like cell.
   bool Shows(std::uint16_t cell) const;
   // Whether erasing gives this cell.

@@ -156,6 +156,29 @@ TEST_F(PresenterTest, OneChangedCellCostsAMoveAndTheCell) {
   EXPECT_EQ(Show(frame), "\x1b[13;41H\x1b[37;44mX");
 }
 
+// A child wrote over the page; the machine then writes a few cells, some of
+// them with the words they already held: exactly those are drawn, and the
+// rest of what the child left stays until the whole screen is drawn again.
+TEST_F(PresenterTest, AfterAChildOnlyTheCellsWrittenAreDrawn) {
+  Frame frame = Window(1);
+  Show(frame);
+  terminal_.Feed("\x1b[0m\x1b[6;3Hsortie du programme\x1b[7;1Hdeuxieme ligne\r\n$ ");
+  presenter_.ResumeAfterChild();
+  Put(frame, 5, 2, "Line 5", 0x17);  // the words it held before the child
+  for (int c = 2; c < 8; ++c)
+    frame.written.set(static_cast<std::size_t>(5 * kColumns + c));
+  Put(frame, 20, 10, "Z", 0x17);
+  frame.written.set(20 * kColumns + 10);
+  terminal_.Feed(presenter_.Present(frame));
+  EXPECT_TRUE(terminal_.Row(5, kColumns).starts_with("│ Line 5 du programme wéll worded"));
+  EXPECT_TRUE(terminal_.Row(6, kColumns).starts_with("deuxieme lignee text"));
+  EXPECT_TRUE(terminal_.Row(7, kColumns).starts_with("$ Line 7 of"));
+  EXPECT_EQ(terminal_.Row(20, kColumns), Text(frame, 20));
+  presenter_.Invalidate();
+  frame.written.reset();
+  Show(frame);
+}
+
 TEST_F(PresenterTest, AttributeRunsSetTheColourOnce) {
   Frame frame = Blank(0x07);
   Show(frame);
