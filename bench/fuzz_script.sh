@@ -24,7 +24,7 @@ for name in "${platform[@]}"; do sources+=("src/platform/$name.cpp"); done
 clang++ "${flags[@]}" "${sanitizers[@]}" -fsanitize=fuzzer \
   "${sources[@]}" bench/fuzz/script_fuzzer.cpp -o "$work/script_fuzzer"
 
-# Seeds: every command with good and bad numbers, programs found here and
+# Starting inputs: every command with good and bad numbers, programs found here and
 # through PATH, '*' lines, quotes, runs, long lines, and commands that leave
 # the page (so that the script resumes after them).
 python3 - "$work/corpus" <<'PY'

@@ -79,7 +79,7 @@ const std::string& DocumentPath() {
   return path;
 }
 
-std::string Comspec = "";
+std::string comspec;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "script fuzzer: %s (line %u: \"%s\")\n", what.c_str(),
@@ -129,7 +129,7 @@ struct Expected {
 
 Expected ForInterpreter(const std::string& line) {
   Expected e;
-  e.programs = {Comspec.empty() ? "/bin/sh" : Comspec};
+  e.programs = {comspec.empty() ? "/bin/sh" : comspec};
   if (line.find(' ') == std::string::npos) return e;
   const std::string tail = (" " + line.substr(1)).substr(0, kTailRoom);
   const std::string full = ("/C " + tail).substr(0, kTailRoom);
@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < kHeader) return 0;
   Dirs();
   WriteDocument(data, size);
-  Comspec = kInterpreters[data[0] % kInterpreters.size()];
+  comspec = kInterpreters[data[0] % kInterpreters.size()];
   Loader::SetProgramRunner(Record);
   {
     platform::ScriptedHost::Options options;
@@ -244,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.mouse = (data[0] & 0x10) != 0;
     options.environment = {"PATH=" + Dirs().bin1 + ";;" + Dirs().bin2 + "::/nonexistent" +
                            std::string(90, 'd')};
-    if (!Comspec.empty()) options.environment.push_back("COMSPEC=" + Comspec);
+    if (!comspec.empty()) options.environment.push_back("COMSPEC=" + comspec);
     platform::ScriptedHost host(options);
     const std::uint32_t topLine = data[1] % 8;
     host.Start([topLine] {
