@@ -16,7 +16,7 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror -Isrc -pthread)
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all)
 
 platform=(machine bios_video bios_keyboard mouse_driver timer dos dos_devices dos_names loader
-  cp437 keys scripted_host)
+  cp437 keys input_queue scripted_host)
 sources=(src/document/*.cpp src/viewer/*.cpp src/script/*.cpp src/console/*.cpp
   src/shell/txpshow.cpp src/shell/error.cpp src/shell/termination.cpp
   src/authoring/doc_writer.cpp)

@@ -15,8 +15,8 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror -Isrc -pthread)
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all)
 
 # The reader and its main module on the emulated PC, without the terminal host.
-platform=(machine bios_video bios_keyboard mouse_driver timer dos dos_devices dos_names cp437 keys
-  scripted_host)
+platform=(machine bios_video bios_keyboard mouse_driver timer dos dos_devices dos_names loader cp437 keys
+  input_queue scripted_host)
 sources=(src/document/*.cpp src/viewer/*.cpp src/script/*.cpp src/console/*.cpp
   src/shell/txpshow.cpp src/shell/error.cpp src/shell/termination.cpp
   src/authoring/doc_writer.cpp)
