@@ -52,6 +52,11 @@ constexpr std::array<std::string_view, 5> kDetails = {
 };
 constexpr int kLineNumberWidth = 6, kDosCodeWidth = 5;
 
+// The keywords whose chapter name ChapterCommand reads after them.
+constexpr std::string_view kPrintKeyword = "IMPRIME";
+constexpr std::string_view kButtonKeyword = "BOUTON";
+constexpr std::string_view kLoadKeyword = "CHARGE";
+
 constexpr char kInterpreterMark = '*';
 constexpr char kBlank = ' ';
 constexpr std::string_view kInterpreterVariable = "COMSPEC";
@@ -72,7 +77,7 @@ Run run;
 // failed. A print the user started elsewhere leaves scripts alone.
 bool printRequested = false;
 // Programs wrote on the terminal since the screen was last shown whole.
-bool programOutputShown = false;
+bool programsWrote = false;
 
 bool IsOn(LineBuffer rest) {
   ANALLEXI::StripLeadingBlanks(rest);
@@ -121,7 +126,9 @@ void ClearScreen(LineBuffer& rest) {
 
 void Write(LineBuffer& rest) {
   if (!ReadNumbers(rest, 3)) return;
-  if (!InRange(std::array<Range, 3>{{{1, 1, kLastRow}, {2, 1, kLastColumn}, {3, 0, 255}}})) return;
+  if (!InRange(
+          std::array<Range, 3>{{{1, 1, kLastRow}, {2, 1, kLastColumn}, {3, 0, kLastAttribute}}}))
+    return;
   const std::size_t t = ANALLEXI::StripLeadingBlanks(rest);
   if (t == 0) {
     ScriptError(kNoText);
@@ -142,9 +149,9 @@ void Frame(LineBuffer& rest) {
                                      {2, 1, kLastColumn},
                                      {3, 1, kLastRow},
                                      {4, 1, kLastColumn},
-                                     {5, 0, 255},
-                                     {6, 0, 255},
-                                     {7, 0, 255}}})) {
+                                     {5, 0, kLastAttribute},
+                                     {6, 0, kLastAttribute},
+                                     {7, 0, kLastAttribute}}})) {
     return;
   }
   Grafik::DrawFrame(Numbers[1], Numbers[2], Numbers[3], Numbers[4], Byte(Numbers[5]),
@@ -191,18 +198,18 @@ void Break(LineBuffer& rest) {
 }
 
 void Print(LineBuffer&) {
-  if (!ChapterCommand(std::string_view("IMPRIME").size())) return;
+  if (!ChapterCommand(kPrintKeyword.size())) return;
   MemvVars::printAborted = false;
   printRequested = true;
   run.result = kScriptPrint;
 }
 
 void Button(LineBuffer&) {
-  if (ChapterCommand(std::string_view("BOUTON").size())) run.result = kScriptButton;
+  if (ChapterCommand(kButtonKeyword.size())) run.result = kScriptButton;
 }
 
 void Load(LineBuffer&) {
-  if (ChapterCommand(std::string_view("CHARGE").size())) run.result = kScriptLoad;
+  if (ChapterCommand(kLoadKeyword.size())) run.result = kScriptLoad;
 }
 
 void Destination(LineBuffer& rest) {
@@ -229,9 +236,9 @@ constexpr std::array<Command, 13> kCommands = {{
     {"SCROLL", Scroll},
     {"SOURIS", Mouse},
     {"BREAK", Break},
-    {"IMPRIME", Print},
-    {"BOUTON", Button},
-    {"CHARGE", Load},
+    {kPrintKeyword, Print},
+    {kButtonKeyword, Button},
+    {kLoadKeyword, Load},
     {"DESTPRN", Destination},
     {"ECRAN", Screen},
 }};
@@ -305,7 +312,7 @@ std::int32_t RunScript() {
   // The script page is left for good: the page to come is shown whole,
   // over what programs wrote.
   const bool pageLeft = run.result == kScriptEnded || run.result == kScriptButton;
-  if (pageLeft && std::exchange(programOutputShown, false)) Loader::ShowScreenWhole();
+  if (pageLeft && std::exchange(programsWrote, false)) Loader::ShowScreenWhole();
   return run.result;
 }
 
@@ -325,9 +332,9 @@ void ScriptError(int code) {
 bool ChapterCommand(std::size_t keywordLength) {
   // The page resumes on the next line, whichever line this is.
   lineStore.topLine = run.number + 1;
-  LineBuffer name = run.stored;
-  ANALLEXI::StripLeadingBlanks(name);
-  name = name.view().substr(std::min(keywordLength, name.size()));
+  LineBuffer line = run.stored;
+  ANALLEXI::StripLeadingBlanks(line);
+  LineBuffer name = line.view().substr(std::min(keywordLength, line.size()));
   ANALLEXI::StripLeadingBlanks(name);
   ANALLEXI::ExpandRuns(name);
   if (name.empty()) {
@@ -376,7 +383,7 @@ void RunExternal() {
 
 void RunProgram(std::string_view program, std::string_view tail, Loader::TailFor tailFor) {
   const std::uint16_t status = Loader::Execute(program, tail, tailFor);
-  programOutputShown = true;
+  programsWrote = true;
   if (status >= Loader::kProgramRan) return;  // its exit code is its own affair
   ErrorFrame(kErrorRow, kDosErrorHeight);
   Grafik::WriteString(kDosHeading, kHeadingRow, kBoxTextColumn, kHeadingAttr);
