@@ -13,8 +13,8 @@ sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all)
 
 # The compiler needs the reader's script lexer, so the reader's folders come
 # along, with the emulated PC without the terminal host.
-platform=(machine bios_video bios_keyboard mouse_driver timer dos dos_devices dos_names cp437 keys
-  scripted_host)
+platform=(machine bios_video bios_keyboard mouse_driver timer dos dos_devices dos_names loader cp437 keys
+  input_queue scripted_host)
 sources=(src/document/*.cpp src/viewer/*.cpp src/script/*.cpp src/console/*.cpp
   src/authoring/doc_writer.cpp src/authoring/diagnostics.cpp src/authoring/notation.cpp
   src/authoring/line_compiler.cpp src/authoring/script_check.cpp src/authoring/source_parser.cpp
