@@ -12,7 +12,7 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror -Isrc)
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all)
 
 reader=(src/document/memv_vars.cpp src/document/convert.cpp src/document/container.cpp
-  src/document/directory.cpp src/script/fndisque.cpp src/viewer/memv_more.cpp
+  src/document/directory.cpp src/document/loader_hooks.cpp
   src/console/*.cpp src/platform/machine.cpp src/platform/bios_video.cpp
   src/platform/bios_keyboard.cpp src/platform/mouse_driver.cpp src/platform/timer.cpp
   src/platform/dos.cpp src/platform/dos_devices.cpp src/platform/dos_names.cpp

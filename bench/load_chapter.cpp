@@ -17,10 +17,10 @@
 #include "console/ticker.h"
 #include "document/container.h"
 #include "document/directory.h"
-#include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/scripted_host.h"
+#include "viewer/chapter_screen.h"
 
 namespace {
 
@@ -92,6 +92,7 @@ int Measure(const std::string& path, int loads) {
     Ticker::Init();
     Qvideo::Init();
     MemvVars::Init();
+    ChapterScreen::InstallLoaderHooks();
     const long baseKb = StatusKb("VmRSS");
     Document::OpenDocument(path);
     std::uint32_t ref = 0;
@@ -102,7 +103,7 @@ int Measure(const std::string& path, int loads) {
       MEMV::ResetLineStore();
       MemvVars::lineStore.topLine = 1;
       const auto start = std::chrono::steady_clock::now();
-      LECTMR3::OpenChapter(ref);
+      ChapterScreen::OpenChapter(ref);
       const auto end = std::chrono::steady_clock::now();
       ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }

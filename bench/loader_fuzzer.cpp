@@ -20,11 +20,11 @@
 #include "console/ticker.h"
 #include "document/container.h"
 #include "document/directory.h"
-#include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/dos.h"
 #include "platform/scripted_host.h"
+#include "viewer/chapter_screen.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void Load(const std::uint8_t* data) {
   std::uint32_t ref = 0;
   if (!Document::FindChapter("Fuzz", false, ref)) return;
   MemvVars::lineStore.topLine = data[8];
-  LECTMR3::OpenChapter(ref);
+  ChapterScreen::OpenChapter(ref);
   RenderAll(data[8]);
 }
 
@@ -112,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Ticker::Init();
       Qvideo::Init();
       MemvVars::Init();
+      ChapterScreen::InstallLoaderHooks();
       Document::SetFatalErrorRoutine(Refuse);
       try {
         Load(data);

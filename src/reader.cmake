@@ -1,14 +1,12 @@
-# The reader's modules: document, viewer and script call one another both
-# ways, so they form one library. Each folder lists its files in sources.cmake.
-set(PAGIRANT_READER_SOURCES)
+# The reader's layers, one library per folder, each over the one below:
+# console <- document <- viewer <- script (<- shell, in its own folder).
+# Each folder lists its files in sources.cmake.
+set(PAGIRANT_BELOW pagirant_console)
 foreach(dir document viewer script)
   set(DIR_SOURCES)
   include(${CMAKE_CURRENT_LIST_DIR}/${dir}/sources.cmake)
-  foreach(f ${DIR_SOURCES})
-    list(APPEND PAGIRANT_READER_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${dir}/${f})
-  endforeach()
+  list(TRANSFORM DIR_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/${dir}/)
+  add_library(pagirant_${dir} STATIC ${DIR_SOURCES})
+  target_link_libraries(pagirant_${dir} PUBLIC ${PAGIRANT_BELOW})
+  set(PAGIRANT_BELOW pagirant_${dir})
 endforeach()
-if(PAGIRANT_READER_SOURCES)
-  add_library(pagirant_reader STATIC ${PAGIRANT_READER_SOURCES})
-  target_link_libraries(pagirant_reader PUBLIC pagirant_console)
-endif()

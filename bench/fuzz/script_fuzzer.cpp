@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "authoring/doc_writer.h"
+#include "console/analexi.h"
 #include "console/qvideo.h"
 #include "console/souris.h"
 #include "console/ticker.h"
 #include "document/container.h"
 #include "document/directory.h"
-#include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/dos.h"
@@ -36,8 +36,8 @@
 #include "platform/loader.h"
 #include "platform/machine.h"
 #include "platform/scripted_host.h"
-#include "script/analexi.h"
 #include "script/language.h"
+#include "viewer/chapter_screen.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ bool OpenScript(std::uint32_t topLine) {
   std::uint32_t ref = 0;
   if (!Document::FindChapter("Script", false, ref)) return false;
   MemvVars::lineStore.topLine = topLine;
-  LECTMR3::OpenChapter(ref);
+  ChapterScreen::OpenChapter(ref);
   return true;
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "script/analexi.h"
+#include "console/analexi.h"
 
 namespace texopal {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "document/convert.h"
 #include "document/format.h"
-#include "script/fndisque.h"
+#include "console/fndisque.h"
 
 namespace Document {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "document/container.h"
 #include "document/format.h"
-#include "viewer/memv_more.h"
+#include "document/loader_hooks.h"
 
 namespace Document {
 namespace {
@@ -110,7 +110,7 @@ bool Bisect(const ChapterName& key, std::uint32_t count, std::uint32_t& bodyPosi
 void ReportMissing(const ChapterName& key) {
   MemvVars::textBuffer.assign(key);
   MemvVars::textBuffer.append(kNotAChapter);
-  MemvMore::ReportInBox(MemvVars::textBuffer);
+  LoaderHooks::MissingChapter(MemvVars::textBuffer);
 }
 
 }  // namespace
@@ -145,7 +145,8 @@ bool FindChapter(std::string_view name, bool report, std::uint32_t& ref) {
   std::uint32_t bodyPosition = 0;
   bool found = false;
   if (size >= std::int64_t{DocFormat::kEntrySize}) {
-    found = Bisect(key, static_cast<std::uint32_t>(size / std::int64_t{DocFormat::kEntrySize}), bodyPosition);
+    found = Bisect(key, static_cast<std::uint32_t>(size / std::int64_t{DocFormat::kEntrySize}),
+                   bodyPosition);
   }
   if (found) {
     ref = bodyPosition;

@@ -14,7 +14,8 @@ inline constexpr std::string_view kNotAChapter =
     "fini";
 
 // TRUE: ref is the chapter's body position and foundEntry its entry.
-// FALSE: ref is 0; with report, a box names the missing chapter.
+// FALSE: ref is 0; with report, the missing chapter is reported through the
+// loader hooks.
 bool FindChapter(std::string_view name, bool report, std::uint32_t& ref);
 
 // Reads the entry at the file's position into foundEntry and bodyPosition;

@@ -6,19 +6,13 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <tuple>
 
-#include "console/fonction.h"
-#include "console/grafik.h"
+#include "console/analexi.h"
 #include "console/qvideo.h"
-#include "document/directory.h"
 #include "document/format.h"
+#include "document/loader_hooks.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
-#include "script/analexi.h"
-#include "viewer/display_gate.h"
-#include "viewer/memv_more.h"
-#include "viewer/page.h"
 
 namespace LECTMR3 {
 namespace {
@@ -27,17 +21,7 @@ using MemvVars::chapter;
 using MemvVars::LineNode;
 using MemvVars::lineStore;
 
-constexpr std::string_view kNoMemory = "Pas assez de m\x82moire !";
-constexpr std::string_view kReading = "Lecture en cours, Patientez... ";
-constexpr int kReadingRow = 25;
-constexpr int kReadingColumn = 24;
-constexpr std::uint8_t kReadingAttr = 0x7F;
-constexpr char kErrorBox = 'E';
-constexpr std::uint16_t kBackgroundPause = 4;
-constexpr std::uint16_t kChapterPause = 5;
-constexpr std::string_view kBackgroundPrefix = "Fond";
 constexpr std::uint32_t kProgressStep = 100;
-constexpr int kBlinkBit = 0x80;
 
 // Tags in the order the table text holds them; a tag is found by its place.
 constexpr std::string_view kTagTable =
@@ -163,11 +147,11 @@ void Append(LineNode* node) {
   lineStore.last = node;
 }
 
-// A node for the text, or the memory box and an empty chapter.
+// A node for the text, or the memory report and an empty chapter.
 LineNode* Store(std::string_view text, std::uint16_t size) {
   LineNode* node = Virtual::AllocateNode(size, text.size() + 1);
   if (node == nullptr) {
-    MemvMore::MessageBox(kErrorBox, kNoMemory);
+    LoaderHooks::OutOfMemory();
     MEMV::FreeLines();
     MEMV::ResetLineStore();
     return nullptr;
@@ -184,7 +168,7 @@ Next TakeTextLine(std::string_view line) {
   LineNode* node = Store(line, Virtual::NodeSize(line.size() + 1));
   if (node == nullptr) return Next::kStop;
   const std::uint32_t number = ++lineStore.totalLines;
-  if (number % kProgressStep == 0) MEMV::ShowLineNumber(number);
+  if (number % kProgressStep == 0) LoaderHooks::LinesCounted(number);
   if (number == lineStore.topLine) {
     lineStore.current = lineStore.topNode = node;
     lineStore.currentLineNo = number;
@@ -239,19 +223,6 @@ std::pair<std::size_t, Next> TakeLines(std::uint8_t* buffer, std::size_t deliver
   return {taken, Next::kGoOn};
 }
 
-void ShowReading() {
-  if (!MEMV::DisplayAllowed()) return;
-  if (MemvVars::view.statusBar) {
-    if (MemvVars::view.bottom == kReadingRow) MemvMore::DrawStatusBar();
-    Grafik::WriteString(kReading, kReadingRow, kReadingColumn, kReadingAttr);
-  }
-  if (chapter.titleRow > 0) {
-    const int background = chapter.titleAttr % kBlinkBit / 16;
-    Grafik::WriteString(chapter.title, chapter.titleRow, chapter.titleCol,
-                        static_cast<std::uint8_t>(background * 0x11));
-  }
-}
-
 void TakeEntry() {
   chapter = MemvVars::foundEntry;
   chapter.previous.clear();
@@ -291,49 +262,7 @@ void SettleTopLine() {
   }
 }
 
-std::string BackgroundName(std::uint8_t number) {
-  std::string name(kBackgroundPrefix);
-  name += static_cast<char>('0' + number / 100);
-  name += static_cast<char>('0' + number / 10 % 10);
-  name += static_cast<char>('0' + number % 10);
-  return name;
-}
-
-// The background's text stays on the screen, without its frame; the
-// reading position of the chapter to come is kept meanwhile.
-void ShowBackground(std::uint8_t number) {
-  MemvVars::LineStore& s = lineStore;
-  const auto kept = std::make_tuple(s.topLine, s.linkColumn, s.linkRow, s.horizontalOffset);
-  s.topLine = 1;
-  s.linkColumn = s.linkRow = s.horizontalOffset = 0;
-  std::uint32_t ref = 0;
-  if (Document::FindChapter(BackgroundName(number), true, ref)) {
-    LoadChapter(ref);
-    MEMV::RedrawPage();
-    MemvMore::DrawStatusBar();
-    Fonction::Pause(kBackgroundPause);
-    MEMV::FreeLines();
-    MEMV::ResetLineStore();
-  }
-  std::tie(s.topLine, s.linkColumn, s.linkRow, s.horizontalOffset) = kept;
-}
-
 }  // namespace
-
-void OpenChapter(std::uint32_t ref) {
-  Virtual::ClearPage(chapter.textAttr);
-  if (MemvVars::foundEntry.kind != DocFormat::kNoteChapter) MEMV::FreeLines();
-  MEMV::ResetLineStore();
-  const MemvVars::ChapterRecord entry = MemvVars::foundEntry;
-  if (entry.backgroundNo > 0) ShowBackground(entry.backgroundNo);
-  MemvVars::foundEntry = entry;
-  LoadChapter(ref);
-  if (chapter.kind != DocFormat::kScriptChapter) {
-    MemvMore::RedrawFrameAndBar();
-    MEMV::RedrawPage();
-  }
-  Fonction::Pause(kChapterPause);
-}
 
 void LoadChapter(std::uint32_t ref) {
   // A position the file cannot reach reads as an empty body.
@@ -342,7 +271,7 @@ void LoadChapter(std::uint32_t ref) {
       platform::dos::Seek(*MemvVars::documentFile, static_cast<std::int32_t>(ref),
                           platform::dos::SeekFrom::kStart)
           .ok();
-  ShowReading();
+  LoaderHooks::ReadingStarted();
   TakeEntry();
   MemvVars::view.statusBar = true;
   MemvVars::textWidth = static_cast<MemvVars::Cardinal>(chapter.frameRight - chapter.frameLeft - 1);

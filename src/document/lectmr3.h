@@ -1,5 +1,6 @@
-// LECTMR3: opening a chapter: background, body read in blocks and
-// unscrambled, tag lines applied, text lines stored, window set.
+// LECTMR3: loading a chapter: body read in blocks and unscrambled, tag lines
+// applied, text lines stored, window set. What it reports goes through the
+// loader hooks.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,6 @@ namespace LECTMR3 {
 inline constexpr std::size_t kReadBlock = 12288;
 
 // foundEntry holds the entry of the chapter at ref.
-void OpenChapter(std::uint32_t ref);
 void LoadChapter(std::uint32_t ref);
 void ReadChapterLines(platform::dos::Handle file, std::uint8_t* buffer, std::size_t size);
 // Alias pair d (AL1..AL9; AL0 is pair 10) from a tag's argument.

@@ -1,9 +1,10 @@
-# Files of this folder in the reader library.
+# Files of this folder's library.
 set(DIR_SOURCES
   memv_vars.cpp
   convert.cpp
   container.cpp
   directory.cpp
+  loader_hooks.cpp
   line_store.cpp
   virtual.cpp
   lectmr3.cpp

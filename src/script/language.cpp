@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "console/analexi.h"
+#include "console/fndisque.h"
 #include "console/fonction.h"
 #include "console/grafik.h"
 #include "console/qvideo.h"
@@ -11,8 +13,6 @@
 #include "document/directory.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
-#include "script/analexi.h"
-#include "script/fndisque.h"
 #include "viewer/memv_more.h"
 
 namespace Language {

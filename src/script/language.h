@@ -9,16 +9,12 @@
 
 #include "platform/fixed_text.h"
 #include "platform/loader.h"
+#include "viewer/command_loop.h"
 
 namespace Language {
 
 // What a script asks of the command loop when it ends.
-enum ScriptResult : std::int32_t {
-  kScriptEnded = 0,     // go back to the page the script page was entered from
-  kScriptButton = 300,  // enter lineStore.chapterRef
-  kScriptLoad = 398,    // enter it and come straight back
-  kScriptPrint = 399,   // enter it, print it and come back
-};
+using enum MEMV::ScriptResult;
 
 // The codes of ScriptError's detail line.
 enum ErrorCode : int {

@@ -1,6 +1,4 @@
-# Files of this folder in the reader library.
+# Files of this folder's library.
 set(DIR_SOURCES
-  analexi.cpp
-  fndisque.cpp
   language.cpp
 )

@@ -13,8 +13,10 @@
 #include "document/memv_vars.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "script/language.h"
 #include "shell/error.h"
 #include "shell/termination.h"
+#include "viewer/command_loop.h"
 #include "viewer/memv.h"
 #include "viewer/memv_more.h"
 
@@ -115,6 +117,7 @@ void StartModules() {
   Termination::Add(CloseAllFiles);  // the file system closes what is still open
   Error::Init();
   Document::SetFatalErrorRoutine(FatalError);
+  MEMV::SetScriptRunner(Language::RunScript);
 }
 
 // Keeps the monochrome and black-and-white text modes; any other becomes

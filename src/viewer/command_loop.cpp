@@ -9,11 +9,10 @@
 #include "console/qvideo.h"
 #include "console/souris.h"
 #include "document/directory.h"
-#include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/keys.h"
-#include "script/language.h"
+#include "viewer/chapter_screen.h"
 #include "viewer/display_gate.h"
 #include "viewer/history_list.h"
 #include "viewer/info_box.h"
@@ -32,6 +31,8 @@ using MemvVars::history;
 using MemvVars::historyCount;
 using MemvVars::lineStore;
 using MemvVars::view;
+
+ScriptRunner scriptRunner = nullptr;
 
 constexpr char kTextPage = 'T';
 constexpr char kNotePage = 'N';
@@ -102,7 +103,7 @@ void OpenWithNothingUnder(std::uint32_t ref) {
     MemvVars::savedView = {};
     MemvVars::savedLineStore = {};
   }
-  LECTMR3::OpenChapter(ref);
+  ChapterScreen::OpenChapter(ref);
 }
 
 std::string_view WithoutPadding(std::string_view name) {
@@ -325,12 +326,13 @@ int ScriptAction() {
   // A script drops the keys typed before it starts; an Alt-X typed while
   // its page loaded still asks to quit.
   if (AltXTypedMeanwhile()) return kActionQuit;
-  switch (Language::RunScript()) {
-    case Language::kScriptButton:
+  const std::int32_t result = scriptRunner != nullptr ? scriptRunner() : kScriptEnded;
+  switch (result) {
+    case kScriptButton:
       return kActionEnter;
-    case Language::kScriptPrint:
+    case kScriptPrint:
       return kActionPrintTarget;
-    case Language::kScriptLoad:
+    case kScriptLoad:
       return kActionShowTarget;
     default:
       return kActionBack;
@@ -415,6 +417,10 @@ bool Perform(int action) {
 
 }  // namespace
 
+void SetScriptRunner(ScriptRunner runner) {
+  scriptRunner = runner;
+}
+
 void StartViewing() {
   quitAsked = false;
   view.statusBar = true;
@@ -498,12 +504,12 @@ void EnterChapter() {
     MemvVars::savedView = view;
     MemvVars::savedChapter = chapter;
     StartPageAt(1, 0, 0, 0);
-    LECTMR3::OpenChapter(lineStore.chapterRef);
+    ChapterScreen::OpenChapter(lineStore.chapterRef);
     return;
   }
   PushHistory();
   StartPageAt(1, 0, 0, 0);
-  LECTMR3::OpenChapter(lineStore.chapterRef);
+  ChapterScreen::OpenChapter(lineStore.chapterRef);
   if (chapter.kind == kScriptPage) return;
   Qvideo::SetCursor(view.left, view.top);
   ShowPosition(lineStore.currentLineNo, lineStore.totalLines);

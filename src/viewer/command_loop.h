@@ -18,6 +18,19 @@ enum Action : int {
 
 inline constexpr std::uint16_t kMaxHistory = 50;
 
+// What a script asks of the command loop when it ends.
+enum ScriptResult : std::int32_t {
+  kScriptEnded = 0,     // go back to the page the script page was entered from
+  kScriptButton = 300,  // enter lineStore.chapterRef
+  kScriptLoad = 398,    // enter it and come straight back
+  kScriptPrint = 399,   // enter it, print it and come back
+};
+// Runs the script of the chapter on view. The interpreter sits above the
+// viewer: the main module installs it, and without one a script page ends at
+// once.
+using ScriptRunner = std::int32_t (*)();
+void SetScriptRunner(ScriptRunner runner);
+
 void StartViewing();
 void CommandLoop();
 int ReadAction();

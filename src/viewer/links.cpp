@@ -4,7 +4,7 @@
 
 #include "document/memv_vars.h"
 #include "document/virtual.h"
-#include "script/analexi.h"
+#include "console/analexi.h"
 #include "viewer/command_loop.h"
 #include "viewer/display_gate.h"
 #include "viewer/page.h"

@@ -5,6 +5,7 @@
 #include "document/container.h"
 #include "document/directory.h"
 #include "document/memv_vars.h"
+#include "viewer/chapter_screen.h"
 
 namespace MEMV {
 namespace {
@@ -56,6 +57,7 @@ void ShowPointerAtStart() {
 }  // namespace
 
 void RunViewer() {
+  ChapterScreen::InstallLoaderHooks();
   MemvVars::printAborted = false;
   SetUpMouse();
   Document::LocateProgramFile();

@@ -16,7 +16,7 @@
 #include "document/virtual.h"
 #include "platform/dos.h"
 #include "platform/dos_devices.h"
-#include "script/analexi.h"
+#include "console/analexi.h"
 #include "viewer/info_box.h"
 #include "viewer/memv_more.h"
 #include "viewer/print_boxes.h"

@@ -1,10 +1,11 @@
-# Files of this folder in the reader library.
+# Files of this folder's library.
 set(DIR_SOURCES
   memv_more.cpp
   memv.cpp
   page.cpp
   links.cpp
   input.cpp
+  chapter_screen.cpp
   command_loop.cpp
   history_list.cpp
   keyword_index.cpp

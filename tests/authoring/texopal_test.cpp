@@ -17,11 +17,11 @@
 #include "document/container.h"
 #include "document/directory.h"
 #include "document/format.h"
-#include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "platform/cp437.h"
 #include "reader_fixture.h"
 #include "test_images.h"
+#include "viewer/chapter_screen.h"
 
 namespace texopal {
 namespace {
@@ -341,7 +341,7 @@ TEST_F(TexopalDocument, EverySettingAndTagReachesTheReader) {
     Document::OpenDocument(path);
     std::uint32_t ref = 0;
     ASSERT_TRUE(Document::FindChapter("A", true, ref));
-    LECTMR3::OpenChapter(ref);
+    ChapterScreen::OpenChapter(ref);
     seen = MemvVars::chapter;
   });
   ASSERT_TRUE(host.Ended());

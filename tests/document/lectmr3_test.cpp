@@ -1,4 +1,4 @@
-#include "document/lectmr3.h"
+#include "viewer/chapter_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ class Loader : public testimages::ReaderTest {
     std::uint32_t ref = 0;
     ASSERT_TRUE(Document::FindChapter(name, true, ref)) << name;
     lineStore.topLine = topLine;
-    LECTMR3::OpenChapter(ref);
+    ChapterScreen::OpenChapter(ref);
   }
 };
 

@@ -14,6 +14,7 @@
 #include "document/memv_vars.h"
 #include "platform/dos.h"
 #include "platform/scripted_host.h"
+#include "viewer/chapter_screen.h"
 
 namespace testimages {
 
@@ -47,6 +48,7 @@ class ReaderTest : public testing::Test {
       Qvideo::Init();
       MemvVars::Init();
       Document::SetFatalErrorRoutine(nullptr);
+      ChapterScreen::InstallLoaderHooks();
       body();
       return 0;
     });

@@ -10,10 +10,11 @@
 #include "../viewer/reading_fixture.h"
 #include "console/souris.h"
 #include "document/directory.h"
-#include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "script/language.h"
+#include "viewer/chapter_screen.h"
+#include "viewer/command_loop.h"
 
 namespace reading {
 
@@ -62,6 +63,11 @@ inline std::string SyntaxHeading(int line) {
 
 class Scripts : public Reading {
  protected:
+  // The command loop runs script pages through the interpreter, as the main
+  // module has it do.
+  Scripts() { MEMV::SetScriptRunner(Language::RunScript); }
+  ~Scripts() override { MEMV::SetScriptRunner(nullptr); }
+
   // The introduction's link followed: the script runs over that page.
   platform::ScriptedHost& Follow(const std::vector<std::string>& script,
                                  const platform::ScriptedHost::Options& options = {}) {
@@ -89,7 +95,7 @@ class Scripts : public Reading {
       MemvVars::view.statusBar = true;
       MemvVars::lineStore.topLine = 1;
       if (!Document::FindChapter("Script", false, MemvVars::lineStore.chapterRef)) return;
-      LECTMR3::OpenChapter(MemvVars::lineStore.chapterRef);
+      ChapterScreen::OpenChapter(MemvVars::lineStore.chapterRef);
       if (prepare) prepare();
       Language::RunScript();
       after();

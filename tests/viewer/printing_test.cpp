@@ -24,12 +24,12 @@
 #include "console/fonction.h"
 #include "document/container.h"
 #include "document/directory.h"
-#include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "lists_print_fixture.h"
 #include "platform/dos_devices.h"
 #include "platform/keys.h"
 #include "test_images.h"
+#include "viewer/chapter_screen.h"
 #include "viewer/print_boxes.h"
 
 namespace listsprint {
@@ -216,7 +216,7 @@ class Printing : public BoxTest {
           Document::OpenDocument(path);
           Document::FindChapter("Imprimer", false, MemvVars::lineStore.chapterRef);
           MemvVars::lineStore.topLine = 1;
-          LECTMR3::OpenChapter(MemvVars::lineStore.chapterRef);
+          ChapterScreen::OpenChapter(MemvVars::lineStore.chapterRef);
           FillScreen();
           if (waitFirst) Fonction::WaitKeyOrClick();
           for (int i = 0; i < times; ++i) {

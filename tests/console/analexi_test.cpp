@@ -1,4 +1,4 @@
-#include "script/analexi.h"
+#include "console/analexi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "script/fndisque.h"
+#include "console/fndisque.h"
 
 #include <algorithm>
 #include <span>
