@@ -33,7 +33,8 @@ bool Candidate(std::string_view directory, std::string_view name, FoundPath& can
 bool FileExists(std::string_view name) {
   const auto opened = platform::dos::Open(name, platform::dos::OpenMode::kRead);
   if (!opened.ok()) return false;
-  platform::dos::Close(opened.value);
+  // Opened for reading only: closing it loses nothing.
+  static_cast<void>(platform::dos::Close(opened.value));
   return true;
 }
 

@@ -31,9 +31,10 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_
   return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
+// -1 (no document) when the header cannot be reached.
 std::int64_t MzDocumentStart() {
   std::uint16_t lastPageBytes = 0, pageCount = 0;
-  dos::Seek(*documentFile, kMzLengthWords, dos::SeekFrom::kStart);
+  if (!dos::Seek(*documentFile, kMzLengthWords, dos::SeekFrom::kStart).ok()) return -1;
   Convert::ReadWord(*documentFile, lastPageBytes);
   Convert::ReadWord(*documentFile, pageCount);
   return DocFormat::MzImageLength(lastPageBytes, pageCount);

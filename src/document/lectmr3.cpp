@@ -162,7 +162,7 @@ LineNode* Store(std::string_view text, std::uint16_t size) {
   return node;
 }
 
-enum class Next { kGoOn, kStop };
+enum class [[nodiscard]] Next { kGoOn, kStop };
 
 Next TakeTextLine(std::string_view line) {
   LineNode* node = Store(line, Virtual::NodeSize(line.size() + 1));

@@ -297,7 +297,8 @@ Error Close(Handle handle) {
 
 void CloseAll() {
   for (Handle h = kFirstFileHandle; h < kHandleCount; ++h) {
-    if (files[h].descriptor >= 0) Close(h);
+    // At exit nothing can be done about a file that fails to close.
+    if (files[h].descriptor >= 0) static_cast<void>(Close(h));
   }
 }
 

@@ -11,7 +11,7 @@
 namespace platform::dos {
 
 // DOS error codes.
-enum class Error : std::uint16_t {
+enum class [[nodiscard]] Error : std::uint16_t {
   kNone = 0,
   kFileNotFound = 2,
   kPathNotFound = 3,
@@ -28,7 +28,7 @@ enum class Error : std::uint16_t {
 };
 
 template <typename T>
-struct Result {
+struct [[nodiscard]] Result {
   T value{};
   Error error = Error::kNone;
   bool ok() const { return error == Error::kNone; }

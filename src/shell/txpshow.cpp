@@ -219,7 +219,8 @@ void FatalError(std::uint16_t code) {
   ShowFailure(code);
   Fonction::WaitKeyOrClick();
   if (MemvVars::documentFile) {
-    platform::dos::Close(*MemvVars::documentFile);
+    // The document is only read: closing it loses nothing.
+    static_cast<void>(platform::dos::Close(*MemvVars::documentFile));
     MemvVars::documentFile.reset();
   }
   Qvideo::SetCursorShape(kCursorStart, kCursorEnd);

@@ -173,7 +173,7 @@ std::string BodyUnit(const MemvVars::LineNode& node) {
   return line;
 }
 
-enum class Outcome : std::uint8_t { kPrinted, kFailed, kStopped };
+enum class [[nodiscard]] Outcome : std::uint8_t { kPrinted, kFailed, kStopped };
 
 Outcome WriteUnit(dos::Handle output, std::string_view unit) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(unit.data());
@@ -210,6 +210,11 @@ std::optional<std::uint32_t> AppendPosition(dos::Handle output, std::string_view
   return end.value;
 }
 
+void ReportAbort(std::string_view message) {
+  MemvVars::printAborted = true;
+  MemvMore::MessageBox('E', message);
+}
+
 // One print run over the chapter's text lines (the end line is not one).
 class PrintRun {
  public:
@@ -224,12 +229,12 @@ class PrintRun {
     do {
       const Outcome written = WriteNextUnit();
       if (written == Outcome::kFailed) {
-        Abort(kWriteFailed);
+        ReportAbort(kWriteFailed);
         return written;
       }
       if (written == Outcome::kStopped || Fonction::KeyPressed()) {
         Fonction::FlushKeyboard();
-        Abort(kUserAbort);
+        ReportAbort(kUserAbort);
         return Outcome::kStopped;
       }
     } while (node_ != nullptr);
@@ -237,11 +242,6 @@ class PrintRun {
   }
 
  private:
-  void Abort(std::string_view message) {
-    MemvVars::printAborted = true;
-    MemvMore::MessageBox('E', message);
-  }
-
   Outcome WriteNextUnit() {
     ++done_;
     MemvMore::ShowProgress(done_, total_);
@@ -275,12 +275,34 @@ class PrintRun {
 };
 
 // A print that failed part way leaves nothing of it in a file: the file gets
-// back the length it had, and one the print created goes.
+// back the length it had, and one the print created goes. Where the position
+// cannot be set nothing is cut; the failure is reported already, so what goes
+// wrong while putting back has no further report.
 void PutBack(dos::Handle output, std::uint32_t length, bool created, std::string_view destination) {
-  dos::Seek(output, static_cast<std::int32_t>(length), dos::SeekFrom::kStart);
-  dos::Write(output, {});  // no bytes: the file ends here
-  dos::Close(output);
-  if (created) dos::Delete(destination);
+  if (dos::Seek(output, static_cast<std::int32_t>(length), dos::SeekFrom::kStart).ok()) {
+    static_cast<void>(dos::Write(output, {}));  // no bytes: the file ends here
+  }
+  static_cast<void>(dos::Close(output));
+  if (created) static_cast<void>(dos::Delete(destination));
+}
+
+// The end unit and the close complete a print: when either fails after every
+// line was written, the print failed. After a stop or a device's failure they
+// are only tried, the run's end being reported already.
+void Finish(dos::Handle output, Outcome run, std::optional<std::uint32_t> start, bool created,
+            std::string_view destination) {
+  const Outcome ended = WriteUnit(output, kEndUnit);
+  if (run != Outcome::kPrinted) {
+    static_cast<void>(dos::Close(output));
+    return;
+  }
+  if (ended != Outcome::kPrinted) {
+    ReportAbort(kWriteFailed);
+    if (start) return PutBack(output, *start, created, destination);
+  }
+  if (dos::Close(output) != dos::Error::kNone && ended == Outcome::kPrinted) {
+    ReportAbort(kWriteFailed);
+  }
 }
 
 void PrintTo(std::string_view destination) {
@@ -294,11 +316,9 @@ void PrintTo(std::string_view destination) {
   const std::optional<std::uint32_t> start = AppendPosition(*output, destination);
   MemvMore::ShowProgressBox(kProgressTitle);
   Fonction::FlushKeyboard();
-  if (PrintRun(*output).Run() == Outcome::kFailed && start) {
-    return PutBack(*output, *start, created, destination);
-  }
-  WriteUnit(*output, kEndUnit);  // its result, like the close's, is not looked at
-  dos::Close(*output);
+  const Outcome run = PrintRun(*output).Run();
+  if (run == Outcome::kFailed && start) return PutBack(*output, *start, created, destination);
+  Finish(*output, run, start, created, destination);
 }
 
 void ConfineMouse(std::int16_t minX, std::int16_t maxX, std::int16_t minY, std::int16_t maxY) {

@@ -124,7 +124,7 @@ TEST(Dos, WritingNoBytesCutsTheFileAndDeleteRemovesIt) {
   EXPECT_EQ(dos::Seek(created.value, 2, dos::SeekFrom::kStart).value, 2u);
   EXPECT_TRUE(dos::Write(created.value, {}).ok());
   EXPECT_EQ(dos::Seek(created.value, 0, dos::SeekFrom::kEnd).value, 2u);
-  dos::Close(created.value);
+  static_cast<void>(dos::Close(created.value));
   EXPECT_EQ(std::filesystem::file_size(path), 2u);
   EXPECT_EQ(dos::Delete(path), dos::Error::kNone);
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -175,10 +175,10 @@ TEST_F(DosNames, FilesOpenAndAreCreatedThroughFoldedNames) {
   std::uint8_t byte = 0;
   EXPECT_EQ(dos::Read(opened.value, std::span(&byte, 1)).value, 1);
   EXPECT_EQ(byte, 'L');
-  dos::Close(opened.value);
+  static_cast<void>(dos::Close(opened.value));
   auto created = dos::Create(root_ + "/DOCS/SUB/SORTIE.TXT");
   ASSERT_TRUE(created.ok());
-  dos::Close(created.value);
+  static_cast<void>(dos::Close(created.value));
   EXPECT_TRUE(std::filesystem::exists(root_ + "/Docs/Sub/SORTIE.TXT"));
   EXPECT_EQ(dos::Create(root_ + "/AUTRE/SORTIE.TXT").error, dos::Error::kFileNotFound);
 }
@@ -191,7 +191,7 @@ TEST(Dos, FullDiskIsAShortWrite) {
   const auto written = dos::Write(full.value, bytes);
   EXPECT_TRUE(written.ok());
   EXPECT_EQ(written.value, 0);
-  dos::Close(full.value);
+  static_cast<void>(dos::Close(full.value));
 }
 
 TEST(Dos, ExecuteRunsAChildAroundTheScreen) {
