@@ -108,6 +108,13 @@ struct Machine {
 // The devices input reaches the machine through.
 enum class InputDevice : std::uint8_t { kKeyboard, kMouse };
 
+// Thrown through the program's stack by Host::Exit, to the place that runs
+// the program: both hosts end it by unwinding, and give the screen back there.
+struct ProgramEnd {
+  int code;
+  bool keepScreen;
+};
+
 // What presents the machine: a terminal for users, a script for tests.
 class Host {
  public:
@@ -132,9 +139,9 @@ class Host {
   virtual void RetakeScreen() = 0;
   // ... until this: the next frame draws the whole screen again.
   virtual void RepaintScreen() = 0;
-  // Ends the program with this exit code; keepScreen leaves the last screen
-  // visible to the user after the end.
-  [[noreturn]] virtual void Exit(int code, bool keepScreen) = 0;
+  // Ends the program with this exit code (throws ProgramEnd); keepScreen
+  // leaves the last screen visible to the user after the end.
+  [[noreturn]] void Exit(int code, bool keepScreen) { throw ProgramEnd{code, keepScreen}; }
 
   // A line for the user once the program has ended and the terminal is given
   // back (on standard error); none when empty.

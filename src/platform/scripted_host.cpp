@@ -7,15 +7,6 @@
 #include "platform/mouse_driver.h"
 
 namespace platform {
-namespace {
-
-// Thrown through the program's stack to end it (exit, or the test is over).
-struct ProgramExit {
-  int code;
-  bool keepScreen;
-};
-
-}  // namespace
 
 ScriptedHost::ScriptedHost() : ScriptedHost(Options{}) {}
 
@@ -50,7 +41,7 @@ void ScriptedHost::Start(std::function<int()> program) {
     int code = -1;
     try {
       if (!stopping_) code = program();
-    } catch (const ProgramExit& exit) {
+    } catch (const ProgramEnd& exit) {
       code = exit.code;
       screenKept_ = exit.keepScreen;
     }
@@ -80,7 +71,7 @@ void ScriptedHost::ParkUntilResumed() {
   HandTo(Turn::kTest);
   std::unique_lock lock(mutex_);
   turnChanged_.wait(lock, [this] { return turn_ == Turn::kProgram; });
-  if (stopping_) throw ProgramExit{-1, false};
+  if (stopping_) throw ProgramEnd{-1, false};  // the test is over
 }
 
 void ScriptedHost::Queue(const term::InputEvent& input, std::uint64_t delayNs) {
@@ -195,10 +186,6 @@ void ScriptedHost::Wait(std::optional<std::uint64_t> deadlineNs) {
   if (due) clockNs_ = std::max(clockNs_, *due);
   Take();
   arrived_.DeliverToWaiter(force);
-}
-
-void ScriptedHost::Exit(int code, bool keepScreen) {
-  throw ProgramExit{code, keepScreen};
 }
 
 std::uint8_t ScriptedHost::Character(int row, int column) const {

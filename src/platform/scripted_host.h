@@ -80,7 +80,6 @@ class ScriptedHost final : public Host {
   void LeaveScreen() override { ++screenLeaves_; }
   void RetakeScreen() override { ++screenRetakes_; }
   void RepaintScreen() override { ++repaints_; }
-  [[noreturn]] void Exit(int code, bool keepScreen) override;
 
   int ScreenLeaves() const { return screenLeaves_; }
   int ScreenRetakes() const { return screenRetakes_; }

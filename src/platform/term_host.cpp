@@ -241,7 +241,7 @@ void TerminalHost::RepaintScreen() {
   Redraw();
 }
 
-void TerminalHost::Exit(int code, bool keepScreen) {
+void TerminalHost::Finish(int code, bool keepScreen) {
   const Frame last = CaptureFrame();
   tty::Release();
   if (keepScreen) tty::Write(KeptRows(last, presenter_.palette()));
@@ -267,14 +267,16 @@ void RunOnTerminal(int argc, char** argv, int (*program)()) {
   machine.dos.environment =
       dos::BuildEnvironmentBlock(term::EnvironmentVariables(), machine.dos.programPath);
   host.Start();
-  int code = term::kFailureExit;
+  ProgramEnd end{term::kFailureExit, false};
   try {
-    code = program();
+    end.code = program();
+  } catch (const ProgramEnd& ended) {
+    end = ended;
   } catch (const std::exception& error) {
     term::tty::Release();
     std::fprintf(stderr, "%s\n", error.what());
   }
-  host.Exit(code, false);
+  host.Finish(end.code, end.keepScreen);
 }
 
 }  // namespace platform

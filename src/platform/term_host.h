@@ -25,7 +25,9 @@ class TerminalHost final : public Host {
   void LeaveScreen() override;
   void RetakeScreen() override;
   void RepaintScreen() override;
-  [[noreturn]] void Exit(int code, bool keepScreen) override;
+  // Gives the terminal back (its last screen kept on request), writes the
+  // exit note and ends the process.
+  [[noreturn]] void Finish(int code, bool keepScreen);
 
  private:
   // What a frame depends on besides the cells' words, which bump writes.
