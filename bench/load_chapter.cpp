@@ -99,8 +99,8 @@ int Measure(const std::string& path, int loads) {
     if (!Document::FindChapter(kChapter, false, ref)) return 1;
     std::vector<double> ms;
     for (int k = 0; k < loads; ++k) {
-      MEMV::FreeLines();
-      MEMV::ResetLineStore();
+      Virtual::FreeLines();
+      Virtual::ResetLineStore();
       MemvVars::lineStore.topLine = 1;
       const auto start = std::chrono::steady_clock::now();
       ChapterScreen::OpenChapter(ref);

@@ -121,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     });
   }
-  MEMV::FreeLines();
-  MEMV::ResetLineStore();
+  Virtual::FreeLines();
+  Virtual::ResetLineStore();
   Virtual::SetHeapCapacity(Virtual::kDefaultHeapCapacity);
   if (Virtual::HeapInUse() != 0) __builtin_trap();  // a node was lost
   platform::dos::CloseAll();

@@ -261,8 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!host.Ended()) Fail("the script did not end");
   }
-  MEMV::FreeLines();
-  MEMV::ResetLineStore();
+  Virtual::FreeLines();
+  Virtual::ResetLineStore();
   platform::dos::CloseAll();
   return 0;
 }

@@ -149,12 +149,12 @@ void QueueQuit(platform::ScriptedHost& host) {
 
 // Lines a run that did not end, or ended on a note page, still holds.
 void FreeWhatIsLeft(bool ended) {
-  if (!ended) MEMV::FreeLines();
+  if (!ended) Virtual::FreeLines();
   if (MemvVars::chapter.kind == 'N') {
     MemvVars::lineStore = MemvVars::savedLineStore;
-    MEMV::FreeLines();
+    Virtual::FreeLines();
   }
-  MEMV::ResetLineStore();
+  Virtual::ResetLineStore();
 }
 
 }  // namespace

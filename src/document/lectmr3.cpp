@@ -152,8 +152,8 @@ LineNode* Store(std::string_view text, std::uint16_t size) {
   LineNode* node = Virtual::AllocateNode(size, text.size() + 1);
   if (node == nullptr) {
     LoaderHooks::OutOfMemory();
-    MEMV::FreeLines();
-    MEMV::ResetLineStore();
+    Virtual::FreeLines();
+    Virtual::ResetLineStore();
     return nullptr;
   }
   std::memcpy(node->text(), text.data(), text.size());

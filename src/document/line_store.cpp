@@ -164,10 +164,6 @@ void FreeNode(LineNode* node) {
   if (node != nullptr) heap.Give(node);
 }
 
-}  // namespace Virtual
-
-namespace MEMV {
-
 void FreeLines() {
   MemvVars::LineNode* node = MemvVars::lineStore.first;
   while (node != nullptr) {
@@ -188,4 +184,4 @@ void ResetLineStore() {
   store.targetName.clear();
 }
 
-}  // namespace MEMV
+}  // namespace Virtual

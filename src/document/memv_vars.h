@@ -66,8 +66,18 @@ struct ViewState {
   bool statusBar = false;
 };
 
-// One stored line; the line store defines it.
-struct LineNode;
+// One stored line: the text as the document holds it (codes in, runs not
+// expanded), NUL-terminated, in a heap block of `size` bytes. `room` is the
+// number of text bytes the block was made for (AllocateNode sets it): no
+// reader of the text goes beyond it.
+struct LineNode {
+  std::uint16_t size = 0;
+  std::uint16_t room = 0;
+  LineNode* previous = nullptr;
+  LineNode* next = nullptr;
+  char* text() { return reinterpret_cast<char*>(this + 1); }
+  const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+};
 
 struct LineStore {
   LineNode* first = nullptr;

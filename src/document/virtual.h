@@ -8,23 +8,6 @@
 
 #include "document/memv_vars.h"
 
-namespace MemvVars {
-
-// One stored line: the text as the document holds it (codes in, runs not
-// expanded), NUL-terminated, in a heap block of `size` bytes. `room` is the
-// number of text bytes the block was made for (AllocateNode sets it): no
-// reader of the text goes beyond it.
-struct LineNode {
-  std::uint16_t size = 0;
-  std::uint16_t room = 0;
-  LineNode* previous = nullptr;
-  LineNode* next = nullptr;
-  char* text() { return reinterpret_cast<char*>(this + 1); }
-  const char* text() const { return reinterpret_cast<const char*>(this + 1); }
-};
-
-}  // namespace MemvVars
-
 namespace Virtual {
 
 // Heap blocks are whole 16-byte paragraphs with room for the node fields.
@@ -53,12 +36,8 @@ void ShowWindow();
 // Copies count cells starting at a page cell to the screen at (row, column).
 void BlitRow(const MemvVars::Cell* source, int row, int column, int count);
 
-}  // namespace Virtual
-
-namespace MEMV {
-
 // Frees every node of lineStore's list; the caller then resets the store.
 void FreeLines();
 void ResetLineStore();
 
-}  // namespace MEMV
+}  // namespace Virtual

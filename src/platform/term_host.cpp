@@ -18,9 +18,6 @@
 #include "platform/dos.h"
 #include "platform/mouse_driver.h"
 #include "platform/term_tty.h"
-#include "platform/terminal_host.h"
-
-extern char** environ;
 
 namespace platform::term {
 namespace {
@@ -30,8 +27,6 @@ constexpr std::uint64_t kProgressFrameNs = 20'000'000;
 constexpr std::uint64_t kNsPerMs = 1'000'000;
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kHangupExit = 128 + SIGHUP;
-constexpr int kFailureExit = 70;  // an uncaught error in the program
-constexpr int kNoTerminalExit = 1;
 constexpr int kInterruptExit = 128 + SIGINT;  // what a shell reports for Ctrl-C
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr char kResizeRequest[] = "\x1b[8;25;80t";
@@ -84,26 +79,6 @@ std::string SizeMessage(const tty::Size& size) {
     out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(column) + "H" + lines[i];
   }
   return out;
-}
-
-std::string ExecutablePath(const char* fallback) {
-  std::array<char, PATH_MAX> path{};
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (n <= 0) return fallback;
-  return std::string(path.data(), static_cast<std::size_t>(n));
-}
-
-std::vector<std::string> EnvironmentVariables() {
-  std::vector<std::string> variables;
-  for (char** v = environ; *v != nullptr; ++v)
-    variables.emplace_back(*v);
-  return variables;
-}
-
-std::uint8_t StartMode() {
-  const char* term = std::getenv("TERM");
-  const bool noColour = std::getenv("NO_COLOR") != nullptr;
-  return tty::HasColours(term != nullptr ? term : "", noColour) ? kColourMode : kMonoMode;
 }
 
 Palette EnvironmentPalette() {
@@ -250,33 +225,3 @@ void TerminalHost::Finish(int code, bool keepScreen) {
 }
 
 }  // namespace platform::term
-
-namespace platform {
-
-void RunOnTerminal(int argc, char** argv, int (*program)()) {
-  if (!term::tty::Attach()) {
-    std::fprintf(stderr, "%s : aucun terminal pour l'affichage.\n", argv[0]);
-    std::exit(term::kNoTerminalExit);
-  }
-  static term::TerminalHost host;  // lives until the process ends
-  InstallHost(host, term::StartMode());
-  Machine& machine = pc();
-  machine.mouse.installed = true;
-  machine.dos.programPath = term::ExecutablePath(argv[0]);
-  machine.dos.arguments.assign(argv + 1, argv + argc);
-  machine.dos.environment =
-      dos::BuildEnvironmentBlock(term::EnvironmentVariables(), machine.dos.programPath);
-  host.Start();
-  ProgramEnd end{term::kFailureExit, false};
-  try {
-    end.code = program();
-  } catch (const ProgramEnd& ended) {
-    end = ended;
-  } catch (const std::exception& error) {
-    term::tty::Release();
-    std::fprintf(stderr, "%s\n", error.what());
-  }
-  host.Finish(end.code, end.keepScreen);
-}
-
-}  // namespace platform

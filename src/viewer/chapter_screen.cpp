@@ -81,16 +81,16 @@ void ShowBackground(std::uint8_t number) {
     MEMV::RedrawPage();
     MemvMore::DrawStatusBar();
     Fonction::Pause(kBackgroundPause);
-    MEMV::FreeLines();
-    MEMV::ResetLineStore();
+    Virtual::FreeLines();
+    Virtual::ResetLineStore();
   }
   std::tie(s.topLine, s.linkColumn, s.linkRow, s.horizontalOffset) = kept;
 }
 
 void OpenChapter(std::uint32_t ref) {
   Virtual::ClearPage(chapter.textAttr);
-  if (MemvVars::foundEntry.kind != DocFormat::kNoteChapter) MEMV::FreeLines();
-  MEMV::ResetLineStore();
+  if (MemvVars::foundEntry.kind != DocFormat::kNoteChapter) Virtual::FreeLines();
+  Virtual::ResetLineStore();
   const MemvVars::ChapterRecord entry = MemvVars::foundEntry;
   if (entry.backgroundNo > 0) ShowBackground(entry.backgroundNo);
   MemvVars::foundEntry = entry;

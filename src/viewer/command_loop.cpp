@@ -95,8 +95,8 @@ bool PageUnderNote() {
 // The loader keeps the lines on view for a note page, so they go here.
 void OpenWithNothingUnder(std::uint32_t ref) {
   if (MemvVars::foundEntry.kind == kNotePage) {
-    FreeLines();
-    ResetLineStore();
+    Virtual::FreeLines();
+    Virtual::ResetLineStore();
     lineStore.linkColumn = 0;  // nothing is selected on a note page
     lineStore.linkRow = 0;
     MemvVars::savedChapter = {};
@@ -157,8 +157,8 @@ void PushHistory() {
 }
 
 void CloseNotePage() {
-  FreeLines();
-  ResetLineStore();
+  Virtual::FreeLines();
+  Virtual::ResetLineStore();
   lineStore = MemvVars::savedLineStore;
   view = MemvVars::savedView;
   chapter = MemvVars::savedChapter;
@@ -545,8 +545,8 @@ bool QuitDialog() {
   Fonction::FlushKeyboard();
   Grafik::WriteString(kWaitLine, kQuestionRow, kTextColumn, kBoxBright);
   Grafik::WriteString(kCleaningLine, kAnswerRow, kTextColumn, kBoxBright);
-  FreeLines();
-  ResetLineStore();
+  Virtual::FreeLines();
+  Virtual::ResetLineStore();
   FullMouseRanges();
   return true;
 }

@@ -6,7 +6,7 @@
 #include "console/saisie.h"
 #include "console/souris.h"
 
-namespace MemvMore {
+namespace PrintBoxes {
 namespace {
 
 constexpr std::uint8_t kBright = 0x7F;
@@ -90,4 +90,4 @@ void ShowProgress(std::uint32_t done, std::uint32_t total) {
                           static_cast<int>(cells));
 }
 
-}  // namespace MemvMore
+}  // namespace PrintBoxes

@@ -6,7 +6,7 @@
 
 #include "document/memv_vars.h"
 
-namespace MemvMore {
+namespace PrintBoxes {
 
 // A framed one-field box centred on centreColumn, the field width wide on
 // row + 2 under a title band on row; the name is typed in upper case, with
@@ -20,4 +20,4 @@ void ShowProgressBox(std::string_view title);
 // The bar for done out of total; nothing while total is 0.
 void ShowProgress(std::uint32_t done, std::uint32_t total);
 
-}  // namespace MemvMore
+}  // namespace PrintBoxes

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/analexi.h"
 #include "console/fonction.h"
 #include "console/grafik.h"
 #include "console/qvideo.h"
@@ -16,7 +17,6 @@
 #include "document/virtual.h"
 #include "platform/dos.h"
 #include "platform/dos_devices.h"
-#include "console/analexi.h"
 #include "viewer/info_box.h"
 #include "viewer/memv_more.h"
 #include "viewer/print_boxes.h"
@@ -173,7 +173,7 @@ std::string BodyUnit(const MemvVars::LineNode& node) {
   return line;
 }
 
-enum class [[nodiscard]] Outcome : std::uint8_t { kPrinted, kFailed, kStopped };
+enum class [[nodiscard]] Outcome : std::uint8_t{kPrinted, kFailed, kStopped};
 
 Outcome WriteUnit(dos::Handle output, std::string_view unit) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(unit.data());
@@ -244,7 +244,7 @@ class PrintRun {
  private:
   Outcome WriteNextUnit() {
     ++done_;
-    MemvMore::ShowProgress(done_, total_);
+    PrintBoxes::ShowProgress(done_, total_);
     return WriteUnit(output_, NextUnit());
   }
 
@@ -314,7 +314,7 @@ void PrintTo(std::string_view destination) {
     return;
   }
   const std::optional<std::uint32_t> start = AppendPosition(*output, destination);
-  MemvMore::ShowProgressBox(kProgressTitle);
+  PrintBoxes::ShowProgressBox(kProgressTitle);
   Fonction::FlushKeyboard();
   const Outcome run = PrintRun(*output).Run();
   if (run == Outcome::kFailed && start) return PutBack(*output, *start, created, destination);
@@ -340,8 +340,8 @@ void AskDevice() {
     printerDestination = kPrinter;
   } else if (answer == kDiskAnswer) {
     std::uint8_t exitKey = 0;  // Enter and Esc both leave what the text says
-    MemvMore::AskFileName(kFileNameTitle, kFileNameWidth, kFileNameRow, kFileNameCentre,
-                          printerDestination, exitKey);
+    PrintBoxes::AskFileName(kFileNameTitle, kFileNameWidth, kFileNameRow, kFileNameCentre,
+                            printerDestination, exitKey);
   }
   ConfineMouse(0, kScreenMaxX, 0, kScreenMaxY);
 }

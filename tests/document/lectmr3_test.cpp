@@ -57,8 +57,8 @@ class Loader : public testimages::ReaderTest {
   void TearDown() override {
     for (MemvVars::LineStore* store : {&lineStore, &MemvVars::savedLineStore}) {
       std::swap(*store, lineStore);
-      MEMV::FreeLines();
-      MEMV::ResetLineStore();
+      Virtual::FreeLines();
+      Virtual::ResetLineStore();
       std::swap(*store, lineStore);
     }
     Virtual::SetHeapCapacity(Virtual::kDefaultHeapCapacity);

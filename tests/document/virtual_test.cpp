@@ -416,8 +416,8 @@ TEST(LineNodes, FreeAndResetEmptyTheStoreButKeepTheStartLine) {
   a->next = b;
   b->previous = a;
   lineStore = {a, b, b, a, 57, 1, 1, 9, 2, 2, 3, 4, 1234, "Prix"};
-  MEMV::FreeLines();
-  MEMV::ResetLineStore();
+  Virtual::FreeLines();
+  Virtual::ResetLineStore();
   EXPECT_EQ(Virtual::HeapInUse(), 0u);
   const MemvVars::LineStore& s = lineStore;
   EXPECT_EQ(s.first, nullptr);

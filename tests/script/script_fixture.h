@@ -99,8 +99,8 @@ class Scripts : public Reading {
       if (prepare) prepare();
       Language::RunScript();
       after();
-      MEMV::FreeLines();
-      MEMV::ResetLineStore();
+      Virtual::FreeLines();
+      Virtual::ResetLineStore();
     });
   }
 

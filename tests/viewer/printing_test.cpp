@@ -719,8 +719,8 @@ TEST_F(ProgressBar, FillsHalfACellAPercent) {
   };
   for (const Case& c : cases) {
     auto& host = Open([&c] {
-      MemvMore::ShowProgressBox("Titre");
-      MemvMore::ShowProgress(c.done, c.total);
+      PrintBoxes::ShowProgressBox("Titre");
+      PrintBoxes::ShowProgress(c.done, c.total);
       return true;
     });
     ASSERT_TRUE(host.Ended());
