@@ -17,6 +17,7 @@
 #include "shell/error.h"
 #include "shell/termination.h"
 #include "viewer/command_loop.h"
+#include "viewer/dialog.h"
 #include "viewer/memv.h"
 #include "viewer/memv_more.h"
 
@@ -36,11 +37,9 @@ constexpr std::uint8_t kFatalScreenAttr = 0x00;
 constexpr std::uint8_t kCursorStart = 6, kCursorEnd = 7;
 constexpr int kLastRow = 25;
 
-// Dialog boxes: style 1, light top and left edges, shadow.
-constexpr std::uint8_t kBoxEdgeLight = 0x7F;
-constexpr std::uint8_t kBoxInside = 0x70;
-constexpr int kBoxStyle = 1;
-constexpr int kShadow = 1;
+// Dialog boxes: the viewer's frame, light top and left edges.
+constexpr std::uint8_t kBoxEdgeLight = Dialog::kBright;
+constexpr std::uint8_t kBoxInside = Dialog::kDark;
 
 struct Box {
   int row, column, height, width;
@@ -91,7 +90,7 @@ constexpr char kHintKind = 'H';
 // A textColumn of 0 centres each line in the box.
 void DrawBox(const Box& box) {
   Grafik::DrawFrame(box.row, box.column, box.height, box.width, kBoxEdgeLight, kBoxInside,
-                    kBoxInside, kBoxStyle, kShadow);
+                    kBoxInside, Dialog::kBoxStyle, Dialog::kBoxShadow);
   int row = box.firstTextRow;
   for (std::string_view line : box.lines) {
     const int column = box.textColumn != 0

@@ -9,10 +9,12 @@
 #include "console/qvideo.h"
 #include "console/souris.h"
 #include "document/directory.h"
+#include "document/format.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/keys.h"
 #include "viewer/chapter_screen.h"
+#include "viewer/dialog.h"
 #include "viewer/display_gate.h"
 #include "viewer/history_list.h"
 #include "viewer/info_box.h"
@@ -34,9 +36,9 @@ using MemvVars::view;
 
 ScriptRunner scriptRunner = nullptr;
 
-constexpr char kTextPage = 'T';
-constexpr char kNotePage = 'N';
-constexpr char kScriptPage = 'E';
+constexpr char kTextPage = DocFormat::kTextChapter;
+constexpr char kNotePage = DocFormat::kNoteChapter;
+constexpr char kScriptPage = DocFormat::kScriptChapter;
 
 constexpr std::string_view kIntroduction = "Introduction";
 constexpr std::string_view kHelpChapter = "Aide/Help";
@@ -51,22 +53,17 @@ constexpr std::int32_t kFirstCharacter = 33;
 constexpr std::int32_t kLastCharacter = 166;
 
 // The quit dialog.
-constexpr int kQuitRow = 12, kQuitColumn = 20, kQuitHeight = 4, kQuitWidth = 41;
-constexpr std::uint8_t kBoxBright = 0x7F;
-constexpr std::uint8_t kBoxInside = 0x70;
-constexpr int kBoxStyle = 1, kBoxShadow = 1;
-constexpr int kQuestionRow = 13, kAnswerRow = 14, kTextColumn = 24;
-constexpr int kAnswersColumn = 31, kYesColumn = 32, kNoColumn = 44;
-constexpr std::string_view kQuestion = "     Voulez-vous quitter ?     ";
-constexpr std::string_view kAnswers = "[O]ui       [N]on";
+constexpr int kTextColumn = 24;
+constexpr char kYes = 'O', kNo = 'N';
+constexpr Dialog::TwoAnswerBox kQuitBox = {.question = "     Voulez-vous quitter ?     ",
+                                           .questionColumn = kTextColumn,
+                                           .answers = "[O]ui       [N]on",
+                                           .answersColumn = 31,
+                                           .first = {32, kYes},
+                                           .second = {44, kNo},
+                                           .brightSecond = true};
 constexpr std::string_view kWaitLine = "     Un instant S.V.P.....     ";
 constexpr std::string_view kCleaningLine = " Je fais le m\x82nage en m\x82moire. ";
-constexpr char kYes = 'O', kNo = 'N';
-
-// Mouse ranges: the whole screen, and the dialog's rows 13-14, columns 21-59.
-constexpr std::int16_t kScreenMaxX = 639, kScreenMaxY = 199;
-constexpr std::int16_t kDialogMinX = 160, kDialogMaxX = 464;
-constexpr std::int16_t kDialogMinY = 96, kDialogMaxY = 104;
 
 // The home chapter could not be shown: the next action is the quit dialog.
 bool quitAsked = false;
@@ -372,20 +369,6 @@ bool QuitTypedMeanwhile() {
   return AltXTypedMeanwhile() && QuitDialog();
 }
 
-void FullMouseRanges() {
-  if (!SOURIS::MousePresent) return;
-  SOURIS::SetMouseXRange(0, kScreenMaxX);
-  SOURIS::SetMouseYRange(0, kScreenMaxY);
-}
-
-void DrawQuitDialog() {
-  Grafik::DrawFrame(kQuitRow, kQuitColumn, kQuitHeight, kQuitWidth, kBoxBright, kBoxInside,
-                    kBoxInside, kBoxStyle, kBoxShadow);
-  Grafik::WriteString(kQuestion, kQuestionRow, kTextColumn, kBoxBright);
-  Grafik::WriteString(kAnswers, kAnswerRow, kAnswersColumn, kBoxInside);
-  Grafik::WriteString("N", kAnswerRow, kNoColumn, kBoxBright);  // the default answer
-}
-
 // Performs one action; FALSE when the user confirmed he wants to quit.
 bool Perform(int action) {
   switch (action) {
@@ -530,24 +513,16 @@ void Back() {
 }
 
 bool QuitDialog() {
-  DrawQuitDialog();
-  if (SOURIS::MousePresent) {
-    SOURIS::SetMouseXRange(kDialogMinX, kDialogMaxX);
-    SOURIS::SetMouseYRange(kDialogMinY, kDialogMaxY);
-  }
-  Fonction::FlushKeyboard();
-  const char answer = Fonction::AskChoice(kAnswerRow, kYesColumn, kAnswerRow, kNoColumn, kBoxBright,
-                                          kBoxInside, kYes, kNo);
-  if (answer != kYes) {
-    FullMouseRanges();
+  if (Dialog::AskTwoAnswers(kQuitBox) != kYes) {
+    Dialog::FreeMouse();
     return false;
   }
   Fonction::FlushKeyboard();
-  Grafik::WriteString(kWaitLine, kQuestionRow, kTextColumn, kBoxBright);
-  Grafik::WriteString(kCleaningLine, kAnswerRow, kTextColumn, kBoxBright);
+  Grafik::WriteString(kWaitLine, Dialog::kQuestionRow, kTextColumn, Dialog::kBright);
+  Grafik::WriteString(kCleaningLine, Dialog::kAnswerRow, kTextColumn, Dialog::kBright);
   Virtual::FreeLines();
   Virtual::ResetLineStore();
-  FullMouseRanges();
+  Dialog::FreeMouse();
   return true;
 }
 

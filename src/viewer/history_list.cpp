@@ -6,6 +6,7 @@
 #include "console/qvideo.h"
 #include "document/memv_vars.h"
 #include "platform/keys.h"
+#include "viewer/dialog.h"
 #include "viewer/input.h"
 #include "viewer/memv_more.h"
 
@@ -201,16 +202,12 @@ bool MoveInList(ListEntries& entries, std::uint8_t scan, std::uint32_t& c) {
 }
 
 std::optional<std::uint32_t> ChooseFromList(std::string_view title, ListEntries& entries) {
-  MemvMore::PushCursor();
-  Qvideo::SaveScreen(MemvVars::SavedScreen());
+  const Dialog::SavedScreen saved;
   DrawListFrame(title);
   DrawFirstListPage(entries);
   listRow = Row(kListFirstRow);
   MarkListRow(kListMarker);
-  const std::optional<std::uint32_t> chosen = ReadChoice(entries);
-  Qvideo::RestoreScreen(MemvVars::SavedScreen());
-  MemvMore::PopCursor();
-  return chosen;
+  return ReadChoice(entries);
 }
 
 bool HistoryList() {

@@ -4,8 +4,8 @@
 
 #include "console/fonction.h"
 #include "console/grafik.h"
-#include "console/qvideo.h"
 #include "document/memv_vars.h"
+#include "viewer/dialog.h"
 #include "viewer/memv_more.h"
 
 namespace MEMV {
@@ -15,9 +15,10 @@ using MemvVars::chapter;
 
 // The box: rows 10..14, columns 3..76.
 constexpr int kBoxRow = 10, kBoxColumn = 3, kBoxHeight = 5, kBoxWidth = 74;
-constexpr std::uint8_t kBright = 0x7F;
-constexpr std::uint8_t kDark = 0x70;
-constexpr int kBoxStyle = 1, kBoxShadow = 1;
+using Dialog::kBoxShadow;
+using Dialog::kBoxStyle;
+using Dialog::kBright;
+using Dialog::kDark;
 
 struct Placed {
   std::string_view text;
@@ -59,8 +60,7 @@ void DrawBox(bool offersMore) {
 }  // namespace
 
 bool InfoBox() {
-  MemvMore::PushCursor();
-  Qvideo::SaveScreen(MemvVars::SavedScreen());
+  const Dialog::SavedScreen saved;
   const bool offersMore = !chapter.extraInfo.empty();
   DrawBox(offersMore);
   MemvVars::chapterFound = false;
@@ -71,8 +71,6 @@ bool InfoBox() {
   } else {
     Fonction::WaitKeyOrClick();
   }
-  Qvideo::RestoreScreen(MemvVars::SavedScreen());
-  MemvMore::PopCursor();
   return MemvVars::chapterFound;
 }
 

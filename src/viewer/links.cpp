@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "console/analexi.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
-#include "console/analexi.h"
 #include "viewer/command_loop.h"
 #include "viewer/display_gate.h"
 #include "viewer/page.h"

@@ -6,20 +6,17 @@
 #include "document/directory.h"
 #include "document/memv_vars.h"
 #include "viewer/chapter_screen.h"
+#include "viewer/dialog.h"
 
 namespace MEMV {
 namespace {
 
 using MemvVars::view;
 
-// The mouse moves over the whole 80 x 25 screen in units of 8; the software
-// pointer inverts the background bits of the cell under it.
-constexpr std::int16_t kMouseMaxX = 639;
-constexpr std::int16_t kMouseMaxY = 199;
+// The software pointer inverts the background bits of the cell under it.
 constexpr std::uint16_t kSoftwarePointer = 0;
 constexpr std::uint16_t kPointerScreenMask = 0xFFFF;
 constexpr std::uint16_t kPointerMask = 0x7000;
-constexpr int kMouseUnit = 8;
 
 // The text window before the first chapter.
 constexpr MemvVars::Cardinal kStartTop = 3, kStartBottom = 23, kStartLeft = 2, kStartRight = 79;
@@ -30,8 +27,7 @@ constexpr std::uint8_t kCursorStart = 6, kCursorEnd = 7;
 void SetUpMouse() {
   SOURIS::ResetMouse();
   if (!SOURIS::MousePresent) return;
-  SOURIS::SetMouseXRange(0, kMouseMaxX);
-  SOURIS::SetMouseYRange(0, kMouseMaxY);
+  Dialog::FreeMouse();  // the whole 80 x 25 screen
   SOURIS::SetTextPointer(kSoftwarePointer, kPointerScreenMask, kPointerMask);
 }
 
@@ -49,8 +45,8 @@ void SetStartWindow() {
 // keeps the pointer inside it.
 void ShowPointerAtStart() {
   if (!SOURIS::MousePresent) return;
-  SOURIS::SetMousePosition(static_cast<std::int16_t>((view.right + 1) * kMouseUnit),
-                           static_cast<std::int16_t>(view.bottom * kMouseUnit));
+  SOURIS::SetMousePosition(static_cast<std::int16_t>((view.right + 1) * Dialog::kCellUnits),
+                           static_cast<std::int16_t>(view.bottom * Dialog::kCellUnits));
   SOURIS::SetPointerVisible(true);
 }
 

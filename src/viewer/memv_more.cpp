@@ -7,6 +7,7 @@
 #include "console/qvideo.h"
 #include "document/memv_vars.h"
 #include "platform/keys.h"
+#include "viewer/dialog.h"
 #include "viewer/display_gate.h"
 
 namespace MemvMore {
@@ -142,11 +143,8 @@ void MessageBox(char kind, std::string_view text) {
 }
 
 void ReportInBox(std::string_view text) {
-  PushCursor();
-  Qvideo::SaveScreen(MemvVars::SavedScreen());
+  const Dialog::SavedScreen saved;
   MessageBox('E', text);
-  Qvideo::RestoreScreen(MemvVars::SavedScreen());
-  PopCursor();
 }
 
 std::optional<BarKey> StatusBarKey(int column) {

@@ -5,13 +5,15 @@
 #include "console/grafik.h"
 #include "console/saisie.h"
 #include "console/souris.h"
+#include "viewer/dialog.h"
 
 namespace PrintBoxes {
 namespace {
 
-constexpr std::uint8_t kBright = 0x7F;
-constexpr std::uint8_t kDark = 0x70;
-constexpr int kBoxStyle = 1, kBoxShadow = 1;
+using Dialog::kBoxShadow;
+using Dialog::kBoxStyle;
+using Dialog::kBright;
+using Dialog::kDark;
 
 // The file-name box: a black band for the title, a yellow-on-black field.
 constexpr std::uint8_t kBandAttr = 0x00;

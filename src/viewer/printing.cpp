@@ -9,14 +9,12 @@
 
 #include "console/analexi.h"
 #include "console/fonction.h"
-#include "console/grafik.h"
-#include "console/qvideo.h"
-#include "console/souris.h"
 #include "document/format.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/dos.h"
 #include "platform/dos_devices.h"
+#include "viewer/dialog.h"
 #include "viewer/info_box.h"
 #include "viewer/memv_more.h"
 #include "viewer/print_boxes.h"
@@ -69,20 +67,15 @@ constexpr char kLinkOpenMark = '{';
 constexpr char kLinkCloseMark = '}';
 constexpr unsigned char kFirstPrintable = 0x20;
 
-// The device dialog: rows 12..15, columns 20..60.
-constexpr int kDialogRow = 12, kDialogColumn = 20, kDialogHeight = 4, kDialogWidth = 41;
-constexpr std::uint8_t kBright = 0x7F;
-constexpr std::uint8_t kDark = 0x70;
-constexpr int kBoxStyle = 1, kBoxShadow = 1;
-constexpr int kQuestionRow = 13, kAnswerRow = 14, kDialogTextColumn = 24;
-constexpr std::string_view kQuestion = "Choix du p\x82riph\x82rique de sortie";
-constexpr std::string_view kAnswers = "   [I]mprimante     [D]isque   ";
-constexpr int kPrinterColumn = 28, kDiskColumn = 45;
+// The device dialog.
+constexpr int kDialogTextColumn = 24;
 constexpr char kPrinterAnswer = 'I', kDiskAnswer = 'D';
-// The pointer stays on the dialog's rows 13-14, columns 21-59.
-constexpr std::int16_t kDialogMinX = 160, kDialogMaxX = 464;
-constexpr std::int16_t kDialogMinY = 96, kDialogMaxY = 104;
-constexpr std::int16_t kScreenMaxX = 639, kScreenMaxY = 199;
+constexpr Dialog::TwoAnswerBox kDeviceBox = {.question = "Choix du p\x82riph\x82rique de sortie",
+                                             .questionColumn = kDialogTextColumn,
+                                             .answers = "   [I]mprimante     [D]isque   ",
+                                             .answersColumn = kDialogTextColumn,
+                                             .first = {28, kPrinterAnswer},
+                                             .second = {45, kDiskAnswer}};
 
 // The file-name box: 74 columns wide, rows 16..20.
 constexpr std::string_view kFileNameTitle =
@@ -321,21 +314,9 @@ void PrintTo(std::string_view destination) {
   Finish(*output, run, start, created, destination);
 }
 
-void ConfineMouse(std::int16_t minX, std::int16_t maxX, std::int16_t minY, std::int16_t maxY) {
-  if (!SOURIS::MousePresent) return;
-  SOURIS::SetMouseXRange(minX, maxX);
-  SOURIS::SetMouseYRange(minY, maxY);
-}
-
 void AskDevice() {
-  Grafik::DrawFrame(kDialogRow, kDialogColumn, kDialogHeight, kDialogWidth, kBright, kDark, kDark,
-                    kBoxStyle, kBoxShadow);
-  ConfineMouse(kDialogMinX, kDialogMaxX, kDialogMinY, kDialogMaxY);
-  Grafik::WriteString(kQuestion, kQuestionRow, kDialogTextColumn, kBright);
-  Grafik::WriteString(kAnswers, kAnswerRow, kDialogTextColumn, kDark);
   printerDestination.clear();
-  const char answer = Fonction::AskChoice(kAnswerRow, kPrinterColumn, kAnswerRow, kDiskColumn,
-                                          kBright, kDark, kPrinterAnswer, kDiskAnswer);
+  const char answer = Dialog::AskTwoAnswers(kDeviceBox);
   if (answer == kPrinterAnswer) {
     printerDestination = kPrinter;
   } else if (answer == kDiskAnswer) {
@@ -343,28 +324,24 @@ void AskDevice() {
     PrintBoxes::AskFileName(kFileNameTitle, kFileNameWidth, kFileNameRow, kFileNameCentre,
                             printerDestination, exitKey);
   }
-  ConfineMouse(0, kScreenMaxX, 0, kScreenMaxY);
+  Dialog::FreeMouse();
 }
 
 }  // namespace
 
 void ChooseOutputDevice() {
-  MemvMore::PushCursor();
-  Qvideo::SaveScreen(MemvVars::SavedScreen());
+  const Dialog::SavedScreen saved;
   AskDevice();
-  Qvideo::RestoreScreen(MemvVars::SavedScreen());
-  MemvMore::PopCursor();
 }
 
 void PrintChapter() {
   if (printerDestination.empty()) ChooseOutputDevice();
-  MemvMore::PushCursor();
   MemvVars::printAborted = false;
-  Qvideo::SaveScreen(MemvVars::SavedScreen());
-  if (!printerDestination.empty()) PrintTo(printerDestination);
-  Qvideo::RestoreScreen(MemvVars::SavedScreen());
+  {
+    const Dialog::SavedScreen saved;
+    if (!printerDestination.empty()) PrintTo(printerDestination);
+  }
   MemvVars::textBuffer.clear();
-  MemvMore::PopCursor();
 }
 
 }  // namespace MEMV

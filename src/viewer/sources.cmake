@@ -6,6 +6,7 @@ set(DIR_SOURCES
   links.cpp
   input.cpp
   chapter_screen.cpp
+  dialog.cpp
   command_loop.cpp
   history_list.cpp
   keyword_index.cpp

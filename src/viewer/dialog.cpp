@@ -1,0 +1,70 @@
+#include "viewer/dialog.h"
+
+#include "console/fonction.h"
+#include "console/grafik.h"
+#include "console/souris.h"
+#include "document/memv_vars.h"
+#include "viewer/memv_more.h"
+
+namespace Dialog {
+namespace {
+
+// The whole 80 x 25 screen.
+constexpr std::int16_t kScreenMaxX = 80 * kCellUnits - 1, kScreenMaxY = 25 * kCellUnits - 1;
+
+constexpr int kBoxRow = 12, kBoxColumn = 20, kBoxHeight = 4, kBoxWidth = 41;
+// The pointer's cells: the two text rows, inside the frame.
+constexpr CellRange kBoxText = {kQuestionRow, kAnswerRow, 21, 59};
+
+// Saves are nested this deep; the outermost one uses the shared buffer.
+int saveDepth = 0;
+
+std::int16_t Units(int cell) {
+  return static_cast<std::int16_t>((cell - 1) * kCellUnits);
+}
+
+}  // namespace
+
+SavedScreen::SavedScreen() {
+  if (saveDepth++ > 0) own_ = std::make_unique<Qvideo::ScreenImage>();
+  MemvMore::PushCursor();
+  Qvideo::SaveScreen(Image());
+}
+
+SavedScreen::~SavedScreen() {
+  Qvideo::RestoreScreen(Image());
+  MemvMore::PopCursor();
+  --saveDepth;
+}
+
+Qvideo::ScreenImage& SavedScreen::Image() {
+  return own_ ? *own_ : MemvVars::SavedScreen();
+}
+
+void ConfineMouse(const CellRange& cells) {
+  if (!SOURIS::MousePresent) return;
+  SOURIS::SetMouseXRange(Units(cells.firstColumn), Units(cells.lastColumn));
+  SOURIS::SetMouseYRange(Units(cells.firstRow), Units(cells.lastRow));
+}
+
+void FreeMouse() {
+  if (!SOURIS::MousePresent) return;
+  SOURIS::SetMouseXRange(0, kScreenMaxX);
+  SOURIS::SetMouseYRange(0, kScreenMaxY);
+}
+
+char AskTwoAnswers(const TwoAnswerBox& box) {
+  Grafik::DrawFrame(kBoxRow, kBoxColumn, kBoxHeight, kBoxWidth, kBright, kDark, kDark, kBoxStyle,
+                    kBoxShadow);
+  Grafik::WriteString(box.question, kQuestionRow, box.questionColumn, kBright);
+  Grafik::WriteString(box.answers, kAnswerRow, box.answersColumn, kDark);
+  if (box.brightSecond) {
+    Grafik::WriteString(std::string_view(&box.second.letter, 1), kAnswerRow, box.second.column,
+                        kBright);
+  }
+  ConfineMouse(kBoxText);
+  return Fonction::AskChoice(kAnswerRow, box.first.column, kAnswerRow, box.second.column, kBright,
+                             kDark, box.first.letter, box.second.letter);
+}
+
+}  // namespace Dialog
