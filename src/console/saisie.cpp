@@ -38,40 +38,50 @@ KeySet switches{};
 KeySet savedSwitches{};
 bool insertMode = true;
 
-// A name turns a switch on only when its first occurrence here starts at
-// that switch's entry.
-constexpr std::string_view kKeyNames =
-    "F1F2F3F4F5F6F7F8F9F0F11F12HOMEFINPGUPPGDWHAUTBASGAUCHEDROITBKSDEL";
-
+// A name turns a switch on only when its first occurrence in the names
+// written one after the other starts at that switch's name.
 struct NamedSwitch {
-  std::size_t position;
+  std::string_view name;
   Switch key;
 };
 
-constexpr NamedSwitch kNamePositions[] = {
-    {0, kF1},
-    {2, Switch{kF1 + 1}},
-    {4, Switch{kF1 + 2}},
-    {6, Switch{kF1 + 3}},
-    {8, Switch{kF1 + 4}},
-    {10, Switch{kF1 + 5}},
-    {12, Switch{kF1 + 6}},
-    {14, Switch{kF1 + 7}},
-    {16, Switch{kF1 + 8}},
-    {18, kF10},
-    {20, kF11},
-    {23, kF12},
-    {26, kHome},
-    {30, kEnd},
-    {33, kPgUp},
-    {37, kPgDn},
-    {41, kUp},
-    {45, kDown},
-    {48, kLeft},
-    {54, kRight},
-    {59, kBackspace},
-    {62, kDel},
+constexpr NamedSwitch kNamedSwitches[] = {
+    {"F1", kF1},
+    {"F2", Switch{kF1 + 1}},
+    {"F3", Switch{kF1 + 2}},
+    {"F4", Switch{kF1 + 3}},
+    {"F5", Switch{kF1 + 4}},
+    {"F6", Switch{kF1 + 5}},
+    {"F7", Switch{kF1 + 6}},
+    {"F8", Switch{kF1 + 7}},
+    {"F9", Switch{kF1 + 8}},
+    {"F0", kF10},
+    {"F11", kF11},
+    {"F12", kF12},
+    {"HOME", kHome},
+    {"FIN", kEnd},
+    {"PGUP", kPgUp},
+    {"PGDW", kPgDn},
+    {"HAUT", kUp},
+    {"BAS", kDown},
+    {"GAUCHE", kLeft},
+    {"DROIT", kRight},
+    {"BKS", kBackspace},
+    {"DEL", kDel},
 };
+
+constexpr std::string_view kKeyNames =
+    "F1F2F3F4F5F6F7F8F9F0F11F12HOMEFINPGUPPGDWHAUTBASGAUCHEDROITBKSDEL";
+
+constexpr bool NamesSpellKeyNames() {
+  std::size_t at = 0;
+  for (const NamedSwitch& entry : kNamedSwitches) {
+    if (kKeyNames.substr(at, entry.name.size()) != entry.name) return false;
+    at += entry.name.size();
+  }
+  return at == kKeyNames.size();
+}
+static_assert(NamesSpellKeyNames());
 
 struct ScanRange {
   std::uint8_t first, last;
@@ -414,8 +424,10 @@ void RestoreKeySet() {
 void EnableKey(std::string_view name) {
   if (name.empty()) return;  // an empty name names no key
   const std::size_t at = kKeyNames.find(name);
-  for (const NamedSwitch& entry : kNamePositions) {
-    if (entry.position == at) switches[entry.key] = true;
+  std::size_t position = 0;
+  for (const NamedSwitch& entry : kNamedSwitches) {
+    if (position == at) switches[entry.key] = true;
+    position += entry.name.size();
   }
 }
 

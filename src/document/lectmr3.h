@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "document/memv_vars.h"
 #include "platform/dos.h"
 
 namespace LECTMR3 {
 
-inline constexpr std::size_t kReadBlock = 12288;
+// A block of the body, read into the loader's part of screenSave.
+inline constexpr std::size_t kReadBlock = MemvVars::kReadBufferBytes;
 
 // foundEntry holds the entry of the chapter at ref.
 void LoadChapter(std::uint32_t ref);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "document/memv_vars.h"
+
 namespace MEMV {
 
 enum Action : int {
@@ -16,7 +18,8 @@ enum Action : int {
   kActionQuit = 20,
 };
 
-inline constexpr std::uint16_t kMaxHistory = 50;
+// The back stack holds this many chapters above the home chapter.
+inline constexpr std::uint16_t kMaxHistory = MemvVars::kHistorySlots - 1;
 
 // What a script asks of the command loop when it ends.
 enum ScriptResult : std::int32_t {
