@@ -1,5 +1,6 @@
 // Printing the chapter on view, with page headers and footers, to the
-// printer or appended to a file.
+// printer or appended to a file: the dialogs that ask where, over the print
+// run (print_run) and the page formatter (print_format).
 #pragma once
 
 namespace MEMV {

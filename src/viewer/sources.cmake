@@ -12,5 +12,7 @@ set(DIR_SOURCES
   keyword_index.cpp
   info_box.cpp
   printing.cpp
+  print_format.cpp
+  print_run.cpp
   print_boxes.cpp
 )
