@@ -19,6 +19,7 @@
 #include "viewer/history_list.h"
 #include "viewer/info_box.h"
 #include "viewer/input.h"
+#include "viewer/key_commands.h"
 #include "viewer/keyword_index.h"
 #include "viewer/links.h"
 #include "viewer/memv_more.h"
@@ -47,10 +48,6 @@ constexpr std::string_view kNotShownAsText = " ne peut pas \x88tre affich\x82 co
 // The chapters named after the function keys F2..F10.
 constexpr std::array<std::string_view, 9> kFunctionKeyChapters = {"F2", "F3", "F4", "F5", "F6",
                                                                   "F7", "F8", "F9", "F10"};
-constexpr std::int32_t kKeyF2 = kKeyHelp + 1;
-constexpr std::int32_t kKeyF10 = kKeyHelp + 9;
-constexpr std::int32_t kFirstCharacter = 33;
-constexpr std::int32_t kLastCharacter = 166;
 
 // The quit dialog.
 constexpr int kTextColumn = 24;
@@ -198,88 +195,6 @@ void ReturnHome() {
   SelectLink(false);
 }
 
-// Keys of text pages, after Shift has turned Up and Down into the previous
-// and next chapter.
-using KeyEffect = void (*)(std::int32_t key, int& action);
-
-struct KeyRow {
-  std::int32_t first, last;
-  KeyEffect effect;
-};
-
-constexpr KeyRow kTextPageKeys[] = {
-    {kKeyAltX, kKeyAltX, [](std::int32_t, int& action) { action = kActionQuit; }},
-    {kKeyFollow, kKeyFollow, [](std::int32_t, int& action) { FollowLink(action); }},
-    {kKeyNextLink, kKeyNextLink, [](std::int32_t, int&) { SelectLink(false); }},
-    {kKeyPreviousLink, kKeyPreviousLink, [](std::int32_t, int&) { SelectLink(true); }},
-    {kKeyHelp, kKeyHelp,
-     [](std::int32_t, int& action) { GoToChapterByName(kHelpChapter, true, action); }},
-    {kKeyF2, kKeyF10,
-     [](std::int32_t key, int& action) {
-       GoToChapterByName(kFunctionKeyChapters[static_cast<std::size_t>(key - kKeyF2)], false,
-                         action);
-     }},
-    {kFirstCharacter, kLastCharacter,
-     [](std::int32_t key, int& action) {
-       const char name = static_cast<char>(key);
-       GoToChapterByName(std::string_view(&name, 1), false, action);
-     }},
-    {kKeyPreviousChapter, kKeyPreviousChapter,
-     [](std::int32_t, int& action) { GoToChapterByName(chapter.previous, true, action); }},
-    {kKeyNextChapter, kKeyNextChapter,
-     [](std::int32_t, int& action) { GoToChapterByName(chapter.next, true, action); }},
-    {kKeyCtrlHome, kKeyCtrlHome,
-     [](std::int32_t, int& action) {
-       GoToChapterByName(MemvVars::homeChapterName, true, action);
-       if (action == kActionEnter) action = kActionEnterHome;
-     }},
-    {kKeyCtrlPgDn, kKeyCtrlPgDn,
-     [](std::int32_t, int& action) {
-       // A name an alias sends nowhere comes back as reference 0, which is no
-       // chapter body: nothing is entered then.
-       if (KeywordIndex(lineStore.chapterRef) && lineStore.chapterRef != 0) action = kActionEnter;
-       RedrawPage();
-     }},
-    {kKeyCtrlPgUp, kKeyCtrlPgUp,
-     [](std::int32_t, int& action) {
-       if (historyCount == 0) return;
-       if (HistoryList()) action = kActionBack;
-       RedrawPage();
-     }},
-    {kKeyAltI, kKeyAltI,
-     [](std::int32_t, int& action) {
-       if (InfoBox()) GoToChapterByName(chapter.extraInfo, false, action);
-     }},
-};
-
-void TextPageKey(std::int32_t key, int& action) {
-  if (MemvVars::shiftDown && key == kKeyUp) key = kKeyPreviousChapter;
-  if (MemvVars::shiftDown && key == kKeyDown) key = kKeyNextChapter;
-  for (const KeyRow& row : kTextPageKeys) {
-    if (key >= row.first && key <= row.last) {
-      row.effect(key, action);
-      return;
-    }
-  }
-  HandleScrollKey(key, action);
-}
-
-struct ScrollKey {
-  std::int32_t key;
-  void (*effect)();
-};
-
-constexpr ScrollKey kScrollKeys[] = {
-    {kKeyHome, GoHome},
-    {kKeyEnd, GoEnd},
-    {kKeyDown, [] { LineDown(true, true); }},
-    {kKeyPgDn, PageDown},
-    {kKeyUp, [] { LineUp(true); }},
-    {kKeyPgUp, PageUp},
-    {kKeyLeft, ScrollLeft},
-    {kKeyRight, ScrollRight},
-};
-
 void PrintOnAsk() {
   if (!chapter.printable) return;
   MemvVars::printerDestination.clear();  // printing asks where to
@@ -287,24 +202,126 @@ void PrintOnAsk() {
   Virtual::ShowWindow();
 }
 
-int ReadTextPageAction() {
-  int action = kActionNone;
-  while (action == kActionNone) {
+Action GoToNamedChapter(std::int32_t key) {
+  const auto f = static_cast<std::size_t>(key - KeyCommands::kKeyF2);
+  return GoToChapterByName(kFunctionKeyChapters[f], false);
+}
+
+Action GoToLetterChapter(std::int32_t key) {
+  const char name = static_cast<char>(key);
+  return GoToChapterByName(std::string_view(&name, 1), false);
+}
+
+Action GoHomeChapter() {
+  const Action action = GoToChapterByName(MemvVars::homeChapterName, true);
+  return action == Action::kEnter ? Action::kEnterHome : action;
+}
+
+Action ChooseFromKeywordIndex() {
+  // A name an alias sends nowhere comes back as reference 0, which is no
+  // chapter body: nothing is entered then.
+  const bool chosen = KeywordIndex(lineStore.chapterRef) && lineStore.chapterRef != 0;
+  RedrawPage();
+  return chosen ? Action::kEnter : Action::kNone;
+}
+
+Action ChooseFromHistory() {
+  if (historyCount == 0) return Action::kNone;
+  const bool chosen = HistoryList();
+  RedrawPage();
+  return chosen ? Action::kBack : Action::kNone;
+}
+
+Action AskInfo() {
+  return InfoBox() ? GoToChapterByName(chapter.extraInfo, false) : Action::kNone;
+}
+
+// Performs a key's command; the key tells which chapter a function key or
+// a character names.
+Action Perform(KeyCommands::Command command, std::int32_t key) {
+  using KeyCommands::Command;
+  switch (command) {
+    case Command::kNone:
+      return Action::kNone;
+    case Command::kQuit:
+      return Action::kQuit;
+    case Command::kFollowLink:
+      return FollowLink();
+    case Command::kNextLink:
+      SelectLink(false);
+      return Action::kNone;
+    case Command::kPreviousLink:
+      SelectLink(true);
+      return Action::kNone;
+    case Command::kHelpChapter:
+      return GoToChapterByName(kHelpChapter, true);
+    case Command::kFunctionKeyChapter:
+      return GoToNamedChapter(key);
+    case Command::kLetterChapter:
+      return GoToLetterChapter(key);
+    case Command::kPreviousChapter:
+      return GoToChapterByName(chapter.previous, true);
+    case Command::kNextChapter:
+      return GoToChapterByName(chapter.next, true);
+    case Command::kHomeChapter:
+      return GoHomeChapter();
+    case Command::kKeywordIndex:
+      return ChooseFromKeywordIndex();
+    case Command::kHistoryList:
+      return ChooseFromHistory();
+    case Command::kInfoBox:
+      return AskInfo();
+    case Command::kBack:
+      return Action::kBack;
+    case Command::kPrint:
+      PrintOnAsk();
+      return Action::kNone;
+    case Command::kTop:
+      GoHome();
+      return Action::kNone;
+    case Command::kBottom:
+      GoEnd();
+      return Action::kNone;
+    case Command::kLineDown:
+      LineDown(true, true);
+      return Action::kNone;
+    case Command::kPageDown:
+      PageDown();
+      return Action::kNone;
+    case Command::kLineUp:
+      LineUp(true);
+      return Action::kNone;
+    case Command::kPageUp:
+      PageUp();
+      return Action::kNone;
+    case Command::kScrollLeft:
+      ScrollLeft();
+      return Action::kNone;
+    case Command::kScrollRight:
+      ScrollRight();
+      return Action::kNone;
+  }
+  return Action::kNone;
+}
+
+Action ReadTextPageAction() {
+  Action action = Action::kNone;
+  while (action == Action::kNone) {
     ShowWindowKeepingCursor();  // removes any box left over the window
     std::int32_t key = 0;
     ReadCommandKey(lineStore.cursorRow, key);
-    TextPageKey(key, action);
+    action = Perform(KeyCommands::TextPageCommand(key, MemvVars::shiftDown), key);
     Qvideo::HideCursor();
   }
   return action;
 }
 
-int ReadNotePageAction() {
-  int action = kActionNone;
-  while (action == kActionNone) {
+Action ReadNotePageAction() {
+  Action action = Action::kNone;
+  while (action == Action::kNone) {
     std::int32_t key = 0;
     ReadCommandKey(lineStore.cursorRow, key);
-    HandleScrollKey(key, action);
+    action = Perform(KeyCommands::NotePageCommand(key), key);
   }
   return action;
 }
@@ -319,35 +336,35 @@ bool AltXTypedMeanwhile() {
   return false;
 }
 
-int ScriptAction() {
+Action ScriptAction() {
   // A script drops the keys typed before it starts; an Alt-X typed while
   // its page loaded still asks to quit.
-  if (AltXTypedMeanwhile()) return kActionQuit;
+  if (AltXTypedMeanwhile()) return Action::kQuit;
   const std::int32_t result = scriptRunner != nullptr ? scriptRunner() : kScriptEnded;
   switch (result) {
     case kScriptButton:
-      return kActionEnter;
+      return Action::kEnter;
     case kScriptPrint:
-      return kActionPrintTarget;
+      return Action::kPrintTarget;
     case kScriptLoad:
-      return kActionShowTarget;
+      return Action::kShowTarget;
     default:
-      return kActionBack;
+      return Action::kBack;
   }
 }
 
 // An action and whether the user chose it: keys were read for it.
 struct Choice {
-  int action;
+  Action action;
   bool byUser;
 };
 
 Choice ChooseAction() {
-  if (std::exchange(quitAsked, false)) return {kActionQuit, true};
+  if (std::exchange(quitAsked, false)) return {Action::kQuit, true};
   if (MemvVars::returnAfterLoad || MemvVars::printAfterLoad) {
     if (chapter.kind != kScriptPage && MemvVars::screenOn) ShowWindowKeepingCursor();
     if (!MemvVars::returnAfterLoad) PrintChapter();
-    return {kActionBack, false};
+    return {Action::kBack, false};
   }
   switch (chapter.kind) {
     case kTextPage:
@@ -357,7 +374,7 @@ Choice ChooseAction() {
     case kScriptPage:
       return {ScriptAction(), false};
     default:
-      return {kActionBack, false};
+      return {Action::kBack, false};
   }
 }
 
@@ -369,30 +386,30 @@ bool QuitTypedMeanwhile() {
   return AltXTypedMeanwhile() && QuitDialog();
 }
 
-// Performs one action; FALSE when the user confirmed he wants to quit.
-bool Perform(int action) {
+// Takes one action; FALSE when the user confirmed he wants to quit.
+bool Take(Action action) {
   switch (action) {
-    case kActionEnter:
+    case Action::kEnter:
       EnterChapter();
       break;
-    case kActionEnterHome:
+    case Action::kEnterHome:
       EnterChapter();
       historyCount = 0;
       break;
-    case kActionPrintTarget:
+    case Action::kPrintTarget:
       MemvVars::printAfterLoad = true;
       EnterChapter();
       break;
-    case kActionShowTarget:
+    case Action::kShowTarget:
       MemvVars::returnAfterLoad = true;
       EnterChapter();
       break;
-    case kActionBack:
+    case Action::kBack:
       Back();
       break;
-    case kActionQuit:
+    case Action::kQuit:
       return !QuitDialog();
-    default:
+    case Action::kNone:
       break;
   }
   return true;
@@ -436,7 +453,7 @@ void CommandLoop() {
   while (going) {
     ShowPosition(lineStore.currentLineNo, lineStore.totalLines);
     const Choice choice = ChooseAction();
-    going = Perform(choice.action);
+    going = Take(choice.action);
     if (choice.byUser) {
       Fonction::FlushKeyboard();
     } else if (going) {
@@ -448,35 +465,15 @@ void CommandLoop() {
   }
 }
 
-int ReadAction() {
+Action ReadAction() {
   return ChooseAction().action;
 }
 
-void HandleScrollKey(std::int32_t key, int& action) {
-  if (key == kKeyEsc) {
-    action = kActionBack;
-    return;
-  }
-  if (key == kKeyPrint) {
-    PrintOnAsk();
-    return;
-  }
-  for (const ScrollKey& row : kScrollKeys) {
-    if (row.key == key) {
-      row.effect();
-      return;
-    }
-  }
-}
-
-void GoToChapterByName(std::string_view name, bool report, int& action) {
-  if (name.empty()) return;
-  if (Document::FindChapter(name, report, lineStore.chapterRef)) {
-    action = kActionEnter;
-  } else {
-    action = kActionNone;
-    RedrawPage();
-  }
+Action GoToChapterByName(std::string_view name, bool report) {
+  if (name.empty()) return Action::kNone;
+  if (Document::FindChapter(name, report, lineStore.chapterRef)) return Action::kEnter;
+  RedrawPage();
+  return Action::kNone;
 }
 
 void EnterChapter() {

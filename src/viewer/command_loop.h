@@ -8,14 +8,15 @@
 
 namespace MEMV {
 
-enum Action : int {
-  kActionNone = 0,
-  kActionEnter = 1,
-  kActionEnterHome = 2,
-  kActionPrintTarget = 3,
-  kActionShowTarget = 4,
-  kActionBack = 10,
-  kActionQuit = 20,
+// What the command loop does next.
+enum class Action : std::uint8_t {
+  kNone,
+  kEnter,        // enter lineStore.chapterRef
+  kEnterHome,    // enter it as the home chapter: the history starts again
+  kPrintTarget,  // enter it, print it and come back
+  kShowTarget,   // enter it and come straight back
+  kBack,
+  kQuit,  // the quit dialog
 };
 
 // The back stack holds this many chapters above the home chapter.
@@ -36,9 +37,10 @@ void SetScriptRunner(ScriptRunner runner);
 
 void StartViewing();
 void CommandLoop();
-int ReadAction();
-void HandleScrollKey(std::int32_t key, int& action);
-void GoToChapterByName(std::string_view name, bool report, int& action);
+Action ReadAction();
+// kEnter when the chapter is found; a missing one is reported when report
+// is TRUE and the page redrawn. An empty name asks for nothing.
+Action GoToChapterByName(std::string_view name, bool report);
 void EnterChapter();
 void Back();
 // The quit dialog; TRUE when the user confirmed.

@@ -215,14 +215,10 @@ void DeselectLink() {
   ClearSelection();
 }
 
-void FollowLink(int& action) {
-  if (lineStore.linkRow == 0) return;
+Action FollowLink() {
+  if (lineStore.linkRow == 0) return Action::kNone;
   const std::optional<std::string> target = HiddenTarget(SelectedRowText());
-  if (target) {
-    GoToChapterByName(*target, true, action);
-  } else {
-    GoToChapterByName(lineStore.targetName, true, action);
-  }
+  return GoToChapterByName(target ? std::string_view(*target) : lineStore.targetName.view(), true);
 }
 
 }  // namespace MEMV

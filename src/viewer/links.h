@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/fixed_text.h"
+#include "viewer/command_loop.h"
 
 namespace MEMV {
 
@@ -17,7 +18,8 @@ void PaintLink(std::uint16_t offset, std::uint16_t attr);
 // when count is 0), and the link's text; nothing when there is none.
 std::optional<std::uint16_t> FindLinkMark(std::uint16_t start, std::uint16_t count, bool backward,
                                           platform::FixedText<78>& text);
-// Looks up the selected link's target; action as GoToChapterByName leaves it.
-void FollowLink(int& action);
+// Looks up the selected link's target, as GoToChapterByName does; nothing
+// without a selected link.
+Action FollowLink();
 
 }  // namespace MEMV

@@ -8,6 +8,7 @@ set(DIR_SOURCES
   chapter_screen.cpp
   dialog.cpp
   command_loop.cpp
+  key_commands.cpp
   history_list.cpp
   keyword_index.cpp
   info_box.cpp

@@ -471,7 +471,7 @@ TEST_F(ScriptTargets, TheTargetIsEnteredUnseenAndBackClearsTheFlags) {
       {true, false, true, true},
   };
   for (const Case& c : cases) {
-    int action = -1;
+    MEMV::Action action = MEMV::Action::kNone;
     bool flagsAfterBack = true;
     std::string targetName, shown;
     const std::string printout = testing::TempDir() + "/target.txt";
@@ -498,7 +498,7 @@ TEST_F(ScriptTargets, TheTargetIsEnteredUnseenAndBackClearsTheFlags) {
     });
     EXPECT_TRUE(host.Ended());
     EXPECT_EQ(targetName, "Cible               ");
-    EXPECT_EQ(action, MEMV::kActionBack);
+    EXPECT_EQ(action, MEMV::Action::kBack);
     EXPECT_EQ(shown, Framed(c.shown ? "Page cible" : "Depart"));
     EXPECT_FALSE(flagsAfterBack);
     EXPECT_EQ(host.Row(kTop), Framed("Depart"));
