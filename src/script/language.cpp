@@ -13,6 +13,7 @@
 #include "document/directory.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
+#include "viewer/dialog.h"
 #include "viewer/memv_more.h"
 
 namespace Language {
@@ -36,8 +37,10 @@ constexpr int kHeadingRow = 12, kDetailRow = 13;
 constexpr int kLineBoxRow = 16, kLineBoxHeight = 3, kLineRow = 17;
 constexpr std::size_t kLineShown = 58;
 constexpr int kSyntaxNumberColumn = 39, kDosNumberColumn = 38, kDosCodeColumn = 23;
-constexpr std::uint8_t kBright = 0x7F, kInside = 0x70, kHeadingAttr = 0x7C;
-constexpr int kBoxStyle = 1, kBoxShadow = 1;
+using Dialog::kBoxShadow;
+using Dialog::kBoxStyle;
+using Dialog::kBright;
+constexpr std::uint8_t kInside = Dialog::kDark, kHeadingAttr = 0x7C;
 constexpr std::string_view kSyntaxHeading =
     "Erreur de syntaxe en ligne ...... du script de cet page.";
 constexpr std::string_view kDosHeading = "Erreur Dos ..... en ligne ...... du script de cet page.";
