@@ -1,6 +1,7 @@
 // texopal: compiles a hypertext source into a copy of the reader that shows
 // it (build), makes the same checks without writing (check), and writes the
-// source of the document a reader copy carries (dump).
+// source of the document a reader copy carries (dump), and makes a web site of
+// a document (html).
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "authoring/compiler.h"
 #include "authoring/dump.h"
 #include "authoring/executable_file.h"
+#include "authoring/html_export.h"
 #include "document/format.h"
 #include "platform/standard_options.h"
 
@@ -37,6 +39,7 @@ constexpr const char kHelp[] =
     R"(Usage: %s build SOURCE [-o BOOK] [--reader IMAGE] [-D NAME=VALUE]... [-Werror]
        texopal check SOURCE [-D NAME=VALUE]... [-Werror]
        texopal dump BOOK [-o SOURCE]
+       texopal html SOURCE-or-BOOK -o DIR [-D NAME=VALUE]...
        texopal --help | --version
 
 Compiles a hypertext source (UTF-8 text: "::" chapters, [[links]], @commands)
@@ -48,8 +51,10 @@ into a copy of the PAGIRANT reader that shows it.
   check    make every check of build without writing anything
   dump     write the source of the document BOOK carries, on standard output
            or into SOURCE; a build of it gives the same document
+  html     write a web site of the document into DIR: a page per chapter
+           showing the reader's screen for it, index.html for "Sommaire"
 
-  -o FILE          the file to write
+  -o FILE          the file (for html, the directory) to write
   --reader IMAGE   the reader to copy (by default the stripped reader installed
                    beside texopal)
   -D NAME=VALUE    the value @value{NAME} stands for, whatever @set says
@@ -134,12 +139,13 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
       return "one file at a time: " + std::string(arg) + " is one too many";
     }
   }
-  if (a.command.empty()) return "give a command: build, check or dump";
-  if (a.command != "build" && a.command != "check" && a.command != "dump")
-    return "unknown command " + a.command + ": build, check or dump";
+  if (a.command.empty()) return "give a command: build, check, dump or html";
+  if (a.command != "build" && a.command != "check" && a.command != "dump" && a.command != "html")
+    return "unknown command " + a.command + ": build, check, dump or html";
   if (a.input.empty()) return a.command + " needs a file";
   if (a.command == "check" && a.output) return "check writes nothing: -o has no use";
   if (a.command != "build" && a.reader) return "--reader goes with build";
+  if (a.command == "html" && !a.output) return "html needs the site's directory (-o DIR)";
   return std::nullopt;
 }
 
@@ -165,6 +171,24 @@ bool SameFile(const std::string& a, const std::string& b) {
   return fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error);
 }
 
+int Site(const std::string& bookPath, const std::string& dir) {
+  const texopal::SiteExport site = texopal::ExportSite(bookPath, dir);
+  for (const std::string& warning : site.warnings)
+    std::fprintf(stderr, "%s: warning: %s\n", bookPath.c_str(), warning.c_str());
+  if (!site.ok) return Fail("texopal", site.problem, site.status);
+  return kDone;
+}
+
+// A compiled source is read from a scratch copy behind a bare image.
+int SiteOf(const std::vector<authoring::Chapter>& chapters, const std::string& dir) {
+  const std::optional<std::string> scratch = texopal::ScratchBook(chapters);
+  if (!scratch) return Fail("texopal", "cannot write a scratch copy of the document", kBadUsage);
+  const int status = Site(*scratch, dir);
+  std::error_code ignored;
+  fs::remove(*scratch, ignored);
+  return status;
+}
+
 int Compile(const Arguments& a) {
   std::string why;
   std::optional<std::string> text = texopal::ReadFromDisk(a.input, why);
@@ -183,6 +207,7 @@ int Compile(const Arguments& a) {
     return kSourceErrors;
   }
   if (a.command == "check") return kDone;
+  if (a.command == "html") return SiteOf(c.chapters, *a.output);
 
   const std::string output = a.output.value_or(DefaultOutput(a.input));
   if (SameFile(output, a.input)) return Fail("texopal", "give the book's name with -o", kBadUsage);
@@ -242,5 +267,6 @@ int main(int argc, char** argv) {
     return Usage(*problem);
   }
   if (a.command == "dump") return DumpBook(a);
+  if (a.command == "html" && texopal::IsBook(a.input)) return Site(a.input, *a.output);
   return Compile(a);
 }

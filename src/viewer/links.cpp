@@ -215,10 +215,14 @@ void DeselectLink() {
   ClearSelection();
 }
 
+std::string SelectedLinkTarget() {
+  const std::optional<std::string> target = HiddenTarget(SelectedRowText());
+  return target ? *target : std::string(lineStore.targetName.view());
+}
+
 Action FollowLink() {
   if (lineStore.linkRow == 0) return Action::kNone;
-  const std::optional<std::string> target = HiddenTarget(SelectedRowText());
-  return GoToChapterByName(target ? std::string_view(*target) : lineStore.targetName.view(), true);
+  return GoToChapterByName(SelectedLinkTarget(), true);
 }
 
 }  // namespace MEMV

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/fixed_text.h"
 #include "viewer/command_loop.h"
@@ -18,6 +19,8 @@ void PaintLink(std::uint16_t offset, std::uint16_t attr);
 // when count is 0), and the link's text; nothing when there is none.
 std::optional<std::uint16_t> FindLinkMark(std::uint16_t start, std::uint16_t count, bool backward,
                                           platform::FixedText<78>& text);
+// The name the selected link looks up: its hidden target, or its text.
+std::string SelectedLinkTarget();
 // Looks up the selected link's target, as GoToChapterByName does; nothing
 // without a selected link.
 Action FollowLink();

@@ -1,0 +1,420 @@
+#include "authoring/html_site.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <span>
+
+#include "authoring/html_assets.h"
+#include "platform/cp437.h"
+
+namespace texopal {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kHomeName = "Sommaire";
+constexpr std::string_view kHelpName = "Aide/Help";
+constexpr std::size_t kMaxStem = 48;
+constexpr char kTextPage = 'T';
+constexpr char kNotePage = 'N';
+constexpr char kScriptPage = 'E';
+
+// The VGA palette: the 16 colours of the text screen's attributes.
+constexpr std::array<const char*, 16> kPalette = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+constexpr std::uint8_t kForeground = 0x0F, kBackgroundShift = 4, kBackground = 0x07;
+
+std::string Hex2(unsigned value) {
+  char text[3];
+  std::snprintf(text, sizeof text, "%02x", value & 0xFF);
+  return text;
+}
+
+std::string ClassOf(std::uint8_t attr) {
+  return "c" + Hex2(attr);
+}
+
+void AppendEscaped(std::string& out, std::string_view utf8) {
+  for (char c : utf8) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+}
+
+std::string Escaped(std::string_view utf8) {
+  std::string out;
+  AppendEscaped(out, utf8);
+  return out;
+}
+
+std::string Html(std::string_view cp437) {
+  return Escaped(platform::Utf8FromCp437(cp437));
+}
+
+// The letter an accented CP437 letter is written without its accent.
+char PlainLetter(std::uint8_t code) {
+  static const std::string_view kAccented =
+      "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x91\x92\x93\x94\x95"
+      "\x96\x97\x98\x99\x9A\xA0\xA1\xA2\xA3\xA4\xA5";
+  static const std::string_view kPlain = "cueaaaaceeeiiiaaeeeooouuyouaiouun";
+  const std::size_t at = kAccented.find(static_cast<char>(code));
+  if (at != std::string_view::npos) return kPlain[at];
+  if (std::isalnum(code)) return static_cast<char>(std::tolower(code));
+  return '-';
+}
+
+std::string Stem(std::string_view name) {
+  std::string stem;
+  for (char c : name) {
+    const char plain = PlainLetter(static_cast<std::uint8_t>(c));
+    if (plain == '-' && (stem.empty() || stem.back() == '-')) continue;
+    stem += plain;
+  }
+  while (!stem.empty() && stem.back() == '-')
+    stem.pop_back();
+  if (stem.size() > kMaxStem) stem.resize(kMaxStem);
+  return stem.empty() ? "page" : stem;
+}
+
+class Styles {
+ public:
+  void Use(std::uint8_t attr) { used_.insert(attr); }
+  std::string Css() const {
+    std::string css;
+    for (std::uint8_t a : used_) {
+      css += "." + ClassOf(a) + "{color:" + kPalette[a & kForeground] +
+             ";background-color:" + kPalette[(a >> kBackgroundShift) & kBackground] + "}\n";
+    }
+    return css;
+  }
+
+ private:
+  std::set<std::uint8_t> used_;
+};
+
+// A run of cells of one attribute as a span.
+void AppendRun(std::string& out, Styles& styles, std::span<const ScreenCell> cells) {
+  std::size_t i = 0;
+  while (i < cells.size()) {
+    std::size_t j = i;
+    std::string text;
+    while (j < cells.size() && cells[j].attribute == cells[i].attribute)
+      platform::AppendGlyphUtf8(text, cells[j++].character);
+    styles.Use(cells[i].attribute);
+    out += "<span class=\"" + ClassOf(cells[i].attribute) + "\">";
+    AppendEscaped(out, text);
+    out += "</span>";
+    i = j;
+  }
+}
+
+struct Anchor {
+  std::size_t first = 0, last = 0;
+  std::string open;  // the tag that opens it
+  bool selected = false;
+};
+
+// One row: cells, with the anchors (sorted, not overlapping) around theirs.
+void AppendRow(std::string& out, Styles& styles, std::vector<ScreenCell> cells,
+               const std::vector<Anchor>& anchors, std::uint8_t linkAttr) {
+  std::size_t at = 0;
+  for (const Anchor& a : anchors) {
+    if (a.first >= cells.size() || a.first < at) continue;
+    const std::size_t last = std::min(a.last, cells.size() - 1);
+    AppendRun(out, styles, std::span(cells).subspan(at, a.first - at));
+    // The selection is the anchor's class: its cells keep the link's colour.
+    if (a.selected) {
+      for (std::size_t c = a.first; c <= last; ++c)
+        cells[c].attribute = linkAttr;
+    }
+    out += a.open;
+    AppendRun(out, styles, std::span(cells).subspan(a.first, last - a.first + 1));
+    out += "</a>";
+    at = last + 1;
+  }
+  AppendRun(out, styles, std::span(cells).subspan(at));
+}
+
+std::string Area(int rowFrom, int columnFrom, int rowTo, int columnTo) {
+  return "grid-area:" + std::to_string(rowFrom) + "/" + std::to_string(columnFrom) + "/" +
+         std::to_string(rowTo + 1) + "/" + std::to_string(columnTo + 1);
+}
+
+std::vector<ScreenCell> Cells(const ScreenRow& row, int first, int last) {
+  return {row.begin() + (first - 1), row.begin() + last};
+}
+
+// Screen rows from..to, whole, as one block.
+void AppendBand(std::string& out, Styles& styles, const Screen& screen, int from, int to,
+                int first = 1, int last = kScreenColumns) {
+  if (from > to || first > last) return;
+  out += "<div class=\"block\" style=\"" + Area(from, first, to, last) + "\">";
+  for (int r = from; r <= to; ++r) {
+    out += "<div class=\"row\">";
+    AppendRow(out, styles, Cells(screen[r - 1], first, last), {}, 0);
+    out += "</div>";
+  }
+  out += "</div>\n";
+}
+
+std::string FileOf(const std::map<std::string, std::string>& files, const std::string& name) {
+  const auto it = files.find(name);
+  return it == files.end() ? std::string() : it->second;
+}
+
+std::string NoteId(const std::string& file) {
+  return "note-" + file.substr(0, file.find('.'));
+}
+
+// The window: every line of the chapter, the first screenful as the screen
+// shows it, with its links.
+void AppendWindow(std::string& out, Styles& styles, const ChapterView& v,
+                  const std::map<std::string, std::string>& files,
+                  const std::map<std::string, ChapterView>& notes,
+                  std::vector<std::string>& warnings) {
+  const std::size_t height = static_cast<std::size_t>(v.bottom - v.top + 1);
+  const std::size_t count = std::max(height, v.lines.size());
+  std::vector<std::vector<Anchor>> anchors(count);
+  for (std::size_t i = 0; i < v.links.size(); ++i) {
+    const ViewedLink& l = v.links[i];
+    const std::string file = FileOf(files, l.chapter);
+    if (file.empty()) {
+      warnings.push_back(platform::Utf8FromCp437(v.name) + ": line " + std::to_string(l.line + 1) +
+                         ": the link to \"" + platform::Utf8FromCp437(l.looksUp) +
+                         "\" leads to no chapter; it stays text");
+      continue;
+    }
+    Anchor a{l.first, l.last, "", v.selected == i};
+    a.open = "<a href=\"" + file + "\"";
+    if (notes.contains(l.chapter)) a.open += " data-note=\"" + NoteId(file) + "\"";
+    if (a.selected) a.open += " class=\"sel\"";
+    a.open += ">";
+    anchors[l.line].push_back(a);
+  }
+  out += "<div class=\"window\" id=\"window\" style=\"" + Area(v.top, v.left, v.bottom, v.right) +
+         "\">";
+  for (std::size_t i = 0; i < count; ++i) {
+    std::vector<ScreenCell> cells = i < height
+                                        ? Cells(v.screen[v.top - 1 + i], v.left, v.right)
+                                        : v.lines[i];
+    out += "<div class=\"row\">";
+    AppendRow(out, styles, std::move(cells), anchors[i], v.linkAttr);
+    out += "</div>";
+  }
+  out += "</div>\n";
+}
+
+void AppendScreen(std::string& out, Styles& styles, const ChapterView& v,
+                  const std::map<std::string, std::string>& files,
+                  const std::map<std::string, ChapterView>& notes,
+                  std::vector<std::string>& warnings) {
+  out += "<main class=\"screen\" id=\"screen\">\n";
+  AppendBand(out, styles, v.screen, 1, v.top - 1);
+  AppendBand(out, styles, v.screen, v.top, v.bottom, 1, v.left - 1);
+  AppendWindow(out, styles, v, files, notes, warnings);
+  AppendBand(out, styles, v.screen, v.top, v.bottom, v.right + 1, kScreenColumns);
+  AppendBand(out, styles, v.screen, v.bottom + 1, kScreenRows);
+  out += "</main>\n";
+}
+
+// A note page as it opens: its frame, its shadow and its text, in a dialog.
+void AppendNoteDialog(std::string& out, Styles& styles, const std::string& file,
+                      const ChapterView& note) {
+  const int top = std::max(1, note.top - 1), bottom = std::min(kScreenRows, note.bottom + 2);
+  const int left = std::max(1, note.left - 1), right = std::min(kScreenColumns, note.right + 3);
+  out += "<dialog class=\"note\" id=\"" + NoteId(file) + "\">";
+  for (int r = top; r <= bottom; ++r) {
+    out += "<div class=\"row\">";
+    AppendRow(out, styles, Cells(note.screen[r - 1], left, right), {}, 0);
+    out += "</div>";
+  }
+  out += "</dialog>\n";
+}
+
+std::string Head(const std::string& title, const std::string& extraCss) {
+  return "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width\">\n<title>" +
+         title + "</title>\n<link rel=\"stylesheet\" href=\"" + std::string(kStyleFile) +
+         "\">\n<style>\n" + extraCss + "</style>\n</head>\n";
+}
+
+std::string BodyOpen(const std::map<std::string, std::string>& files) {
+  std::string body = "<body data-home=\"" + std::string(kIndexFile) + "\" data-index=\"" +
+                     std::string(kKeywordFile) + "\"";
+  const std::string help = FileOf(files, std::string(kHelpName));
+  if (!help.empty()) body += " data-help=\"" + help + "\"";
+  return body + ">\n";
+}
+
+std::string Tail() {
+  return "<script src=\"" + std::string(kScriptFile) + "\"></script>\n</body>\n</html>\n";
+}
+
+std::string InfoDialog(const ChapterView& v, const std::map<std::string, std::string>& files) {
+  std::string info = "<dialog id=\"info\"><dl>";
+  info += "<dt>Titre</dt><dd>" + Html(v.title) + "</dd>";
+  info += "<dt>Auteur</dt><dd>" + Html(v.author) + "</dd>";
+  info += "<dt>Date</dt><dd>" + Html(v.date) + "</dd>";
+  info += "<dt>Lignes</dt><dd>" + std::to_string(v.totalLines) + "</dd>";
+  info += std::string("<dt>Imprimable</dt><dd>") + (v.printable ? "oui" : "non") + "</dd>";
+  info += "</dl>";
+  const std::string more = FileOf(files, v.extraInfo);
+  if (!more.empty()) info += "<p><a href=\"" + more + "\">Informations suppl\xC3\xA9mentaires</a></p>";
+  return info + "</dialog>\n";
+}
+
+std::string ScriptPage(const ChapterView& v, const std::map<std::string, std::string>& files,
+                       std::vector<std::string>& warnings) {
+  std::string body = BodyOpen(files);
+  body += "<main class=\"script\"><h1>" + Html(v.name) +
+          "</h1>\n<p>Cette page est un script : elle ne s'ex\xC3\xA9"
+          "cute que dans le lecteur PAGIRANT.</p>\n";
+  std::string list;
+  for (const ViewedCall& call : v.calls) {
+    const std::string file = FileOf(files, call.chapter);
+    list += "<li>" + Escaped(call.keyword) + " ";
+    if (file.empty()) {
+      warnings.push_back(platform::Utf8FromCp437(v.name) + ": " + call.keyword + " names \"" +
+                         platform::Utf8FromCp437(call.looksUp) + "\", which is no chapter");
+      list += Html(call.looksUp);
+    } else {
+      list += "<a href=\"" + file + "\">" + Html(call.chapter) + "</a>";
+    }
+    list += "</li>\n";
+  }
+  if (!list.empty()) body += "<p>Elle m\xC3\xA8ne aux pages :</p>\n<ul>\n" + list + "</ul>\n";
+  body += "<p><a href=\"" + std::string(kIndexFile) + "\">Sommaire</a></p>\n</main>\n";
+  return Head(Html(v.name), "") + body + Tail();
+}
+
+bool WriteText(const fs::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::string PrintoutFile(const std::string& page) {
+  return page.substr(0, page.rfind('.')) + ".txt";
+}
+
+}  // namespace
+
+std::map<std::string, std::string> PageFileNames(const std::vector<std::string>& names) {
+  std::map<std::string, std::string> files;
+  std::set<std::string> taken = {std::string(kKeywordFile), std::string(kIndexFile)};
+  for (const std::string& name : names) {
+    if (name == kHomeName) files[name] = std::string(kIndexFile);
+  }
+  for (const std::string& name : names) {
+    if (files.contains(name)) continue;
+    const std::string stem = Stem(name);
+    std::string file = stem + ".html";
+    for (int n = 2; taken.contains(file); ++n)
+      file = stem + "-" + std::to_string(n) + ".html";
+    taken.insert(file);
+    files[name] = file;
+  }
+  return files;
+}
+
+std::string ChapterPage(const ChapterView& v, const std::map<std::string, std::string>& files,
+                        const std::map<std::string, ChapterView>& notes,
+                        std::vector<std::string>& warnings) {
+  if (v.kind == kScriptPage) return ScriptPage(v, files, warnings);
+  Styles styles;
+  std::string screen;
+  AppendScreen(screen, styles, v, files, notes, warnings);
+  std::string dialogs;
+  std::set<std::string> shown;
+  for (const ViewedLink& l : v.links) {
+    const auto note = notes.find(l.chapter);
+    if (note == notes.end() || !shown.insert(l.chapter).second) continue;
+    AppendNoteDialog(dialogs, styles, FileOf(files, l.chapter), note->second);
+  }
+  std::string body = BodyOpen(files) + screen + dialogs + InfoDialog(v, files);
+  const std::string file = FileOf(files, v.name);
+  if (!v.printout.empty())
+    body += "<p class=\"out\"><a href=\"" + PrintoutFile(file) + "\">Imprimer (texte)</a></p>\n";
+  const std::string title = v.title.empty() ? Html(v.name) : Html(v.title);
+  return Head(title, styles.Css()) + body + Tail();
+}
+
+std::string KeywordPage(const Screen& screen, const std::map<std::string, std::string>& files) {
+  Styles styles;
+  std::string grid = "<main class=\"screen\" id=\"screen\">\n";
+  AppendBand(grid, styles, screen, 1, kScreenRows);
+  grid += "</main>\n<nav class=\"keywords\"><ul>\n";
+  for (const auto& [name, file] : files)
+    grid += "<li><a href=\"" + file + "\">" + Html(name) + "</a></li>\n";
+  grid += "</ul></nav>\n";
+  return Head("Index des mots-cl\xC3\xA9s", styles.Css()) + BodyOpen(files) + grid + Tail();
+}
+
+std::string PrintoutText(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (c == '\n' || c == '\r' || c == '\t' || c == '\f') {
+      out += c;
+    } else {
+      platform::AppendGlyphUtf8(out, code);
+    }
+  }
+  return out;
+}
+
+SiteResult WriteSite(const std::string& bookPath, const std::vector<std::string>& chapterNames,
+                     const std::string& dir) {
+  SiteResult result;
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) {
+    result.problem = "cannot make " + dir + ": " + error.message();
+    return result;
+  }
+  std::map<std::string, ChapterView> views, notes;
+  std::vector<std::string> pageNames;
+  for (const std::string& name : chapterNames) {
+    ChapterView v = ViewChapter(bookPath, name);
+    if (!v.opened || (v.kind != kTextPage && v.kind != kNotePage && v.kind != kScriptPage))
+      continue;
+    if (v.kind == kNotePage) notes[name] = v;
+    pageNames.push_back(name);
+    views[name] = std::move(v);
+  }
+  const std::map<std::string, std::string> files = PageFileNames(pageNames);
+  auto write = [&](const std::string& file, std::string_view text) {
+    if (!WriteText(fs::path(dir) / file, text)) {
+      result.problem = "cannot write " + (fs::path(dir) / file).string();
+      return false;
+    }
+    result.written.push_back(file);
+    return true;
+  };
+  for (const auto& [name, v] : views) {
+    const std::string& file = files.at(name);
+    if (!write(file, ChapterPage(v, files, notes, result.warnings))) return result;
+    if (!v.printout.empty() && !write(PrintoutFile(file), PrintoutText(v.printout))) return result;
+  }
+  if (const std::optional<Screen> index = ViewKeywordIndex(bookPath)) {
+    if (!write(std::string(kKeywordFile), KeywordPage(*index, files))) return result;
+  }
+  if (!write(std::string(kStyleFile), kStyleSheet) || !write(std::string(kScriptFile), kKeyScript))
+    return result;
+  result.ok = true;
+  return result;
+}
+
+}  // namespace texopal

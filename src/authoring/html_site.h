@@ -1,0 +1,46 @@
+// A document as a static web site: a page per text chapter and note page
+// showing the reader's screen for it cell for cell (CP437 as Unicode, the
+// VGA colours), its links as HTML links, the keys of the reader in a small
+// script of the site's own; script pages as a page that names the chapters
+// they call, printable chapters with their printout as UTF-8 text.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "authoring/reader_view.h"
+
+namespace texopal {
+
+inline constexpr std::string_view kIndexFile = "index.html";
+inline constexpr std::string_view kKeywordFile = "motscles.html";
+inline constexpr std::string_view kScriptFile = "pagirant.js";
+inline constexpr std::string_view kStyleFile = "pagirant.css";
+
+// File names for chapter names (CP437): lower-case ASCII letters, digits and
+// hyphens, accents dropped, ".html"; the home chapter gets index.html, a name
+// already taken (whatever the case) a number.
+std::map<std::string, std::string> PageFileNames(const std::vector<std::string>& names);
+
+// The HTML of one chapter's page; warnings get what cannot be linked.
+std::string ChapterPage(const ChapterView& view, const std::map<std::string, std::string>& files,
+                        const std::map<std::string, ChapterView>& notes,
+                        std::vector<std::string>& warnings);
+std::string KeywordPage(const Screen& screen, const std::map<std::string, std::string>& files);
+
+// CP437 text as UTF-8, line ends, tabs and page feeds kept.
+std::string PrintoutText(std::string_view cp437);
+
+struct SiteResult {
+  bool ok = false;
+  std::string problem;
+  std::vector<std::string> warnings;
+  std::vector<std::string> written;  // file names in DIR
+};
+
+// Writes the site of the reader copy at bookPath into dir (made if missing).
+SiteResult WriteSite(const std::string& bookPath, const std::vector<std::string>& chapterNames,
+                     const std::string& dir);
+
+}  // namespace texopal

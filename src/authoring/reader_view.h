@@ -1,0 +1,67 @@
+// What the reader shows for one chapter, read back from the reader itself:
+// it runs on the scripted host, opens the chapter as following a link opens
+// it, and the 80 x 25 cells are read when it waits for a key. Every stored
+// line is rendered by the reader's line renderer, and every link is looked
+// up as following it would look it up (hidden targets, the page's aliases).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace texopal {
+
+inline constexpr int kScreenRows = 25, kScreenColumns = 80;
+
+struct ScreenCell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 0x07;
+  bool operator==(const ScreenCell&) const = default;
+};
+using ScreenRow = std::array<ScreenCell, kScreenColumns>;
+using Screen = std::array<ScreenRow, kScreenRows>;
+
+struct ViewedLink {
+  std::size_t line = 0;   // 0-based, among the chapter's lines
+  std::size_t first = 0;  // 0-based window columns the link paints
+  std::size_t last = 0;
+  std::string looksUp;    // CP437: the name following the link looks up
+  std::string chapter;    // the chapter found, empty when there is none
+};
+
+// A script line's call of a chapter (BOUTON, CHARGE, IMPRIME).
+struct ViewedCall {
+  std::string keyword;
+  std::string looksUp;
+  std::string chapter;
+};
+
+struct ChapterView {
+  std::string name;  // CP437, without padding
+  char kind = 0;
+  bool opened = false;  // the reader found and opened it
+  Screen screen{};
+  // The text window, 1-based screen cells.
+  int top = 0, bottom = 0, left = 0, right = 0;
+  // Every stored line as the renderer draws it, the window's width of it.
+  std::vector<std::vector<ScreenCell>> lines;
+  std::vector<ViewedLink> links;
+  std::optional<std::size_t> selected;  // the link selected when the page opens
+  std::uint8_t linkAttr = 0, selectedAttr = 0;
+  std::string title, author, date, extraInfo;
+  std::uint32_t totalLines = 0;
+  bool printable = false;
+  std::vector<ViewedCall> calls;  // script pages
+  std::string printout;           // CP437, printable chapters only
+};
+
+// The chapter as the reader copy at bookPath shows it when a link from the
+// first page opens it. Script pages are opened, not run.
+ChapterView ViewChapter(const std::string& bookPath, const std::string& name);
+
+// The screen of the keyword index, opened from the home chapter.
+std::optional<Screen> ViewKeywordIndex(const std::string& bookPath);
+
+}  // namespace texopal
