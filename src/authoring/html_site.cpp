@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <span>
 
@@ -90,17 +91,24 @@ std::string Stem(std::string_view name) {
 class Styles {
  public:
   void Use(std::uint8_t attr) { used_.insert(attr); }
+  // The selected link's cells take the selection's colours from its class.
+  void Select(std::uint8_t attr) { selected_ = attr; }
   std::string Css() const {
     std::string css;
-    for (std::uint8_t a : used_) {
-      css += "." + ClassOf(a) + "{color:" + kPalette[a & kForeground] +
-             ";background-color:" + kPalette[(a >> kBackgroundShift) & kBackground] + "}\n";
-    }
+    for (std::uint8_t a : used_)
+      css += "." + ClassOf(a) + Colours(a);
+    if (selected_) css += "a.sel span" + Colours(*selected_);
     return css;
   }
 
  private:
+  static std::string Colours(std::uint8_t a) {
+    return std::string("{color:") + kPalette[a & kForeground] +
+           ";background-color:" + kPalette[(a >> kBackgroundShift) & kBackground] + "}\n";
+  }
+
   std::set<std::uint8_t> used_;
+  std::optional<std::uint8_t> selected_;
 };
 
 // A run of cells of one attribute as a span.
@@ -246,7 +254,7 @@ std::string Head(const std::string& title, const std::string& extraCss) {
   return "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width\">\n<title>" +
          title + "</title>\n<link rel=\"stylesheet\" href=\"" + std::string(kStyleFile) +
-         "\">\n<style>\n" + extraCss + "</style>\n</head>\n";
+         "\">\n" + (extraCss.empty() ? "" : "<style>\n" + extraCss + "</style>\n") + "</head>\n";
 }
 
 std::string BodyOpen(const std::map<std::string, std::string>& files) {
@@ -334,6 +342,7 @@ std::string ChapterPage(const ChapterView& v, const std::map<std::string, std::s
                         std::vector<std::string>& warnings) {
   if (v.kind == kScriptPage) return ScriptPage(v, files, warnings);
   Styles styles;
+  if (!v.links.empty()) styles.Select(v.selectedAttr);
   std::string screen;
   AppendScreen(screen, styles, v, files, notes, warnings);
   std::string dialogs;

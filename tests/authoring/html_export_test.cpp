@@ -1,0 +1,246 @@
+// texopal html on small documents: each page's grid holds, cell for cell,
+// the screen the reader shows for its chapter on the scripted host; links
+// are looked up as following them looks them up; file names are safe and
+// unique.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "../viewer/reading_fixture.h"
+#include "authoring/html_export.h"
+#include "authoring/html_site.h"
+#include "authoring/reader_view.h"
+
+namespace {
+
+using reading::Link;
+using texopal::Screen;
+using texopal::ScreenCell;
+
+constexpr std::uint8_t kEnterKey = '\r';
+constexpr std::uint8_t kTabKey = '\t';
+
+std::vector<authoring::Chapter> Document() {
+  authoring::Chapter home(reading::Page("Sommaire"));
+  home.Tag("AL1", "Prix==Deux")
+      .Text("Bienvenue")
+      .Text(Link("Deux"))
+      .Text(Link("Par ici", "Deux") + " et " + Link("Prix"))
+      .Text(Link("Nulle part") + " " + Link("La note", "Note"))
+      .End();
+  std::vector<std::string> lines = reading::Numbered(30);
+  lines.push_back(Link("Sommaire"));
+  authoring::ChapterEntry noteEntry = reading::Page("Note", 'N');
+  noteEntry.frameTop = 8;
+  noteEntry.frameBottom = 12;
+  noteEntry.frameLeft = 20;
+  noteEntry.frameRight = 60;
+  noteEntry.frameShadow = 1;
+  return {home, reading::TextPage("Deux", lines), reading::WithLines(noteEntry, {"Une note"})};
+}
+
+Screen ScreenOf(const platform::ScriptedHost& host) {
+  Screen screen{};
+  for (int r = 0; r < texopal::kScreenRows; ++r) {
+    for (int c = 0; c < texopal::kScreenColumns; ++c)
+      screen[r][c] = {host.Character(r + 1, c + 1), host.Attribute(r + 1, c + 1)};
+  }
+  return screen;
+}
+
+std::string Decoded(std::string text) {
+  for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
+           {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+    for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at))
+      text.replace(at, entity.size(), c);
+  }
+  return text;
+}
+
+// The screen a page's grid shows: its blocks placed by their grid areas, the
+// window's first rows, the selected link in the selection's colours.
+Screen GridOf(const std::string& html, std::uint8_t selectedAttr) {
+  Screen screen{};
+  const std::regex block(R"re(<div class="(block|window)"[^>]*style="grid-area:(\d+)/(\d+)/(\d+)/(\d+)">)re");
+  const std::regex row(R"(<div class="row">(.*?)</div>)");
+  const std::regex token(R"re((<a [^>]*>)|(</a>)|<span class="c([0-9a-f]{2})">([^<]*)</span>)re");
+  std::vector<std::smatch> blocks(std::sregex_iterator(html.begin(), html.end(), block),
+                                  std::sregex_iterator());
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const auto from = blocks[b][0].second;
+    const auto to = b + 1 < blocks.size() ? blocks[b + 1][0].first : html.end();
+    const int top = std::stoi(blocks[b][2]), left = std::stoi(blocks[b][3]);
+    const int bottom = std::stoi(blocks[b][4]) - 1;
+    int r = top;
+    for (auto it = std::sregex_iterator(from, to, row); it != std::sregex_iterator() && r <= bottom;
+         ++it, ++r) {
+      const std::string content = (*it)[1];
+      int c = left;
+      bool selected = false;
+      for (auto t = std::sregex_iterator(content.begin(), content.end(), token);
+           t != std::sregex_iterator(); ++t) {
+        if ((*t)[1].matched) selected = (*t)[1].str().find("class=\"sel\"") != std::string::npos;
+        if ((*t)[2].matched) selected = false;
+        if (!(*t)[3].matched) continue;
+        const auto attr = static_cast<std::uint8_t>(std::stoi((*t)[3], nullptr, 16));
+        const std::string text = Decoded((*t)[4]);
+        for (std::size_t at = 0; at < text.size();) {
+          const auto code = platform::Cp437FromUnicode(platform::DecodeUtf8(text, at).value_or(0));
+          screen[r - 1][c - 1] = {code.value_or(0), selected ? selectedAttr : attr};
+          ++c;
+        }
+      }
+    }
+  }
+  return screen;
+}
+
+void ExpectSameCells(const Screen& expected, const Screen& actual) {
+  for (int r = 0; r < texopal::kScreenRows; ++r) {
+    std::string want, got;
+    for (const ScreenCell& cell : expected[r])
+      want += platform::Utf8FromCp437(std::string(1, static_cast<char>(cell.character))) + "/" +
+              std::to_string(cell.attribute) + " ";
+    for (const ScreenCell& cell : actual[r])
+      got += platform::Utf8FromCp437(std::string(1, static_cast<char>(cell.character))) + "/" +
+             std::to_string(cell.attribute) + " ";
+    EXPECT_EQ(want, got) << "row " << r + 1;
+  }
+}
+
+class HtmlExport : public reading::Reading {
+ protected:
+  // The reader's screen for the home page, and after the keys.
+  Screen ReaderScreen(const std::vector<std::uint8_t>& keys) {
+    platform::ScriptedHost::Options options;
+    options.mouse = false;
+    Read(Document(), options);
+    for (std::uint8_t key : keys) {
+      host_->Char(key);
+      host_->Run();
+    }
+    return ScreenOf(*host_);
+  }
+
+  std::string Page(const texopal::ChapterView& view, std::vector<std::string>& warnings) {
+    const auto files = texopal::PageFileNames({"Sommaire", "Deux", "Note"});
+    std::map<std::string, texopal::ChapterView> notes;
+    return texopal::ChapterPage(view, files, notes, warnings);
+  }
+};
+
+TEST_F(HtmlExport, EachPageHoldsTheReadersScreenCellForCell) {
+  struct Case {
+    std::string chapter;
+    std::vector<std::uint8_t> keys;  // from the home page to it
+  };
+  for (const Case& c : {Case{"Sommaire", {}}, Case{"Deux", {kEnterKey}}}) {
+    SCOPED_TRACE(c.chapter);
+    const Screen reader = ReaderScreen(c.keys);
+    const std::string book = path_;
+    host_.reset();
+    platform::dos::CloseAll();
+    const texopal::ChapterView view = texopal::ViewChapter(book, c.chapter);
+    ASSERT_TRUE(view.opened);
+    ExpectSameCells(reader, view.screen);
+    std::vector<std::string> warnings;
+    ExpectSameCells(reader, GridOf(Page(view, warnings), view.selectedAttr));
+  }
+}
+
+TEST_F(HtmlExport, LinesBelowTheWindowAreTheRowsTheReaderScrollsTo) {
+  ReaderScreen({kEnterKey});
+  for (int i = 0; i < 3; ++i) {  // to the chapter's end
+    host_->Extended(platform::kScanPgDn);
+    host_->Run();
+  }
+  const Screen reader = ScreenOf(*host_);
+  const std::string book = path_;
+  host_.reset();
+  platform::dos::CloseAll();
+  const texopal::ChapterView view = texopal::ViewChapter(book, "Deux");
+  ASSERT_EQ(view.lines.size(), 31u);
+  // Each line below the first window is one of the window's rows now, in
+  // its characters and colours (the last, its link selected, is left out).
+  for (std::size_t i = 21; i < 30; ++i) {
+    bool shown = false;
+    for (int r = view.top; r <= view.bottom; ++r) {
+      const auto& row = reader[r - 1];
+      shown = shown || std::equal(view.lines[i].begin(), view.lines[i].end(),
+                                  row.begin() + view.left - 1);
+    }
+    EXPECT_TRUE(shown) << "line " << i + 1;
+  }
+  std::vector<std::string> warnings;
+  const std::string html = Page(view, warnings);
+  EXPECT_NE(html.find("Ligne 30"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"index.html\""), std::string::npos);
+}
+
+TEST_F(HtmlExport, LinksLeadWhereFollowingThemLeads) {
+  const std::string book = testimages::WriteFile(
+      "links.exe", authoring::AppendDocument(authoring::MzImage(kImage), Document()));
+  const texopal::ChapterView view = texopal::ViewChapter(book, "Sommaire");
+  struct Expected {
+    std::string looksUp, chapter;
+  };
+  const std::vector<Expected> expected = {
+      {"Deux", "Deux"}, {"Deux", "Deux"}, {"Prix", "Deux"}, {"Nulle part", ""}, {"Note", "Note"}};
+  ASSERT_EQ(view.links.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(view.links[i].looksUp, expected[i].looksUp) << i;
+    EXPECT_EQ(view.links[i].chapter, expected[i].chapter) << i;
+  }
+  ASSERT_TRUE(view.selected.has_value());
+  EXPECT_EQ(*view.selected, 0u);
+
+  const std::string dir = (testimages::OwnTempDir() / "site").string();
+  const texopal::SiteExport site = texopal::ExportSite(book, dir);
+  ASSERT_TRUE(site.ok) << site.problem;
+  ASSERT_EQ(site.warnings.size(), 1u);
+  EXPECT_NE(site.warnings[0].find("Nulle part"), std::string::npos);
+  std::ifstream in(std::filesystem::path(dir) / "index.html");
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex anchor(R"re(<a href="([^"]*)"[^>]*>((<span[^>]*>[^<]*</span>)+)</a>)re");
+  std::vector<std::string> hrefs;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), anchor); it != std::sregex_iterator();
+       ++it)
+    hrefs.push_back((*it)[1]);
+  EXPECT_EQ(hrefs, (std::vector<std::string>{"deux.html", "deux.html", "deux.html", "note.html"}));
+  // The missing target stays text; the note opens over the page.
+  EXPECT_NE(html.find(">Nulle part<"), std::string::npos);
+  EXPECT_NE(html.find("<dialog class=\"note\" id=\"note-note\">"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "deux.html"));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / texopal::kKeywordFile));
+}
+
+TEST(HtmlFileNames, AreSafeAndUnique) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Sommaire", "index.html"},
+      {"\x90t\x82", "ete.html"},  // CP437 "Été"
+      {"\x82t\x82", "ete-2.html"},
+      {"A/B", "a-b.html"},
+      {"../x", "x.html"},
+      {"???", "page.html"},
+      {"motscles", "motscles-2.html"},
+      {"index", "index-2.html"},
+      {"Aide/Help", "aide-help.html"},
+      {"aide help", "aide-help-2.html"},
+  };
+  std::vector<std::string> names;
+  for (const auto& c : cases)
+    names.push_back(c.first);
+  const auto files = texopal::PageFileNames(names);
+  std::set<std::string> seen;
+  const std::regex safe("[a-z0-9-]+\\.html");
+  for (const auto& [name, file] : cases) {
+    EXPECT_EQ(files.at(name), file) << name;
+    EXPECT_TRUE(std::regex_match(files.at(name), safe)) << name;
+    EXPECT_TRUE(seen.insert(files.at(name)).second) << name;
+  }
+}
+
+}  // namespace
