@@ -9,6 +9,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 for flavour in release asan; do
   bash scripts/build.sh "$flavour"
+  if [ "$flavour" = release ]; then
+    echo "== the demo's web site (bytes)"
+    (cd build/release/pagirant-demo-site && wc -c -- *)
+  fi
   echo "== tests ($flavour)"
   # Temporary files stay in the build tree, so two flavours or two clones tested
   # at once never share one.

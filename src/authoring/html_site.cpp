@@ -44,11 +44,20 @@ std::string ClassOf(std::uint8_t attr) {
 void AppendEscaped(std::string& out, std::string_view utf8) {
   for (char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -213,9 +222,8 @@ void AppendWindow(std::string& out, Styles& styles, const ChapterView& v,
   out += "<div class=\"window\" id=\"window\" style=\"" + Area(v.top, v.left, v.bottom, v.right) +
          "\">";
   for (std::size_t i = 0; i < count; ++i) {
-    std::vector<ScreenCell> cells = i < height
-                                        ? Cells(v.screen[v.top - 1 + i], v.left, v.right)
-                                        : v.lines[i];
+    std::vector<ScreenCell> cells =
+        i < height ? Cells(v.screen[v.top - 1 + i], v.left, v.right) : v.lines[i];
     out += "<div class=\"row\">";
     AppendRow(out, styles, std::move(cells), anchors[i], v.linkAttr);
     out += "</div>";
@@ -253,8 +261,8 @@ void AppendNoteDialog(std::string& out, Styles& styles, const std::string& file,
 std::string Head(const std::string& title, const std::string& extraCss) {
   return "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width\">\n<title>" +
-         title + "</title>\n<link rel=\"stylesheet\" href=\"" + std::string(kStyleFile) +
-         "\">\n" + (extraCss.empty() ? "" : "<style>\n" + extraCss + "</style>\n") + "</head>\n";
+         title + "</title>\n<link rel=\"stylesheet\" href=\"" + std::string(kStyleFile) + "\">\n" +
+         (extraCss.empty() ? "" : "<style>\n" + extraCss + "</style>\n") + "</head>\n";
 }
 
 std::string BodyOpen(const std::map<std::string, std::string>& files) {
@@ -278,7 +286,8 @@ std::string InfoDialog(const ChapterView& v, const std::map<std::string, std::st
   info += std::string("<dt>Imprimable</dt><dd>") + (v.printable ? "oui" : "non") + "</dd>";
   info += "</dl>";
   const std::string more = FileOf(files, v.extraInfo);
-  if (!more.empty()) info += "<p><a href=\"" + more + "\">Informations suppl\xC3\xA9mentaires</a></p>";
+  if (!more.empty())
+    info += "<p><a href=\"" + more + "\">Informations suppl\xC3\xA9mentaires</a></p>";
   return info + "</dialog>\n";
 }
 

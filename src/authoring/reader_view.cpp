@@ -96,9 +96,9 @@ void ReadLinks(std::size_t lineNo, ChapterView& v) {
   std::uint16_t column = 1;
   while (column <= view.width) {
     platform::FixedText<78> text;
-    const auto found = MEMV::FindLinkMark(MEMV::LinkOffset(kScratchRow, column),
-                                          static_cast<std::uint16_t>(view.width - column + 1),
-                                          false, text);
+    const auto found =
+        MEMV::FindLinkMark(MEMV::LinkOffset(kScratchRow, column),
+                           static_cast<std::uint16_t>(view.width - column + 1), false, text);
     if (!found) return;
     const std::uint16_t open = static_cast<std::uint16_t>((*found - rowStart) / kCellBytes + 1);
     std::uint16_t end = open;

@@ -27,8 +27,8 @@ struct ViewedLink {
   std::size_t line = 0;   // 0-based, among the chapter's lines
   std::size_t first = 0;  // 0-based window columns the link paints
   std::size_t last = 0;
-  std::string looksUp;    // CP437: the name following the link looks up
-  std::string chapter;    // the chapter found, empty when there is none
+  std::string looksUp;  // CP437: the name following the link looks up
+  std::string chapter;  // the chapter found, empty when there is none
 };
 
 // A script line's call of a chapter (BOUTON, CHARGE, IMPRIME).

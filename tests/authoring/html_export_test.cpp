@@ -64,7 +64,8 @@ std::string Decoded(std::string text) {
 // window's first rows, the selected link in the selection's colours.
 Screen GridOf(const std::string& html, std::uint8_t selectedAttr) {
   Screen screen{};
-  const std::regex block(R"re(<div class="(block|window)"[^>]*style="grid-area:(\d+)/(\d+)/(\d+)/(\d+)">)re");
+  const std::regex block(
+      R"re(<div class="(block|window)"[^>]*style="grid-area:(\d+)/(\d+)/(\d+)/(\d+)">)re");
   const std::regex row(R"(<div class="row">(.*?)</div>)");
   const std::regex token(R"re((<a [^>]*>)|(</a>)|<span class="c([0-9a-f]{2})">([^<]*)</span>)re");
   std::vector<std::smatch> blocks(std::sregex_iterator(html.begin(), html.end(), block),
@@ -169,8 +170,8 @@ TEST_F(HtmlExport, LinesBelowTheWindowAreTheRowsTheReaderScrollsTo) {
     bool shown = false;
     for (int r = view.top; r <= view.bottom; ++r) {
       const auto& row = reader[r - 1];
-      shown = shown || std::equal(view.lines[i].begin(), view.lines[i].end(),
-                                  row.begin() + view.left - 1);
+      shown = shown ||
+              std::equal(view.lines[i].begin(), view.lines[i].end(), row.begin() + view.left - 1);
     }
     EXPECT_TRUE(shown) << "line " << i + 1;
   }
@@ -206,8 +207,8 @@ TEST_F(HtmlExport, LinksLeadWhereFollowingThemLeads) {
   const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::regex anchor(R"re(<a href="([^"]*)"[^>]*>((<span[^>]*>[^<]*</span>)+)</a>)re");
   std::vector<std::string> hrefs;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), anchor); it != std::sregex_iterator();
-       ++it)
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), anchor);
+       it != std::sregex_iterator(); ++it)
     hrefs.push_back((*it)[1]);
   EXPECT_EQ(hrefs, (std::vector<std::string>{"deux.html", "deux.html", "deux.html", "note.html"}));
   // The missing target stays text; the note opens over the page.

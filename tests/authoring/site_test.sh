@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The demo's web site as a visitor gets it: every page valid HTML (tidy),
+# nothing loaded from outside the site, each page under 100 KB; then in
+# Debian's chromium, headless: a screenshot of index.html shows the grid in
+# the VGA colours of sample cells, a DOM dump after Tab shows the selection
+# moved, after Tab and Enter the next page, and with JavaScript off the page
+# still links (the page loaded without its script).
+set -euo pipefail
+site=$1
+tmp=$(mktemp -d "${TEST_TMPDIR:-/tmp}/site.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+[ -f "$site/index.html" ] || fail "no index.html in $site"
+
+for page in "$site"/*.html; do
+  tidy -errors -quiet --drop-empty-elements no "$page" || fail "tidy finds faults in $page"
+  size=$(wc -c <"$page")
+  [ "$size" -lt 102400 ] || fail "$page is $size bytes"
+  # Every address is a file of the site: no scheme, no host, no parent.
+  grep -oE '(src|href)="[^"]*"' "$page" | sed -E 's/^[a-z]+="([^"]*)"$/\1/' | while read -r url; do
+    case "$url" in
+      *:* | //* | ../* | /*) fail "$page loads $url from outside the site" ;;
+    esac
+    [ -f "$site/${url%%#*}" ] || fail "$page names $url, which the site lacks"
+  done
+done
+if grep -qE 'url\(|@import' "$site/pagirant.css"; then fail "the style sheet loads from outside"; fi
+echo "site: $(du -sb "$site" | cut -f1) bytes in $(ls "$site" | wc -l) files"
+
+browser=(chromium --headless --disable-gpu --hide-scrollbars --user-data-dir="$tmp/profile"
+         --window-size=1000,600 --virtual-time-budget=3000)
+[ "$(id -u)" -eq 0 ] && browser+=(--no-sandbox)
+run() { timeout 30 "${browser[@]}" "$@" 2>/dev/null; }
+
+cp -r "$site" "$tmp/site"
+run --screenshot="$tmp/shot.png" "file://$tmp/site/index.html" >/dev/null
+[ -s "$tmp/shot.png" ] || fail "no screenshot"
+
+# Cells: row, column, the colour its background must show (body margin 16 px,
+# cells 1ch of a 16 px DejaVu Sans Mono wide and 20 px high).
+/usr/bin/python3 - "$tmp/shot.png" <<'PY' || fail "the screenshot's colours"
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert("RGB")
+cell_w, cell_h, margin = 16 * 0.6021, 20, 16
+samples = [
+    (1, 40, (0x00, 0x00, 0x00), "row 1: black"),
+    (1, 70, (0xAA, 0xAA, 0xAA), "the counter: grey (70h)"),
+    (20, 40, (0x00, 0x00, 0xAA), "the window: blue (1Eh)"),
+    (25, 1, (0xAA, 0xAA, 0xAA), "the key bar: grey"),
+    (5, 8, (0xAA, 0x00, 0x00), "the selected link: red (4Fh)"),
+]
+bad = []
+for row, col, want, what in samples:
+    x = int(margin + (col - 1) * cell_w + 1)
+    y = int(margin + (row - 1) * cell_h + 1)
+    got = shot.getpixel((x, y))
+    if any(abs(a - b) > 8 for a, b in zip(got, want)):
+        bad.append(f"{what} at row {row} column {col}: {got}, not {want}")
+print("\n".join(bad) if bad else "colours: " + ", ".join(s[3] for s in samples))
+sys.exit(1 if bad else 0)
+PY
+
+# Keys, sent to the page's script as the browser sends them.
+keys() {
+  local name=$1
+  shift
+  printf 'window.addEventListener("load", function () {\n' >"$tmp/site/$name.js"
+  for key in "$@"; do
+    printf '  document.dispatchEvent(new KeyboardEvent("keydown", {key: "%s", bubbles: true}));\n' \
+      "$key" >>"$tmp/site/$name.js"
+  done
+  printf '});\n' >>"$tmp/site/$name.js"
+  sed "s|</body>|<script src=\"$name.js\"></script>\n</body>|" "$tmp/site/index.html" >"$tmp/site/$name.html"
+}
+keys tab Tab
+keys enter Tab Enter
+
+first=$(grep -oE '<a href="[^"]*" class="sel">' "$site/index.html" | head -1 | sed -E 's/<a href="([^"]*)".*/\1/')
+second=$(grep -oE '<a href="[^"]*"' "$site/index.html" | sed -n 2p | sed -E 's/<a href="([^"]*)"/\1/')
+[ -n "$first" ] && [ -n "$second" ] || fail "index.html has no selected link and a second one"
+
+run --dump-dom "file://$tmp/site/tab.html" >"$tmp/tab.dom"
+grep -q "<a href=\"$second\" class=\"sel\">" "$tmp/tab.dom" || fail "Tab did not select $second"
+if grep -q "<a href=\"$first\" class=\"sel\">" "$tmp/tab.dom"; then fail "Tab left $first selected"; fi
+grep -q 'class="window js"' "$tmp/tab.dom" || fail "the key script did not run"
+echo "Tab: the selection moved from $first to $second"
+
+run --dump-dom "file://$tmp/site/enter.html" >"$tmp/enter.dom"
+want=$(grep -o '<title>[^<]*</title>' "$site/$second")
+grep -qF "$want" "$tmp/enter.dom" || fail "Enter did not open $second"
+echo "Enter: $second opened ($want)"
+
+# Headless chromium dumps nothing with JavaScript switched off (its dump
+# runs a script), so the page is loaded without its script instead.
+grep -v "<script src=" "$tmp/site/index.html" >"$tmp/site/off.html"
+run --dump-dom "file://$tmp/site/off.html" >"$tmp/off.dom"
+grep -q "<a href=\"$second\"" "$tmp/off.dom" || fail "without its script the page lost its links"
+if grep -q 'class="window js"' "$tmp/off.dom"; then fail "the key script ran"; fi
+echo "Without the script: the links are there"
