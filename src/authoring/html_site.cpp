@@ -179,7 +179,7 @@ void AppendBand(std::string& out, Styles& styles, const Screen& screen, int from
   out += "<div class=\"block\" style=\"" + Area(from, first, to, last) + "\">";
   for (int r = from; r <= to; ++r) {
     out += "<div class=\"row\">";
-    AppendRow(out, styles, Cells(screen[r - 1], first, last), {}, 0);
+    AppendRow(out, styles, Cells(RowOf(screen, r), first, last), {}, 0);
     out += "</div>";
   }
   out += "</div>\n";
@@ -223,7 +223,8 @@ void AppendWindow(std::string& out, Styles& styles, const ChapterView& v,
          "\">";
   for (std::size_t i = 0; i < count; ++i) {
     std::vector<ScreenCell> cells =
-        i < height ? Cells(v.screen[v.top - 1 + i], v.left, v.right) : v.lines[i];
+        i < height ? Cells(RowOf(v.screen, v.top + static_cast<int>(i)), v.left, v.right)
+                   : v.lines[i];
     out += "<div class=\"row\">";
     AppendRow(out, styles, std::move(cells), anchors[i], v.linkAttr);
     out += "</div>";
@@ -252,7 +253,7 @@ void AppendNoteDialog(std::string& out, Styles& styles, const std::string& file,
   out += "<dialog class=\"note\" id=\"" + NoteId(file) + "\">";
   for (int r = top; r <= bottom; ++r) {
     out += "<div class=\"row\">";
-    AppendRow(out, styles, Cells(note.screen[r - 1], left, right), {}, 0);
+    AppendRow(out, styles, Cells(RowOf(note.screen, r), left, right), {}, 0);
     out += "</div>";
   }
   out += "</dialog>\n";

@@ -160,9 +160,9 @@ void ReadCalls(ChapterView& v) {
 
 Screen ReadScreen(const platform::ScriptedHost& host) {
   Screen screen{};
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenColumns; ++c)
-      screen[r][c] = {host.Character(r + 1, c + 1), host.Attribute(r + 1, c + 1)};
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c)
+      CellOf(screen, r, c) = {host.Character(r, c), host.Attribute(r, c)};
   }
   return screen;
 }

@@ -23,6 +23,14 @@ struct ScreenCell {
 using ScreenRow = std::array<ScreenCell, kScreenColumns>;
 using Screen = std::array<ScreenRow, kScreenRows>;
 
+// 1-based, as the screen counts them.
+inline const ScreenRow& RowOf(const Screen& screen, int row) {
+  return screen[static_cast<std::size_t>(row - 1)];
+}
+inline ScreenCell& CellOf(Screen& screen, int row, int column) {
+  return screen[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+}
+
 struct ViewedLink {
   std::size_t line = 0;   // 0-based, among the chapter's lines
   std::size_t first = 0;  // 0-based window columns the link paints

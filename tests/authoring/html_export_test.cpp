@@ -21,7 +21,6 @@ using texopal::Screen;
 using texopal::ScreenCell;
 
 constexpr std::uint8_t kEnterKey = '\r';
-constexpr std::uint8_t kTabKey = '\t';
 
 std::vector<authoring::Chapter> Document() {
   authoring::Chapter home(reading::Page("Sommaire"));
@@ -44,9 +43,9 @@ std::vector<authoring::Chapter> Document() {
 
 Screen ScreenOf(const platform::ScriptedHost& host) {
   Screen screen{};
-  for (int r = 0; r < texopal::kScreenRows; ++r) {
-    for (int c = 0; c < texopal::kScreenColumns; ++c)
-      screen[r][c] = {host.Character(r + 1, c + 1), host.Attribute(r + 1, c + 1)};
+  for (int r = 1; r <= texopal::kScreenRows; ++r) {
+    for (int c = 1; c <= texopal::kScreenColumns; ++c)
+      texopal::CellOf(screen, r, c) = {host.Character(r, c), host.Attribute(r, c)};
   }
   return screen;
 }
@@ -90,7 +89,7 @@ Screen GridOf(const std::string& html, std::uint8_t selectedAttr) {
         const std::string text = Decoded((*t)[4]);
         for (std::size_t at = 0; at < text.size();) {
           const auto code = platform::Cp437FromUnicode(platform::DecodeUtf8(text, at).value_or(0));
-          screen[r - 1][c - 1] = {code.value_or(0), selected ? selectedAttr : attr};
+          texopal::CellOf(screen, r, c) = {code.value_or(0), selected ? selectedAttr : attr};
           ++c;
         }
       }
@@ -100,15 +99,15 @@ Screen GridOf(const std::string& html, std::uint8_t selectedAttr) {
 }
 
 void ExpectSameCells(const Screen& expected, const Screen& actual) {
-  for (int r = 0; r < texopal::kScreenRows; ++r) {
+  for (int r = 1; r <= texopal::kScreenRows; ++r) {
     std::string want, got;
-    for (const ScreenCell& cell : expected[r])
+    for (const ScreenCell& cell : texopal::RowOf(expected, r))
       want += platform::Utf8FromCp437(std::string(1, static_cast<char>(cell.character))) + "/" +
               std::to_string(cell.attribute) + " ";
-    for (const ScreenCell& cell : actual[r])
+    for (const ScreenCell& cell : texopal::RowOf(actual, r))
       got += platform::Utf8FromCp437(std::string(1, static_cast<char>(cell.character))) + "/" +
              std::to_string(cell.attribute) + " ";
-    EXPECT_EQ(want, got) << "row " << r + 1;
+    EXPECT_EQ(want, got) << "row " << r;
   }
 }
 
@@ -169,7 +168,7 @@ TEST_F(HtmlExport, LinesBelowTheWindowAreTheRowsTheReaderScrollsTo) {
   for (std::size_t i = 21; i < 30; ++i) {
     bool shown = false;
     for (int r = view.top; r <= view.bottom; ++r) {
-      const auto& row = reader[r - 1];
+      const auto& row = texopal::RowOf(reader, r);
       shown = shown ||
               std::equal(view.lines[i].begin(), view.lines[i].end(), row.begin() + view.left - 1);
     }

@@ -119,7 +119,7 @@ TEST(TexopalToolTest, ExitStatusesAndMessages) {
   };
   const std::vector<Case> cases = {
       {"--version", 0, ""},
-      {"", 2, "texopal: give a command: build, check or dump\n"},
+      {"", 2, "texopal: give a command: build, check, dump or html\n"},
       {"frobnicate x", 2, "texopal: unknown command frobnicate"},
       {"check", 2, "texopal: check needs a file\n"},
       {"check " + good + " --bogus", 2, "texopal: unknown option --bogus"},
