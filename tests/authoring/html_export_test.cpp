@@ -217,6 +217,48 @@ TEST_F(HtmlExport, LinksLeadWhereFollowingThemLeads) {
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / texopal::kKeywordFile));
 }
 
+TEST_F(HtmlExport, ScriptPagesNameTheirCallsAndPrintableChaptersTheirPrintout) {
+  std::vector<authoring::Chapter> chapters = Document();
+  authoring::Chapter script(reading::Page("Script", 'E'));
+  script.Tag("AL1", "Ici==Deux")
+      .Text("CLS 7")
+      .Text("BOUTON Ici")
+      .Text("IMPRIME Deux")
+      .Text("CHARGE Nulle")
+      .End();
+  chapters.push_back(script);
+  const std::string book = testimages::WriteFile(
+      "script.exe", authoring::AppendDocument(authoring::MzImage(kImage), chapters));
+
+  const texopal::ChapterView view = texopal::ViewChapter(book, "Script");
+  ASSERT_TRUE(view.opened);
+  struct Expected {
+    std::string keyword, looksUp, chapter;
+  };
+  const std::vector<Expected> expected = {
+      {"BOUTON", "Ici", "Deux"}, {"IMPRIME", "Deux", "Deux"}, {"CHARGE", "Nulle", ""}};
+  ASSERT_EQ(view.calls.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(view.calls[i].keyword, expected[i].keyword) << i;
+    EXPECT_EQ(view.calls[i].looksUp, expected[i].looksUp) << i;
+    EXPECT_EQ(view.calls[i].chapter, expected[i].chapter) << i;
+  }
+  std::vector<std::string> warnings;
+  const auto files = texopal::PageFileNames({"Sommaire", "Deux", "Note", "Script"});
+  const std::string html = texopal::ChapterPage(view, files, {}, warnings);
+  EXPECT_NE(html.find("<li>BOUTON <a href=\"deux.html\">Deux</a></li>"), std::string::npos);
+  EXPECT_NE(html.find("<li>CHARGE Nulle</li>"), std::string::npos);
+  ASSERT_EQ(warnings.size(), 1u);
+
+  // The printout is the reader's: every text line, not the end line.
+  const texopal::ChapterView deux = texopal::ViewChapter(book, "Deux");
+  EXPECT_NE(deux.printout.find("Ligne 1\r\n"), std::string::npos);
+  EXPECT_NE(deux.printout.find("Ligne 30\r\n"), std::string::npos);
+  EXPECT_NE(texopal::ChapterPage(deux, files, {}, warnings).find("href=\"deux.txt\""),
+            std::string::npos);
+  EXPECT_EQ(texopal::PrintoutText("\x82t\xC9\r\n\f"), "\xC3\xA9t\xE2\x95\x94\r\n\f");
+}
+
 TEST(HtmlFileNames, AreSafeAndUnique) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Sommaire", "index.html"},
