@@ -14,12 +14,12 @@
 #include "console/ticker.h"
 #include "document/container.h"
 #include "document/directory.h"
-#include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/scripted_host.h"
+#include "viewer/chapter_screen.h"
 #include "viewer/command_loop.h"
 #include "viewer/links.h"
 #include "viewer/memv_more.h"
@@ -47,6 +47,7 @@ std::string Trimmed(std::string_view text) {
 // The reader's modules as a fresh start gives them, the document open, and
 // the key bar drawn as the first page finds it.
 void StartReader() {
+  ChapterScreen::InstallLoaderHooks();
   SOURIS::Init();
   Ticker::Init();
   Qvideo::Init();
@@ -221,7 +222,7 @@ ChapterView ViewChapter(const std::string& bookPath, const std::string& name) {
         if (!Document::FindChapter(name, false, lineStore.chapterRef)) return;
         v.kind = MemvVars::foundEntry.kind;
         if (v.kind == kScriptPage) {
-          LECTMR3::OpenChapter(lineStore.chapterRef);
+          ChapterScreen::OpenChapter(lineStore.chapterRef);
           ReadCalls(v);
           v.opened = true;
           return;

@@ -11,7 +11,8 @@ declare -A allowed=(
   [viewer]="viewer document console platform"
   [script]="script viewer document console platform"
   [shell]="shell script viewer document console platform"
-  [authoring]="authoring document console picstub platform"
+  # The authoring tool stands on the reader: its web export shows the reader's own screens.
+  [authoring]="authoring viewer document console picstub platform"
   [picstub]="picstub"
 )
 status=0
