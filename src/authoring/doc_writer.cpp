@@ -217,6 +217,7 @@ std::vector<std::uint8_t> BuildDocument(const std::vector<Chapter>& chapters,
 }
 
 std::uint64_t ImageLength(std::span<const std::uint8_t> file) {
+  if (DocFormat::StartsBare(file)) return 0;
   auto startsWith = [file](std::span<const std::uint8_t> magic) {
     return file.size() >= magic.size() && std::equal(magic.begin(), magic.end(), file.begin());
   };
@@ -239,7 +240,7 @@ std::uint64_t ImageLength(std::span<const std::uint8_t> file) {
     if (length < 0) throw WriteError("impossible MZ header");
     return static_cast<std::uint64_t>(length);
   }
-  throw WriteError("not an MZ or ELF executable");
+  throw WriteError("not an MZ or ELF executable, nor a bare document");
 }
 
 std::vector<std::uint8_t> AppendDocument(std::span<const std::uint8_t> file,

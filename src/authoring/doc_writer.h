@@ -91,7 +91,8 @@ struct Damage {
 std::vector<std::uint8_t> BuildDocument(const std::vector<Chapter>& chapters,
                                         std::uint32_t documentStart, const Damage& damage = {});
 
-// Where the executable image ends, by its MZ or ELF header.
+// Where the executable image ends, by its MZ or ELF header; 0 for a bare
+// document (the header at offset 0).
 std::uint64_t ImageLength(std::span<const std::uint8_t> file);
 
 // The image (cut to its length, dropping any document already behind it)

@@ -10,7 +10,22 @@ namespace authoring {
 namespace {
 
 constexpr mode_t kExecutableMode = 0755;
+constexpr mode_t kDataMode = 0644;
 constexpr const char* kNewSuffix = ".new";
+
+bool WriteReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode) {
+  const std::string fresh = path + kNewSuffix;
+  std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (out.good() && ::chmod(fresh.c_str(), mode) == 0 &&
+      std::rename(fresh.c_str(), path.c_str()) == 0) {
+    return true;
+  }
+  std::remove(fresh.c_str());
+  return false;
+}
 
 }  // namespace
 
@@ -24,17 +39,11 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
 }
 
 bool WriteExecutable(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string fresh = path + kNewSuffix;
-  std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (out.good() && ::chmod(fresh.c_str(), kExecutableMode) == 0 &&
-      std::rename(fresh.c_str(), path.c_str()) == 0) {
-    return true;
-  }
-  std::remove(fresh.c_str());
-  return false;
+  return WriteReplacing(path, bytes, kExecutableMode);
+}
+
+bool WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  return WriteReplacing(path, bytes, kDataMode);
 }
 
 }  // namespace authoring

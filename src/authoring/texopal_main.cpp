@@ -1,7 +1,7 @@
 // texopal: compiles a hypertext source into a copy of the reader that shows
-// it (build), makes the same checks without writing (check), and writes the
-// source of the document a reader copy carries (dump), and makes a web site of
-// a document (html).
+// it, or into the document alone (build), makes the same checks without
+// writing (check), writes the source of the document a reader copy or a bare
+// document carries (dump), and makes a web site of a document (html).
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,7 +36,8 @@ constexpr std::string_view kInstalledImage = TEXOPAL_INSTALLED_READER;
 
 // %s is the tool's name.
 constexpr const char kHelp[] =
-    R"(Usage: %s build SOURCE [-o BOOK] [--reader IMAGE] [-D NAME=VALUE]... [-Werror]
+    R"(Usage: %s build SOURCE [-o BOOK] [--reader IMAGE | --bare] [-D NAME=VALUE]...
+                     [-Werror]
        texopal check SOURCE [-D NAME=VALUE]... [-Werror]
        texopal dump BOOK [-o SOURCE]
        texopal html SOURCE-or-BOOK -o DIR [-D NAME=VALUE]...
@@ -49,14 +50,18 @@ into a copy of the PAGIRANT reader that shows it.
            document appended (BOOK is SOURCE's name without its extension when
            -o is not given); nothing is written when the source has errors
   check    make every check of build without writing anything
-  dump     write the source of the document BOOK carries, on standard output
-           or into SOURCE; a build of it gives the same document
+  dump     write the source of the document BOOK carries (a reader copy or a
+           bare document), on standard output or into SOURCE; a build of it
+           gives the same document
   html     write a web site of the document into DIR: a page per chapter
            showing the reader's screen for it, index.html for "Sommaire"
 
   -o FILE          the file (for html, the directory) to write
   --reader IMAGE   the reader to copy (by default the stripped reader installed
                    beside texopal)
+  --bare           write the document alone, without the reader (BOOK is
+                   SOURCE's name with the extension .txp when -o is not
+                   given); "pagirant BOOK" shows it
   -D NAME=VALUE    the value @value{NAME} stands for, whatever @set says
   -Werror          treat warnings as errors
 
@@ -71,6 +76,7 @@ struct Arguments {
   std::optional<std::string> reader;
   texopal::Values defines;
   bool warningsAreErrors = false;
+  bool bare = false;
   std::optional<int> answered;  // the status of --help or --version
 };
 
@@ -117,6 +123,8 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
     }
     if (arg == "-Werror") {
       a.warningsAreErrors = true;
+    } else if (arg == "--bare") {
+      a.bare = true;
     } else if (arg.starts_with("-o")) {
       a.output = value("-o");
       if (!a.output) return "-o needs a file name";
@@ -146,6 +154,8 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
   if (a.command == "check" && a.output) return "check writes nothing: -o has no use";
   if (a.command != "build" && a.reader) return "--reader goes with build";
   if (a.command == "html" && !a.output) return "html needs the site's directory (-o DIR)";
+  if (a.command != "build" && a.bare) return "--bare goes with build";
+  if (a.bare && a.reader) return "--bare writes no reader: --reader has no use";
   return std::nullopt;
 }
 
@@ -162,8 +172,24 @@ std::optional<std::string> FindReader(std::vector<std::string>& looked) {
   return std::nullopt;
 }
 
-std::string DefaultOutput(const std::string& source) {
-  return fs::path(source).stem().string();
+constexpr std::string_view kBareExtension = ".txp";
+
+std::string DefaultOutput(const std::string& source, bool bare) {
+  const std::string stem = fs::path(source).stem().string();
+  return bare ? stem + std::string(kBareExtension) : stem;
+}
+
+// The document alone: its positions count from the file's first byte.
+int WriteBare(const std::string& output, const std::vector<authoring::Chapter>& chapters) {
+  std::vector<std::uint8_t> document;
+  try {
+    document = authoring::BuildDocument(chapters, 0);
+  } catch (const authoring::WriteError& e) {
+    return Fail(output, e.what(), kBadUsage);
+  }
+  if (!authoring::WriteDataFile(output, document))
+    return Fail(output, "cannot write the book", kBadUsage);
+  return kDone;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -209,8 +235,9 @@ int Compile(const Arguments& a) {
   if (a.command == "check") return kDone;
   if (a.command == "html") return SiteOf(c.chapters, *a.output);
 
-  const std::string output = a.output.value_or(DefaultOutput(a.input));
+  const std::string output = a.output.value_or(DefaultOutput(a.input, a.bare));
   if (SameFile(output, a.input)) return Fail("texopal", "give the book's name with -o", kBadUsage);
+  if (a.bare) return WriteBare(output, c.chapters);
   std::vector<std::string> looked;
   const std::optional<std::string> reader = a.reader ? a.reader : FindReader(looked);
   if (!reader) {

@@ -17,6 +17,8 @@ using MemvVars::documentFile;
 
 FatalErrorRoutine fatalErrorRoutine = nullptr;
 bool nothingAppended = false;
+// The file named on the command line; empty: the program's own file.
+MemvVars::HostPath chosenDocument;
 
 constexpr std::int32_t kMzLengthWords = 2;  // lastPageBytes, then pageCount
 // After the two NULs that end the variables comes a word: the string count.
@@ -43,10 +45,12 @@ std::int64_t MzDocumentStart() {
 // Where the image ends and the document begins; nothing for an impossible
 // header.
 std::optional<std::uint32_t> DocumentStart() {
-  std::array<std::uint8_t, DocFormat::kElfMagic.size()> magic{};
+  std::array<std::uint8_t, DocFormat::kIdentPrefix.size()> magic{};
   const std::size_t got = ReadAt(0, magic);
+  const std::span<const std::uint8_t> first = std::span(magic).first(got);
   std::int64_t start = 0;
-  if (StartsWith(std::span(magic).first(got), DocFormat::kElfMagic)) {
+  if (DocFormat::StartsBare(first)) return 0;
+  if (StartsWith(first, DocFormat::kElfMagic)) {
     const auto end = DocFormat::ElfImageEnd(ReadAt);
     if (!end || *end > UINT32_MAX) return std::nullopt;
     start = static_cast<std::int64_t>(*end);
@@ -100,6 +104,18 @@ bool NothingAppended() {
   return nothingAppended;
 }
 
+void ChooseDocument(std::string_view path) {
+  chosenDocument = path;
+}
+
+bool ReadsOwnDocument() {
+  return chosenDocument.empty();
+}
+
+std::string_view DocumentPath() {
+  return ReadsOwnDocument() ? MemvVars::programPath.view() : chosenDocument.view();
+}
+
 std::size_t ReadAt(std::uint64_t position, std::span<std::uint8_t> bytes) {
   if (!documentFile || position > INT32_MAX) return 0;
   const auto at =
@@ -135,8 +151,13 @@ void LocateProgramFile() {
 
 void OpenDocument(std::string_view path) {
   const auto opened = dos::Open(path, dos::OpenMode::kRead);
-  // The file can go between the look for it and this open.
-  if (!opened.ok()) FatalError(kProgramNotFound);
+  // The file can go between the look for it and this open; the box names the
+  // file that could not be opened.
+  if (!opened.ok()) {
+    const MemvVars::HostPath failed(path);  // path may view programPath
+    MemvVars::programPath = failed;
+    FatalError(kProgramNotFound);
+  }
   documentFile = opened.value;
   const auto start = DocumentStart();
   if (!start) FatalError(kDamaged);

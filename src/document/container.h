@@ -33,7 +33,15 @@ void LocateProgramFile();
 // The running program's full name from the environment block; path is left
 // alone when the block holds none.
 void GetOwnPath(MemvVars::HostPath& path);
-// Opens documentFile, checks the identification text, sets directoryStart
+// The document to read instead of the program's own: a reader copy or a bare
+// document. The program's own path stays in programPath.
+void ChooseDocument(std::string_view path);
+bool ReadsOwnDocument();
+// The chosen file, or programPath when none was chosen.
+std::string_view DocumentPath();
+
+// Opens documentFile (a copy of the reader, or a bare document with its
+// header at offset 0), checks the identification text, sets directoryStart
 // and directoryEnd; ends with 101 when the file cannot be opened, 102 on a
 // mismatch.
 void OpenDocument(std::string_view path);

@@ -89,6 +89,14 @@ inline constexpr std::int64_t MzImageLength(std::uint16_t lastPageBytes, std::ui
 inline constexpr std::array<std::uint8_t, 2> kMzMagic = {'M', 'Z'};
 inline constexpr std::array<std::uint8_t, 4> kElfMagic = {0x7F, 'E', 'L', 'F'};
 
+// A bare document has no image before it: its header is at offset 0, so the
+// file starts with the identification text's prefix.
+inline bool StartsBare(std::span<const std::uint8_t> first) {
+  return first.size() >= kIdentPrefix.size() &&
+         std::equal(kIdentPrefix.begin(), kIdentPrefix.end(), first.begin(),
+                    [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+}
+
 // ELF image end: the furthest of the section header table's end and the
 // segments' file ends. readAt(position, bytes) fills bytes from the file and
 // returns how many it delivered. Only little-endian files are accepted.

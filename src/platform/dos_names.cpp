@@ -64,4 +64,11 @@ std::string HostName(std::string_view path) {
   return resolved;
 }
 
+std::string FullHostName(std::string_view path) {
+  std::error_code error;
+  const std::filesystem::path host = HostName(path);
+  const std::filesystem::path full = std::filesystem::absolute(host, error);
+  return (error ? host : full).lexically_normal().string();
+}
+
 }  // namespace platform::dos

@@ -16,4 +16,8 @@ bool SameName(std::string_view a, std::string_view b);
 // written, so a new file is created under the name it was given.
 std::string HostName(std::string_view path);
 
+// HostName made absolute from the current directory, with "." and ".."
+// taken out: the file a write to path reaches.
+std::string FullHostName(std::string_view path);
+
 }  // namespace platform::dos

@@ -13,6 +13,9 @@
 #include "document/directory.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
+#include "platform/dos_devices.h"
+#include "platform/dos_names.h"
+#include "script/trust.h"
 #include "viewer/dialog.h"
 #include "viewer/memv_more.h"
 
@@ -200,8 +203,17 @@ void Break(LineBuffer& rest) {
   run.breakEnabled = IsOn(rest);
 }
 
+// A print into a file (not the printer, not a port, not a destination the
+// print step asks for) needs the user's leave when the document is not
+// trusted; refused, the line does nothing.
+bool MayPrint() {
+  const std::string_view destination = MemvVars::printerDestination.view();
+  if (destination.empty() || platform::dos::FindDevice(destination)) return true;
+  return Trust::MayWrite(platform::dos::FullHostName(destination));
+}
+
 void Print(LineBuffer&) {
-  if (!ChapterCommand(kPrintKeyword.size())) return;
+  if (!ChapterCommand(kPrintKeyword.size()) || !MayPrint()) return;
   MemvVars::printAborted = false;
   printRequested = true;
   run.result = kScriptPrint;
@@ -385,6 +397,8 @@ void RunExternal() {
 }
 
 void RunProgram(std::string_view program, std::string_view tail, Loader::TailFor tailFor) {
+  // Refused, the line is passed over as if its program had run.
+  if (!Trust::MayRun(MemvVars::textBuffer)) return;
   const std::uint16_t status = Loader::Execute(program, tail, tailFor);
   programsWrote = true;
   if (status >= Loader::kProgramRan) return;  // its exit code is its own affair

@@ -46,7 +46,8 @@ bool ChapterCommand(std::size_t keywordLength);
 
 // The current line as a program (a line that starts with no keyword).
 void RunExternal();
-// Runs a program for the current line; a load failure shows the DOS error box.
+// Runs a program for the current line, once the user allowed it when the
+// document is not trusted; a load failure shows the DOS error box.
 void RunProgram(std::string_view program, std::string_view tail, Loader::TailFor tailFor);
 
 // The current line of the run, as stored (cut to the line buffer), and its

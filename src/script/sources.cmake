@@ -1,4 +1,5 @@
 # Files of this folder's library.
 set(DIR_SOURCES
   language.cpp
+  trust.cpp
 )

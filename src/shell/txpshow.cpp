@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "script/language.h"
+#include "script/trust.h"
 #include "shell/error.h"
 #include "shell/termination.h"
 #include "viewer/command_loop.h"
@@ -157,6 +158,12 @@ void ShowFailure(std::uint16_t code) {
   }
 }
 
+// An argument the switch rule reads as "/CGA" or "/NB" ("/NB/x" too).
+bool IsSwitch(std::string_view argument) {
+  const Switches read = ReadSwitches(argument);
+  return read.cgaSnow || read.monochrome;
+}
+
 }  // namespace
 
 std::string CommandTail(const std::vector<std::string>& arguments) {
@@ -191,15 +198,31 @@ Switches ReadSwitches(std::string_view tail) {
   return {argument == "/CGA", argument == "/NB"};
 }
 
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  line.switches = ReadSwitches(CommandTail(arguments));
+  for (const std::string& argument : arguments) {
+    if (argument == kTrustOption) {
+      line.trust = true;
+    } else if (line.file.empty() && !IsSwitch(argument)) {
+      line.file = argument;
+    }
+  }
+  return line;
+}
+
 int Main() {
   StartModules();
   Fonction::FlushKeyboard();
   Error::InstallBreakHandlers();
   Error::DisableDosBreak();
   ChooseVideoMode();
-  const Switches switches = ReadSwitches(CommandTail(platform::dos::Arguments()));
-  MemvVars::cgaSnow = switches.cgaSnow;
-  MemvVars::monochrome = switches.monochrome;
+  const CommandLine line = ReadCommandLine(platform::dos::Arguments());
+  MemvVars::cgaSnow = line.switches.cgaSnow;
+  MemvVars::monochrome = line.switches.monochrome;
+  Document::ChooseDocument(line.file);
+  // The copy the user ran is trusted; a file it was given is not, unless said.
+  Trust::SetTrusted(line.file.empty() || line.trust);
   Qvideo::ClearScreen(kScreenAttr);
 
   MEMV::RunViewer();
@@ -229,7 +252,7 @@ void FatalError(std::uint16_t code) {
   Error::RestoreBreakHandlers();
   Fonction::FlushKeyboard();
   Qvideo::SetCursor(1, kLastRow);
-  if (code == Document::kDamaged && Document::NothingAppended()) {
+  if (code == Document::kDamaged && Document::ReadsOwnDocument() && Document::NothingAppended()) {
     platform::host().SetExitNote(MemvVars::programPath.str() + std::string(kNoDocumentHint));
   }
   EndProcess(code, false);

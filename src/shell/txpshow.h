@@ -23,6 +23,20 @@ platform::FixedText<6> FirstArgument(std::string_view tail);
 // "/CGA" or "/NB", in any case, as the first argument.
 Switches ReadSwitches(std::string_view tail);
 
+// The option that lets a document opened as FILE run programs and write
+// files without asking.
+inline constexpr std::string_view kTrustOption = "--trust";
+
+// The switches of the first argument, and the document to read: the first
+// argument that is neither a switch nor --trust names it (a switch after the
+// first argument is still ignored).
+struct CommandLine {
+  Switches switches;
+  std::string file;  // empty: the program's own document
+  bool trust = false;
+};
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments);
+
 // The whole run; it ends the process (0 after reading, 100..102 after a
 // start-up failure) and never returns.
 int Main();

@@ -60,7 +60,7 @@ void RunViewer() {
   Qvideo::SetKeyReader(Qvideo::BiosReadKey);
   SetStartWindow();
   // The line store is empty from start-up on.
-  Document::OpenDocument(MemvVars::programPath);
+  Document::OpenDocument(Document::DocumentPath());
   ShowPointerAtStart();
   MemvVars::historyCount = 0;
   Qvideo::SetCursor(MemvVars::lineStore.cursorCol, MemvVars::lineStore.cursorRow);
