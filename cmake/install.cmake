@@ -16,13 +16,14 @@ get_directory_property(PAGIRANT_DEMO_PCX DIRECTORY src/authoring DEFINITION DEMO
 install(PROGRAMS ${PAGIRANT_READER_IMAGE} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pagirant)
 
 # The demo: its source, its picture (a copy of the installed picstub, so
-# stripped as it is) and the book, compiled again as it is installed so that
-# its script page names the picture where it is installed (DESTDIR aside).
+# stripped as it is), the book and the same document bare (pagirant opens it
+# as a file), compiled again as they are installed so that the script page
+# names the picture where it is installed (DESTDIR aside).
 install(FILES ${PROJECT_SOURCE_DIR}/demo/demo.txo DESTINATION ${PAGIRANT_DATADIR})
 install(CODE "
   set(datadir \"\${CMAKE_INSTALL_PREFIX}/${PAGIRANT_DATADIR}\")
   set(staged \"\$ENV{DESTDIR}\${datadir}\")
-  message(STATUS \"Installing: \${staged}/pagirant-demo-picture, pagirant-demo\")
+  message(STATUS \"Installing: \${staged}/pagirant-demo-picture, pagirant-demo, pagirant-demo.txp\")
   execute_process(COMMAND $<TARGET_FILE:mkpicture> ${PAGIRANT_DEMO_PCX}
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/picstub\"
       \${staged}/pagirant-demo-picture
@@ -30,6 +31,9 @@ install(CODE "
   execute_process(COMMAND $<TARGET_FILE:texopal> build ${PROJECT_SOURCE_DIR}/demo/demo.txo
       -o \${staged}/pagirant-demo --reader ${PAGIRANT_READER_IMAGE}
       -D picture=\${datadir}/pagirant-demo-picture
+    COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND $<TARGET_FILE:texopal> build --bare ${PROJECT_SOURCE_DIR}/demo/demo.txo
+      -o \${staged}/pagirant-demo.txp -D picture=\${datadir}/pagirant-demo-picture
     COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/format.md
         ${PROJECT_SOURCE_DIR}/docs/authoring.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

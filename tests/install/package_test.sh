@@ -69,6 +69,7 @@ usr/share/man/man1/texopal.1.gz
 usr/share/pagirant/demo.txo
 usr/share/pagirant/pagirant-demo
 usr/share/pagirant/pagirant-demo-picture
+usr/share/pagirant/pagirant-demo.txp
 LIST
 diff -u "$work/expected" "$work/files" || fail "the package's files differ (- expected, + packaged)"
 echo "ok: the package's files"
@@ -116,6 +117,15 @@ grep -qx "/usr/share/pagirant/pagirant-demo-picture" "$work/demo.txo" ||
 PICSTUB_PNG="$work/demo.png" "$root/usr/share/pagirant/pagirant-demo-picture" ||
   fail "the installed demo picture did not write its PNG"
 echo "ok: the installed demo names the installed picture, which shows"
+
+# The bare demo is the same document without the reader: a file that is read,
+# not run, which dumps to the same source.
+bare="$root/usr/share/pagirant/pagirant-demo.txp"
+[[ ! -x $bare ]] || fail "the bare demo is executable"
+"$root/usr/bin/texopal" dump "$bare" >"$work/bare-demo.txo" || fail "texopal cannot dump the bare demo"
+diff -u <(tail -n +2 "$work/demo.txo") <(tail -n +2 "$work/bare-demo.txo") ||
+  fail "the bare demo dumps to another source"
+echo "ok: the bare demo holds the installed demo's document"
 
 # The installed texopal finds the installed reader image by itself.
 printf ':: Sommaire\nLe sommaire.\n:: Introduction\nUn livre de texopal.\n' >"$work/livre.txo"
