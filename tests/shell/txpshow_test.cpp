@@ -163,6 +163,38 @@ void Record() {
   ran.push_back(N);
 }
 
+TEST(CommandLine, TheFirstArgumentThatIsNoSwitchNamesTheDocument) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool monochrome;
+    std::string file;
+    bool trust;
+  };
+  const Case cases[] = {
+      {{}, false, "", false},
+      {{"livre.txp"}, false, "livre.txp", false},
+      {{"/NB", "livre.txp"}, true, "livre.txp", false},
+      {{"/nb", "--trust", "livre.txp"}, true, "livre.txp", true},
+      {{"livre.txp", "--trust"}, false, "livre.txp", true},
+      {{"livre.txp", "/NB"}, false, "livre.txp", false},  // a switch counts only first
+      {{"/NB", "/CGA"}, true, "", false},                 // a second switch is ignored
+      {{"/NB", "/CGA", "livre.txp"}, true, "livre.txp", false},
+      {{"/usr/share/pagirant/demo.txp"}, false, "/usr/share/pagirant/demo.txp", false},
+      {{"un.txp", "deux.txp"}, false, "un.txp", false},
+      {{"--trust"}, false, "", true},
+      {{"/NB/livre.txp"}, true, "", false},  // read as the switch, as /NB/CGA is
+      {{"//nb/livre.txp"}, false, "//nb/livre.txp", false},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ReadCommandLine(c.arguments);
+    const std::string what = testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.switches.monochrome, c.monochrome) << what;
+    EXPECT_FALSE(line.switches.cgaSnow) << what;
+    EXPECT_EQ(line.file, c.file) << what;
+    EXPECT_EQ(line.trust, c.trust) << what;
+  }
+}
+
 TEST(Termination, TwentyProceduresRunLastAddedFirst) {
   Termination::Init();
   ran.clear();
@@ -332,6 +364,146 @@ TEST_F(Reader, BreakKeysDoNothingAndTheSwitchesAreRead) {
   host.Run();
   EXPECT_TRUE(host.Ended());
   EXPECT_EQ(host.ExitCode(), 0);
+}
+
+// A document of one page whose text says where it comes from.
+std::vector<authoring::Chapter> PageSaying(const std::string& text) {
+  authoring::ChapterEntry entry;
+  entry.name = "Sommaire";
+  return {authoring::Chapter(entry).Text(text).End()};
+}
+
+bool Shows(const platform::ScriptedHost& host, const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (host.Row(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class OpenedFile : public Reader {
+ protected:
+  platform::ScriptedHost& StartWith(const std::vector<std::string>& arguments) {
+    platform::ScriptedHost::Options options;
+    options.programPath = testimages::WriteFile(
+        "reader.exe", authoring::AppendDocument(authoring::MzImage(3000), PageSaying("le sien")));
+    options.arguments = arguments;
+    return Start(options);
+  }
+  void QuitWith(platform::ScriptedHost& host, int code) {
+    host.Key(platform::AltKeyWord('x'));
+    host.Char('o');
+    host.Run();
+    ASSERT_TRUE(host.Ended());
+    EXPECT_EQ(host.ExitCode(), code);
+  }
+};
+
+TEST_F(OpenedFile, ACopyOrABareDocumentIsReadInsteadOfTheReadersOwn) {
+  const std::string copy = testimages::WriteFile(
+      "copie.exe", authoring::AppendDocument(authoring::MzImage(5000), PageSaying("la copie")));
+  const std::string bare =
+      testimages::WriteFile("livre.txp", authoring::BuildDocument(PageSaying("le livre"), 0));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shown;
+    bool monochrome;
+  };
+  const Case cases[] = {
+      {{}, "le sien", false},
+      {{copy}, "la copie", false},
+      {{bare}, "le livre", false},
+      {{"/NB", bare}, "le livre", true},
+      {{bare, "/NB"}, "le livre", false},
+  };
+  for (const Case& c : cases) {
+    auto& host = StartWith(c.arguments);
+    const std::string what = testing::PrintToString(c.arguments);
+    ASSERT_FALSE(host.Ended()) << what;
+    EXPECT_TRUE(Shows(host, c.shown)) << what;
+    EXPECT_EQ(MemvVars::monochrome, c.monochrome) << what;
+    QuitWith(host, 0);
+    TearDown();
+  }
+}
+
+TEST_F(OpenedFile, ADamagedFileShowsTheDamageBox) {
+  std::vector<std::uint8_t> cut = authoring::BuildDocument(PageSaying("le livre"), 0);
+  cut[10] = '?';  // the identification text
+  const std::string damaged = testimages::WriteFile("abime.txp", cut);
+  const std::string empty = testimages::WriteFile("vide.txp", {});
+  for (const std::string& file : {damaged, empty}) {
+    auto& host = StartWith({"/NB", file});
+    ASSERT_FALSE(host.Ended()) << file;
+    Screen box;
+    box.Frame(6, 8, 9, 64);
+    box.Write(8, 9, "Attention !!!  Ce fichier a été altéré, il ne peut s'exécuter");
+    box.Write(9, 9, "correctement.  Une  compression  du  fichier  à  l'aide  d'un");
+    box.Write(10, 9, "compacteur  d'exécutables  peut en  être  la cause. Dans tous");
+    box.Write(11, 9, "les cas remplacer le présent fichier par sa version originale");
+    box.Write(12, 9, "de distribution.");
+    ExpectScreen(host, box);
+    host.Key(platform::KeyWordForCharacter('x'));
+    host.Run();
+    ASSERT_TRUE(host.Ended());
+    EXPECT_EQ(host.ExitCode(), 102) << file;
+    EXPECT_EQ(host.ExitNote(), "") << "the hint is about the reader's own file";
+    TearDown();
+  }
+}
+
+TEST_F(OpenedFile, AFileThatGoesBeforeItIsOpenedIsNamedInTheMissingFileBox) {
+  auto& host = StartWith({"/pas/ici.txp"});
+  ASSERT_FALSE(host.Ended());
+  Screen box;
+  const std::string message = " Fichier :/pas/ici.txp Non-Trouvé!!!";
+  const int length = static_cast<int>(platform::Cp437FromUtf8(message).size());
+  box.Frame(11, 40 - (length + 4) / 2, 3, length + 4);
+  box.Write(12, 40 - length / 2, message);
+  ExpectScreen(host, box);
+  host.Key(platform::KeyWordForCharacter('\r'));
+  host.Run();
+  EXPECT_EQ(host.ExitCode(), 101);
+}
+
+// The home page is a script whose first line runs a program.
+TEST_F(OpenedFile, OnlyADocumentOpenedAsAFileAndNotTrustedAsks) {
+  authoring::ChapterEntry entry;
+  entry.name = "Sommaire";
+  entry.kind = 'E';
+  authoring::ChapterEntry end;
+  end.name = "Fin";
+  const std::vector<authoring::Chapter> script = {
+      authoring::Chapter(entry).Text("/bin/true").Text("BOUTON Fin").End(),
+      authoring::Chapter(end).Text("fin du script").End()};
+  const std::string bare = testimages::WriteFile("script.txp", authoring::BuildDocument(script, 0));
+  platform::ScriptedHost::Options own;
+  own.programPath = testimages::WriteFile(
+      "script.exe", authoring::AppendDocument(authoring::MzImage(3000), script));
+  struct Case {
+    std::vector<std::string> arguments;
+    bool asked;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{bare}, true},
+      {{"--trust", bare}, false},
+      {{"/CGA", bare, "--trust"}, false},
+  };
+  for (const Case& c : cases) {
+    own.arguments = c.arguments;
+    auto& host = Start(own);
+    const std::string what = testing::PrintToString(c.arguments);
+    ASSERT_FALSE(host.Ended()) << what;
+    EXPECT_EQ(Shows(host, "Ce document veut lancer :"), c.asked) << what;
+    if (c.asked) {
+      EXPECT_TRUE(Shows(host, "/bin/true")) << what;
+      host.Char('n');
+      host.Run();
+    }
+    EXPECT_TRUE(Shows(host, "fin du script")) << what;  // the script went on
+    QuitWith(host, 0);
+    TearDown();
+  }
 }
 
 }  // namespace
