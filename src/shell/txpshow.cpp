@@ -28,6 +28,8 @@ namespace {
 constexpr char kBlank = ' ';
 constexpr char kSlash = '/';
 constexpr char kQuotes[] = {'"', '\''};
+// Options are not files (--help after the first argument means nothing).
+constexpr char kOptionMark = '-';
 
 constexpr std::uint8_t kMonoTextMode = 7;
 constexpr std::uint8_t kBlackWhiteMode = 2;
@@ -204,7 +206,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     if (argument == kTrustOption) {
       line.trust = true;
-    } else if (line.file.empty() && !IsSwitch(argument)) {
+    } else if (line.file.empty() && !IsSwitch(argument) && !argument.starts_with(kOptionMark)) {
       line.file = argument;
     }
   }

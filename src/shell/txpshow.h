@@ -28,8 +28,9 @@ Switches ReadSwitches(std::string_view tail);
 inline constexpr std::string_view kTrustOption = "--trust";
 
 // The switches of the first argument, and the document to read: the first
-// argument that is neither a switch nor --trust names it (a switch after the
-// first argument is still ignored).
+// argument that is neither a switch nor an option (a name that begins with
+// '-') names it. A switch after the first argument is still ignored, and so
+// is every option but --trust.
 struct CommandLine {
   Switches switches;
   std::string file;  // empty: the program's own document

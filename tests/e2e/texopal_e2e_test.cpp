@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -134,6 +135,11 @@ TEST(TexopalToolTest, ExitStatusesAndMessages) {
       {"dump " + good, 1, good + ": error:"},
       {"build " + good + " -o " + Scratch("book") + " --reader /nonexistent/reader", 2,
        "/nonexistent/reader: error: cannot read the reader"},
+      {"build --bare " + good + " --reader " + READER_IMAGE, 2,
+       "texopal: --bare writes no reader: --reader has no use\n"},
+      {"dump --bare " + good, 2, "texopal: --bare goes with build\n"},
+      {"build --bare " + good + " -o /nonexistent/x.txp", 2,
+       "/nonexistent/x.txp: error: cannot write the book"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Texopal(c.arguments);
@@ -172,6 +178,46 @@ TEST(TexopalToolTest, TheDemoDumpsAndBuildsBackByteForByte) {
   const ToolRun built = Texopal("build " + dumped + " -o " + again + " --reader " + READER_IMAGE);
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(ReadText(again), ReadText(DEMO_PATH));
+}
+
+// The same document bare: the header first, a data file, and a dump of it
+// builds back byte for byte; a copy of the same source dumps to the same
+// source (but for the first line, which names the file).
+TEST(TexopalToolTest, BuildsABareDocumentAndDumpsItsSource) {
+  const std::string source = WriteSource("bare.txo",
+                                         ":: Sommaire\n@title Accueil\nvoir [[l'aide->Aide/Help]]\n"
+                                         ":: Aide/Help\n@{white}Aide\n");
+  const std::string book = Scratch("bare.txp");
+  const ToolRun built = Texopal("build --bare " + source + " -o " + book);
+  ASSERT_EQ(built.status, 0) << built.err;
+  struct stat info {};
+  ASSERT_EQ(::stat(book.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  const std::string bare = ReadText(book);
+  EXPECT_EQ(bare.substr(0, 36), std::string("TEXOPAL V2.46 - Hypertexte PAGIRANT\0", 36));
+  EXPECT_LT(bare.size(), 1000u);
+
+  const std::string dumped = Scratch("bare-dumped.txo");
+  ASSERT_EQ(Texopal("dump " + book + " -o " + dumped).status, 0);
+  const std::string again = Scratch("again.txp");
+  ASSERT_EQ(Texopal("build --bare " + dumped + " -o " + again).status, 0);
+  EXPECT_EQ(ReadText(again), bare);
+
+  const std::string copy = Scratch("copy");
+  ASSERT_EQ(Texopal("build " + source + " -o " + copy + " --reader " + READER_IMAGE).status, 0);
+  const std::string copyDumped = Scratch("copy-dumped.txo");
+  ASSERT_EQ(Texopal("dump " + copy + " -o " + copyDumped).status, 0);
+  auto body = [](const std::string& text) { return text.substr(text.find('\n')); };
+  EXPECT_EQ(body(ReadText(copyDumped)), body(ReadText(dumped)));
+}
+
+TEST(TexopalToolTest, ABareDocumentIsNamedAfterItsSourceWithTxp) {
+  const std::string dir = Scratch("named");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/livre.txo") << ":: Sommaire\nbonjour\n:: Aide/Help\naide\n";
+  const std::string command = "cd " + dir + " && " + TEXOPAL_PATH + " build --bare livre.txo";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/livre.txp"));
 }
 
 }  // namespace

@@ -182,6 +182,8 @@ TEST(CommandLine, TheFirstArgumentThatIsNoSwitchNamesTheDocument) {
       {{"/usr/share/pagirant/demo.txp"}, false, "/usr/share/pagirant/demo.txp", false},
       {{"un.txp", "deux.txp"}, false, "un.txp", false},
       {{"--trust"}, false, "", true},
+      {{"/NB", "--help", "livre.txp"}, true, "livre.txp", false},  // an option is no file
+      {{"-livre.txp", "./-livre.txp"}, false, "./-livre.txp", false},
       {{"/NB/livre.txp"}, true, "", false},  // read as the switch, as /NB/CGA is
       {{"//nb/livre.txp"}, false, "//nb/livre.txp", false},
   };
