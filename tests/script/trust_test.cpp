@@ -39,6 +39,11 @@ std::vector<std::string> QuestionBox(const std::string& question, const std::str
           kBoxBottom};
 }
 
+// A text of up to two rows, 56 characters a row.
+std::vector<std::string> QuestionBoxOver(const std::string& question, const std::string& text) {
+  return QuestionBox(question, text.substr(0, 56), text.size() > 56 ? text.substr(56) : "");
+}
+
 class Untrusted : public Scripts {
  protected:
   void SetUp() override {
@@ -120,7 +125,7 @@ TEST_F(Untrusted, TheLineIsShownOnTwoRowsAndCut) {
   const std::string tail(150, 'a');
   auto& host = Follow({"*note.sh " + tail, "ECRIT 5 2 30 suite", "PAUSE"});
   const std::string line = "*note.sh " + tail;
-  EXPECT_EQ(Rows(9, 15), QuestionBox(kRunQuestion, line.substr(0, 56), line.substr(56, 56)));
+  EXPECT_EQ(Rows(9, 15), QuestionBoxOver(kRunQuestion, line.substr(0, 112)));
   host.Char('n');
   host.Run();
   ExpectTheScriptWentOn();
@@ -141,7 +146,8 @@ TEST_F(Untrusted, APrintIntoAFileIsAskedWithTheFullPathOfTheFileItReaches) {
   for (const Case& c : cases) {
     auto& host =
         Follow({"DESTPRN " + c.destination, "IMPRIME Cible", "ECRIT 5 2 30 suite", "PAUSE"});
-    EXPECT_EQ(Rows(9, 15), QuestionBox(kWriteQuestion, c.shown)) << c.destination;
+    ASSERT_LE(c.shown.size(), 112u) << "the test's directory is too deep";
+    EXPECT_EQ(Rows(9, 15), QuestionBoxOver(kWriteQuestion, c.shown)) << c.destination;
     host.Char(c.yes ? 'o' : 'n');
     host.Run();
     const std::optional<std::string> printed = Contents(c.file);
@@ -166,7 +172,7 @@ TEST_F(Untrusted, ALongPathKeepsItsEnd) {
   const std::string full = deep + "/FIN.TXT";
   ASSERT_GT(full.size(), 112u);
   const std::string shown = "..." + full.substr(full.size() - 109);
-  EXPECT_EQ(Rows(9, 15), QuestionBox(kWriteQuestion, shown.substr(0, 56), shown.substr(56)));
+  EXPECT_EQ(Rows(9, 15), QuestionBoxOver(kWriteQuestion, shown));
   host.Char('n');
   host.Run();
   ExpectTheScriptWentOn();
