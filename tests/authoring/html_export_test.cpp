@@ -217,6 +217,35 @@ TEST_F(HtmlExport, LinksLeadWhereFollowingThemLeads) {
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / texopal::kKeywordFile));
 }
 
+// Every file of the site a bare document makes is the same as the one the same
+// document behind a copy makes.
+TEST_F(HtmlExport, ABareDocumentGivesTheSiteOfItsCopy) {
+  namespace fs = std::filesystem;
+  const std::string copy = testimages::WriteFile(
+      "copy.exe", authoring::AppendDocument(authoring::MzImage(kImage), Document()));
+  const std::string bare =
+      testimages::WriteFile("bare.txp", authoring::BuildDocument(Document(), 0));
+  const fs::path copySite = testimages::OwnTempDir() / "copy-site";
+  const fs::path bareSite = testimages::OwnTempDir() / "bare-site";
+  ASSERT_TRUE(texopal::ExportSite(copy, copySite.string()).ok);
+  const texopal::SiteExport site = texopal::ExportSite(bare, bareSite.string());
+  ASSERT_TRUE(site.ok) << site.problem;
+  auto text = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  std::size_t files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(copySite)) {
+    ++files;
+    EXPECT_EQ(text(bareSite / entry.path().filename()), text(entry.path()))
+        << entry.path().filename();
+  }
+  EXPECT_GT(files, 3u);
+  EXPECT_EQ(static_cast<std::size_t>(
+                std::distance(fs::directory_iterator(bareSite), fs::directory_iterator())),
+            files);
+}
+
 TEST_F(HtmlExport, ScriptPagesNameTheirCallsAndPrintableChaptersTheirPrintout) {
   std::vector<authoring::Chapter> chapters = Document();
   authoring::Chapter script(reading::Page("Script", 'E'));
