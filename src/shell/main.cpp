@@ -3,6 +3,7 @@
 // FILE that cannot be read is said on standard error before the terminal is
 // taken.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,11 +24,23 @@ constexpr int kUnreadableFile = 1;
 // Why path cannot be read as a document, or nothing when one byte of it (or
 // its end) can be: an empty or damaged file is the damaged-file box's affair.
 std::optional<std::string> ReadProblem(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so a FIFO with no writer is refused, not waited on.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   int error = descriptor < 0 ? errno : 0;
   if (descriptor >= 0) {
-    char byte = 0;
-    if (::read(descriptor, &byte, 1) < 0) error = errno;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+      error = errno;
+    } else if (S_ISDIR(status.st_mode)) {
+      error = EISDIR;
+    } else if (!S_ISREG(status.st_mode)) {
+      ::close(descriptor);
+      // A document is read by seeking in it: a pipe or a device holds none.
+      return "pas un fichier ordinaire";
+    } else {
+      char byte = 0;
+      if (::read(descriptor, &byte, 1) < 0) error = errno;
+    }
     ::close(descriptor);
   }
   switch (error) {

@@ -4,6 +4,7 @@
 // reader shows the installed bare demo, asking before its script page starts
 // the picture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -80,7 +81,11 @@ TEST(DocumentFileE2eTest, AFileThatCannotBeReadIsSaidBeforeTheScreenIsTaken) {
       {{dir + "/absent.txp"}, "pagirant : " + dir + "/absent.txp : fichier introuvable."},
       {{"/NB", dir + "/absent.txp"}, "pagirant : " + dir + "/absent.txp : fichier introuvable."},
       {{dir}, "pagirant : " + dir + " : c'est un répertoire, pas un document."},
+      // A FIFO nobody writes to would hold the reader for ever.
+      {{dir + "/fifo.txp"}, "pagirant : " + dir + "/fifo.txp : pas un fichier ordinaire."},
+      {{"/dev/zero"}, "pagirant : /dev/zero : pas un fichier ordinaire."},
   };
+  ASSERT_EQ(::mkfifo((dir + "/fifo.txp").c_str(), 0600), 0);
   for (const Case& c : cases) {
     std::vector<std::string> argv = {PAGIRANT_PATH};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
