@@ -9,17 +9,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 work=build/loader-fuzz
 mkdir -p "$work/corpus"
-flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror -Isrc -pthread)
-sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all)
-
-# The reader's folders and the emulated PC without the terminal host.
-platform=(machine bios_video bios_keyboard mouse_driver timer dos dos_devices dos_names loader cp437 keys
-  input_queue scripted_host)
-sources=(src/document/*.cpp src/viewer/*.cpp src/script/*.cpp src/console/*.cpp
-  src/authoring/doc_writer.cpp)
-for name in "${platform[@]}"; do sources+=("src/platform/$name.cpp"); done
-clang++ "${flags[@]}" "${sanitizers[@]}" -fsanitize=fuzzer \
-  "${sources[@]}" bench/loader_fuzzer.cpp -o "$work/loader_fuzzer"
+source bench/fuzz_build.sh
+fuzz_compile "$work/loader_fuzzer" "${reader_sources[@]}" bench/loader_fuzzer.cpp
 
 # Seeds: switches, heap, marks '[' ']', frame 2..24 x 1..80, line 1, then a
 # body with tags, codes, a link, a long line and an end line.

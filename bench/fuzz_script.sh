@@ -12,17 +12,9 @@ seconds=${1:-120}
 work=$PWD/build/script-fuzz
 crashers=/tmp/pagirant-script-crashers
 mkdir -p "$work/corpus" "$crashers"
-flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror -Isrc -pthread)
-sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all)
-
-platform=(machine bios_video bios_keyboard mouse_driver timer dos dos_devices dos_names loader
-  cp437 keys input_queue scripted_host)
-sources=(src/document/*.cpp src/viewer/*.cpp src/script/*.cpp src/console/*.cpp
-  src/shell/txpshow.cpp src/shell/error.cpp src/shell/termination.cpp
-  src/authoring/doc_writer.cpp)
-for name in "${platform[@]}"; do sources+=("src/platform/$name.cpp"); done
-clang++ "${flags[@]}" "${sanitizers[@]}" -fsanitize=fuzzer \
-  "${sources[@]}" bench/fuzz/script_fuzzer.cpp -o "$work/script_fuzzer"
+source bench/fuzz_build.sh
+fuzz_compile "$work/script_fuzzer" "${reader_sources[@]}" "${shell_sources[@]}" \
+  bench/fuzz/script_fuzzer.cpp
 
 # Starting inputs: every command with good and bad numbers, programs found here and
 # through PATH, '*' lines, quotes, runs, long lines, and commands that leave

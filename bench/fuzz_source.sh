@@ -8,23 +8,16 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 work=build/source-fuzz
 mkdir -p "$work/corpus"
-flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror -Isrc -pthread)
-sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all)
-
 # The compiler needs the reader's script lexer, so the reader's folders come
-# along, with the emulated PC without the terminal host.
-platform=(machine bios_video bios_keyboard mouse_driver timer dos dos_devices dos_names loader cp437 keys
-  input_queue scripted_host)
-sources=(src/document/*.cpp src/viewer/*.cpp src/script/*.cpp src/console/*.cpp
-  src/authoring/doc_writer.cpp src/authoring/diagnostics.cpp src/authoring/notation.cpp
+# along.
+source bench/fuzz_build.sh
+sources=("${reader_sources[@]}" src/authoring/diagnostics.cpp src/authoring/notation.cpp
   src/authoring/line_compiler.cpp src/authoring/script_check.cpp src/authoring/source_parser.cpp
   src/authoring/document_checks.cpp src/authoring/compiler.cpp src/authoring/book_file.cpp
   src/authoring/dump.cpp)
-for name in "${platform[@]}"; do sources+=("src/platform/$name.cpp"); done
 [ -x "$work/source_fuzzer" ] && [ -z "$(find "${sources[@]}" tests/authoring/source_fuzzer.cpp \
   -newer "$work/source_fuzzer")" ] ||
-  clang++ "${flags[@]}" "${sanitizers[@]}" -fsanitize=fuzzer \
-    "${sources[@]}" tests/authoring/source_fuzzer.cpp -o "$work/source_fuzzer"
+  fuzz_compile "$work/source_fuzzer" "${sources[@]}" tests/authoring/source_fuzzer.cpp
 
 cp demo/*.txo "$work/corpus/"
 [ -d tests/authoring/sources ] && cp tests/authoring/sources/*.txo "$work/corpus/" 2>/dev/null || true

@@ -11,18 +11,10 @@ seconds=${1:-120}
 work=build/viewer-fuzz
 crashers=/tmp/pagirant-viewer-crashers
 mkdir -p "$work/corpus" "$crashers"
-flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror -Isrc -pthread)
-sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all)
-
 # The reader and its main module on the emulated PC, without the terminal host.
-platform=(machine bios_video bios_keyboard mouse_driver timer dos dos_devices dos_names loader cp437 keys
-  input_queue scripted_host)
-sources=(src/document/*.cpp src/viewer/*.cpp src/script/*.cpp src/console/*.cpp
-  src/shell/txpshow.cpp src/shell/error.cpp src/shell/termination.cpp
-  src/authoring/doc_writer.cpp)
-for name in "${platform[@]}"; do sources+=("src/platform/$name.cpp"); done
-clang++ "${flags[@]}" "${sanitizers[@]}" -fsanitize=fuzzer \
-  "${sources[@]}" bench/fuzz/viewer_fuzzer.cpp -o "$work/viewer_fuzzer"
+source bench/fuzz_build.sh
+fuzz_compile "$work/viewer_fuzzer" "${reader_sources[@]}" "${shell_sources[@]}" \
+  bench/fuzz/viewer_fuzzer.cpp
 
 # Seeds: marks '[' ']', a full-width frame, a few keys and clicks, then two
 # bodies with tags, codes, links (one with a hidden target), a long line and
