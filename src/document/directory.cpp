@@ -1,6 +1,8 @@
 #include "document/directory.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <span>
 
 #include "document/container.h"
@@ -115,10 +117,8 @@ void ReportMissing(const ChapterName& key) {
 
 }  // namespace
 
-void ReadDirectoryEntry(std::uint32_t position, std::uint32_t& bodyPosition) {
-  Entry e{};
-  const std::size_t got = ReadAt(position, e);
-  ++entriesRead;
+// The entry's bytes into foundEntry and bodyPosition: got of them came from the file.
+void DecodeEntry(const Entry& e, std::size_t got, std::uint32_t& bodyPosition) {
   ChapterRecord& entry = MemvVars::foundEntry;
   auto delivered = [got](std::size_t offset, std::size_t size) { return offset + size <= got; };
   const std::size_t nameBytes = std::min(got, DocFormat::kNameSize);
@@ -136,6 +136,36 @@ void ReadDirectoryEntry(std::uint32_t position, std::uint32_t& bodyPosition) {
     entry.printable = (e[DocFormat::kPrintable] & kPrintableBit) != 0;
   }
   if (delivered(DocFormat::kShowMarks, 1)) entry.showMarks = e[DocFormat::kShowMarks] != 0;
+}
+
+void ReadDirectoryEntry(std::uint32_t position, std::uint32_t& bodyPosition) {
+  Entry e{};
+  const std::size_t got = ReadAt(position, e);
+  ++entriesRead;
+  DecodeEntry(e, got, bodyPosition);
+}
+
+void ReadEveryEntry(std::span<std::uint8_t> buffer,
+                    const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
+  constexpr std::size_t kSize = DocFormat::kEntrySize;
+  const std::size_t perBlock = buffer.size() / kSize;
+  if (perBlock == 0 || MemvVars::directoryEnd <= MemvVars::directoryStart) return;
+  const std::uint32_t count = (MemvVars::directoryEnd - MemvVars::directoryStart) / kSize;
+  for (std::uint32_t k = 0; k < count;) {
+    const std::uint32_t position = MemvVars::directoryStart + k * static_cast<std::uint32_t>(kSize);
+    const auto block = static_cast<std::uint32_t>(std::min<std::size_t>(perBlock, count - k));
+    const std::size_t got = ReadAt(position, buffer.first(block * kSize));
+    entriesRead += block;
+    for (std::uint32_t i = 0; i < block; ++i, ++k) {
+      Entry e{};
+      const std::size_t from = std::min<std::size_t>(got, i * kSize);
+      const std::size_t bytes = std::min(got - from, kSize);
+      std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(from), bytes, e.begin());
+      std::uint32_t body = 0;
+      DecodeEntry(e, bytes, body);
+      visit(position + i * static_cast<std::uint32_t>(kSize), body);
+    }
+  }
 }
 
 bool FindChapter(std::string_view name, bool report, std::uint32_t& ref) {

@@ -1,8 +1,11 @@
 // The chapter directory: lookup of a chapter by name, after the current
-// chapter's aliases, by bisection over the sorted entries in the file.
+// chapter's aliases, by bisection over the sorted entries in the file; every
+// entry a block at a time, for a search.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include "document/memv_vars.h"
@@ -22,6 +25,12 @@ bool FindChapter(std::string_view name, bool report, std::uint32_t& ref);
 // fields the file does not deliver keep their values, and a name it does
 // not deliver reads as empty.
 void ReadDirectoryEntry(std::uint32_t position, std::uint32_t& bodyPosition);
+
+// Every entry in directory order, a block of them read at a time through
+// buffer, each as ReadDirectoryEntry reads it: visit(entry's position, body
+// position) with foundEntry holding it.
+void ReadEveryEntry(std::span<std::uint8_t> buffer,
+                    const std::function<void(std::uint32_t, std::uint32_t)>& visit);
 
 // Directory entries read since start (lookups never read the directory
 // whole).

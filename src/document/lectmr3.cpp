@@ -162,7 +162,7 @@ LineNode* Store(std::string_view text, std::uint16_t size) {
   return node;
 }
 
-enum class [[nodiscard]] Next { kGoOn, kStop };
+enum class [[nodiscard]] Next{kGoOn, kStop};
 
 Next TakeTextLine(std::string_view line) {
   LineNode* node = Store(line, Virtual::NodeSize(line.size() + 1));
@@ -209,19 +209,25 @@ void Unscramble(std::uint8_t* bytes, std::size_t count) {
     bytes[i] ^= DocFormat::kScrambleKey;
 }
 
-// Takes the complete lines of one block; the bytes they take, and whether
-// reading is to stop.
-std::pair<std::size_t, Next> TakeLines(std::uint8_t* buffer, std::size_t delivered) {
-  Unscramble(buffer, delivered);
+// Takes the complete lines of unscrambled bytes; the bytes they take, and
+// whether reading is to stop.
+std::pair<std::size_t, Next> TakeLines(const std::uint8_t* buffer, std::size_t delivered,
+                                       BodyLines& sink) {
   const auto* text = reinterpret_cast<const char*>(buffer);
   std::size_t taken = 0;
   while (const auto span = NextLine(buffer, taken, delivered)) {
-    const Next next = TakeLine(std::string_view(text + taken, span->length));
+    const bool goOn = sink.Take(std::string_view(text + taken, span->length));
     taken += span->consumed;
-    if (next == Next::kStop) return {taken, Next::kStop};
+    if (!goOn) return {taken, Next::kStop};
   }
   return {taken, Next::kGoOn};
 }
+
+// The loader's own lines: tags into the chapter record, text into the store.
+class StoredLines final : public BodyLines {
+ public:
+  bool Take(std::string_view line) override { return TakeLine(line) == Next::kGoOn; }
+};
 
 void TakeEntry() {
   chapter = MemvVars::foundEntry;
@@ -284,20 +290,44 @@ void LoadChapter(std::uint32_t ref) {
 }
 
 void ReadChapterLines(platform::dos::Handle file, std::uint8_t* buffer, std::size_t size) {
+  StoredLines sink;
+  ReadBodyLines(file, buffer, size, sink);
+}
+
+void ReadBodyLines(platform::dos::Handle file, std::uint8_t* buffer, std::size_t size,
+                   BodyLines& sink) {
   namespace dos = platform::dos;
   const dos::Result<std::uint32_t> start = dos::Seek(file, 0, dos::SeekFrom::kCurrent);
   if (!start.ok()) return;
-  std::uint32_t pos = start.value;
+  BodyWindow(file, std::span(buffer, size)).Read(start.value, sink);
+}
+
+bool BodyWindow::Fill(std::uint32_t position) {
+  namespace dos = platform::dos;
+  held_ = 0;
+  if (!dos::Seek(file_, static_cast<std::int32_t>(position), dos::SeekFrom::kStart).ok()) {
+    return false;
+  }
+  const dos::Result<std::uint16_t> read = dos::Read(file_, buffer_);
+  MemvVars::ioCount = read.value;
+  start_ = position;
+  held_ = read.value;
+  Unscramble(buffer_.data(), held_);
+  return held_ > 0;
+}
+
+void BodyWindow::Read(std::uint32_t position, BodyLines& sink) {
   for (;;) {
-    if (!dos::Seek(file, static_cast<std::int32_t>(pos), dos::SeekFrom::kStart).ok()) return;
-    const dos::Result<std::uint16_t> read = dos::Read(file, std::span(buffer, size));
-    MemvVars::ioCount = read.value;
-    if (read.value == 0) return;
-    const auto [taken, next] = TakeLines(buffer, read.value);
+    const bool held = held_ > 0 && position >= start_ && position - start_ < held_;
+    if (!held && !Fill(position)) return;
+    const std::size_t at = position - start_;
+    const auto [taken, next] = TakeLines(buffer_.data() + at, held_ - at, sink);
     // A short block is the end of the file; a full one without a whole
     // line cannot go on either.
-    if (next == Next::kStop || read.value < size || taken == 0) return;
-    pos += static_cast<std::uint32_t>(taken);
+    if (next == Next::kStop || held_ < buffer_.size()) return;
+    if (taken == 0 && at == 0) return;
+    if (taken == 0) held_ = 0;  // the line goes on past the window: read from it
+    position += static_cast<std::uint32_t>(taken);
   }
 }
 

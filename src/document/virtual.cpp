@@ -3,6 +3,7 @@
 #include "document/virtual.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "console/souris.h"
@@ -43,14 +44,17 @@ std::uint8_t Hidden(std::uint8_t attr) {
 // Draws one line's text into one page row, cell by cell.
 class LineRenderer {
  public:
-  explicit LineRenderer(PageRow& row) : row_(row) {
-    const MemvVars::ChapterRecord& c = MemvVars::chapter;
+  // textCells, when given, learns which cells hold the line's text (every
+  // cell but the link marks).
+  LineRenderer(PageRow& row, const MemvVars::ChapterRecord& c, TextCells* textCells = nullptr)
+      : row_(row), textCells_(textCells) {
     normal_ = MemvVars::monochrome ? kMonoText : Low(c.textAttr);
     link_ = MemvVars::monochrome ? kMonoLink : Low(c.linkAttr);
     open_ = Low(c.linkOpen);
     close_ = Low(c.linkClose);
     showMarks_ = c.showMarks;
     cur_ = saved_ = normal_;
+    if (textCells_ != nullptr) textCells_->reset();
   }
 
   void Draw(std::string_view text) {
@@ -58,6 +62,7 @@ class LineRenderer {
     while (at_ < text_.size() && cells_ < row_.size()) {
       if (!Take(Byte(at_++))) break;
     }
+    textCells_ = nullptr;  // the blanks past the end are no text
     Repeat(kBlank, row_.size() - cells_);
   }
 
@@ -108,19 +113,28 @@ class LineRenderer {
     return true;
   }
 
-  void Mark(std::uint8_t b) { Put(b, showMarks_ ? saved_ : Hidden(saved_)); }
+  void Mark(std::uint8_t b) {
+    if (cells_ < row_.size()) row_[cells_++] = Cell{b, showMarks_ ? saved_ : Hidden(saved_)};
+  }
 
   void Put(std::uint8_t character, std::uint8_t attr) {
-    if (cells_ < row_.size()) row_[cells_++] = Cell{character, attr};
+    if (cells_ >= row_.size()) return;
+    if (textCells_ != nullptr) textCells_->set(cells_);
+    row_[cells_++] = Cell{character, attr};
   }
 
   void Repeat(std::uint8_t character, std::size_t count) {
     const std::size_t n = std::min(count, row_.size() - cells_);
     std::fill_n(row_.begin() + static_cast<std::ptrdiff_t>(cells_), n, Cell{character, cur_});
+    if (textCells_ != nullptr) {
+      for (std::size_t i = cells_; i < cells_ + n; ++i)
+        textCells_->set(i);
+    }
     cells_ += n;
   }
 
   PageRow& row_;
+  TextCells* textCells_;
   std::string_view text_;
   std::size_t at_ = 0;
   std::size_t cells_ = 0;
@@ -150,8 +164,11 @@ void CopyInRetrace(std::span<const Cell> cells, std::span<std::uint8_t> memory,
 std::string_view StoredText(const MemvVars::LineNode& node) {
   const char* text = node.text();
   const std::size_t room = node.room;
+  // memchr: a search reads every line of a chapter through here.
   for (std::size_t i = 0; i < room; ++i) {
-    if (text[i] != '\0') continue;
+    const void* nul = std::memchr(text + i, '\0', room - i);
+    if (nul == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
     const bool attribute =
         i > 0 && static_cast<std::uint8_t>(text[i - 1]) == DocFormat::kColourCode;
     if (!attribute || i + 1 == room) return {text, i};
@@ -186,7 +203,12 @@ void RenderLine(std::uint16_t row, bool blank) {
   const MemvVars::LineNode* node = MemvVars::lineStore.current;
   std::string_view text;
   if (!blank && node != nullptr) text = StoredText(*node).substr(0, kMaxRenderedText);
-  LineRenderer(MemvVars::virtualScreen[row]).Draw(text);
+  LineRenderer(MemvVars::virtualScreen[row], MemvVars::chapter).Draw(text);
+}
+
+void RenderText(std::string_view text, const MemvVars::ChapterRecord& settings,
+                MemvVars::PageRow& row, TextCells& textCells) {
+  LineRenderer(row, settings, &textCells).Draw(text.substr(0, kMaxRenderedText));
 }
 
 void ShowWindow() {

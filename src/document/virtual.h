@@ -2,6 +2,7 @@
 // image they are rendered into; the window is copied from it to the screen.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -32,6 +33,13 @@ void FreeNode(MemvVars::LineNode* node);
 void ClearPage(std::uint16_t attr);
 void ScrollPage(std::uint16_t n, std::uint16_t attr, bool up);
 void RenderLine(std::uint16_t row, bool blank);
+// Which cells of a rendered row hold text: all but the link marks, the
+// trailing blanks past the text not counted.
+using TextCells = std::bitset<MemvVars::kPageColumns>;
+// A stored line rendered as a chapter with these settings (link marks,
+// attributes) shows it, into a row of its own.
+void RenderText(std::string_view text, const MemvVars::ChapterRecord& settings,
+                MemvVars::PageRow& row, TextCells& textCells);
 void ShowWindow();
 // Copies count cells starting at a page cell to the screen at (row, column).
 void BlitRow(const MemvVars::Cell* source, int row, int column, int count);

@@ -16,6 +16,7 @@
 #include "viewer/chapter_screen.h"
 #include "viewer/dialog.h"
 #include "viewer/display_gate.h"
+#include "viewer/find.h"
 #include "viewer/history_list.h"
 #include "viewer/info_box.h"
 #include "viewer/input.h"
@@ -294,6 +295,10 @@ Action Perform(KeyCommands::Command command, std::int32_t key) {
     case Command::kPageUp:
       PageUp();
       return Action::kNone;
+    case Command::kFind:
+      return FindText(false);
+    case Command::kFindNext:
+      return FindText(true);
     case Command::kScrollLeft:
       ScrollLeft();
       return Action::kNone;
@@ -310,6 +315,7 @@ Action ReadTextPageAction() {
     ShowWindowKeepingCursor();  // removes any box left over the window
     std::int32_t key = 0;
     ReadCommandKey(lineStore.cursorRow, key);
+    ClearFoundMark();
     action = Perform(KeyCommands::TextPageCommand(key, MemvVars::shiftDown), key);
     Qvideo::HideCursor();
   }
@@ -321,6 +327,7 @@ Action ReadNotePageAction() {
   while (action == Action::kNone) {
     std::int32_t key = 0;
     ReadCommandKey(lineStore.cursorRow, key);
+    ClearFoundMark();
     action = Perform(KeyCommands::NotePageCommand(key), key);
   }
   return action;
@@ -404,6 +411,10 @@ bool Take(Action action) {
       MemvVars::returnAfterLoad = true;
       EnterChapter();
       break;
+    case Action::kEnterFound:
+      EnterChapter();
+      ShowFirstMatch();
+      break;
     case Action::kBack:
       Back();
       break;
@@ -423,6 +434,7 @@ void SetScriptRunner(ScriptRunner runner) {
 
 void StartViewing() {
   quitAsked = false;
+  ResetFind();
   view.statusBar = true;
   MemvVars::HistoryEntry& home = history[0];
   home = MemvVars::HistoryEntry{};

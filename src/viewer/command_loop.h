@@ -15,6 +15,7 @@ enum class Action : std::uint8_t {
   kEnterHome,    // enter it as the home chapter: the history starts again
   kPrintTarget,  // enter it, print it and come back
   kShowTarget,   // enter it and come straight back
+  kEnterFound,   // enter it, then show the first match of the text found
   kBack,
   kQuit,  // the quit dialog
 };

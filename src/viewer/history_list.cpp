@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "viewer/dialog.h"
 #include "viewer/input.h"
+#include "viewer/list_typing.h"
 #include "viewer/memv_more.h"
 
 namespace MEMV {
@@ -75,6 +76,20 @@ bool StepUp(ListEntries& entries, std::uint32_t& c) {
   return true;
 }
 
+// Rows 6..20: the entries from the first given on, blanks below the last.
+void DrawListPageFrom(ListEntries& entries, std::uint32_t first) {
+  const std::uint32_t n = entries.Count();
+  for (int i = 0; i < kListRows; ++i) {
+    const int row = kListFirstRow + i;
+    const std::uint32_t k = first + static_cast<std::uint32_t>(i);
+    if (k <= n) {
+      entries.Draw(k, row);
+    } else {
+      entries.Blank(row);
+    }
+  }
+}
+
 void Steps(ListEntries& entries, std::uint32_t& c, int count,
            bool (*step)(ListEntries&, std::uint32_t&)) {
   for (int s = 0; s < count && step(entries, c); ++s) {
@@ -90,7 +105,7 @@ void ShowLast(ListEntries& entries, std::uint32_t& c) {
   }
   entries.Draw(n, kListFirstRow);
   for (int row = kListFirstRow + 1; row <= kListLastRow; ++row)
-    WriteListEntry(row, {});
+    entries.Blank(row);
   c = n;
 }
 
@@ -138,6 +153,7 @@ bool IsMove(std::uint8_t scan) {
 // Events until Enter on an entry or Esc.
 std::optional<std::uint32_t> ReadChoice(ListEntries& entries) {
   std::uint32_t c = 1;
+  ListTyping typing;
   for (;;) {
     MemvVars::listMode = true;
     std::uint8_t extended = 0, code = 0;
@@ -148,6 +164,8 @@ std::optional<std::uint32_t> ReadChoice(ListEntries& entries) {
       return c;
     } else if (code == kEsc) {
       return std::nullopt;
+    } else if (const std::optional<std::uint32_t> typed = typing.Take(entries, code)) {
+      JumpInList(entries, *typed, c);
     }
   }
 }
@@ -158,9 +176,16 @@ class HistoryEntries final : public ListEntries {
   void Draw(std::uint32_t k, int row) override {
     WriteListEntry(row, MemvVars::history[k].chapterName);
   }
+  std::string Text(std::uint32_t k) const override {
+    return std::string(MemvVars::history[k].chapterName);
+  }
 };
 
 }  // namespace
+
+void ListEntries::Blank(int row) {
+  WriteListEntry(row, {});
+}
 
 void DrawListFrame(std::string_view title) {
   Grafik::DrawFrame(kFrameRow, kFrameColumn, kFrameHeight, kFrameWidth, kFrameBright, kFrameBright,
@@ -181,16 +206,27 @@ void WriteListEntry(int row, std::string_view text) {
   Grafik::WriteString(field, row, kListTextColumn, kEntryAttr);
 }
 
+void WriteListRow(int row, std::string_view text) {
+  std::string field(text);
+  field.resize(kInsideWidth - 1, ' ');
+  Grafik::WriteString(field, row, kListTextColumn, kEntryAttr);
+}
+
 void DrawFirstListPage(ListEntries& entries) {
-  const std::uint32_t n = entries.Count();
-  for (int i = 1; i <= kListRows; ++i) {
-    const int row = kListFirstRow + i - 1;
-    if (static_cast<std::uint32_t>(i) <= n) {
-      entries.Draw(static_cast<std::uint32_t>(i), row);
-    } else {
-      WriteListEntry(row, {});
-    }
+  DrawListPageFrom(entries, 1);
+}
+
+void JumpInList(ListEntries& entries, std::uint32_t k, std::uint32_t& c) {
+  MarkListRow(kListNoMarker);
+  const std::uint32_t shownFirst = c - static_cast<std::uint32_t>(listRow - kListFirstRow);
+  if (k >= shownFirst && k < shownFirst + kListRows) {
+    listRow = Row(kListFirstRow + static_cast<int>(k - shownFirst));
+  } else {
+    DrawListPageFrom(entries, k);
+    listRow = Row(kListFirstRow);
   }
+  c = k;
+  MarkListRow(kListMarker);
 }
 
 bool MoveInList(ListEntries& entries, std::uint8_t scan, std::uint32_t& c) {

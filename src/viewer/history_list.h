@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace MEMV {
@@ -26,6 +27,10 @@ class ListEntries {
   virtual std::uint32_t Count() const = 0;
   // Draws entry k (1-based, at most Count()) on the row.
   virtual void Draw(std::uint32_t k, int row) = 0;
+  // A row below the last entry.
+  virtual void Blank(int row);
+  // Entry k's text, which typing in the list matches.
+  virtual std::string Text(std::uint32_t k) const = 0;
 };
 
 // The empty list window with its title bar and key legend.
@@ -34,12 +39,17 @@ void DrawListFrame(std::string_view title);
 void MarkListRow(char c);
 // An entry's text on a row, blank-filled to the entry width.
 void WriteListEntry(int row, std::string_view text);
+// A text on a row across the whole list area right of the marker.
+void WriteListRow(int row, std::string_view text);
 // Rows 6..20: the entries from the first, blanks below the last.
 void DrawFirstListPage(ListEntries& entries);
 // Moves the marker by the scan code (Home, Up, PgUp, End, Down, PgDn),
 // scrolling the list where needed; c is the entry under the marker. FALSE
 // for any other scan code, which moves nothing.
 bool MoveInList(ListEntries& entries, std::uint8_t scan, std::uint32_t& c);
+// Moves the marker to entry k: on the page shown when it is there, else at
+// the top of the entries from k on.
+void JumpInList(ListEntries& entries, std::uint32_t k, std::uint32_t& c);
 // The whole window over the saved screen: the chosen entry on Enter,
 // nothing on Esc. Enter does nothing on an empty list.
 std::optional<std::uint32_t> ChooseFromList(std::string_view title, ListEntries& entries);

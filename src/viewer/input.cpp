@@ -232,12 +232,15 @@ constexpr std::int32_t kF1 = kExtendedBase + platform::kScanF1;
 constexpr std::int32_t kF10 = kF1 + 9;
 constexpr std::int32_t kShiftTab = kExtendedBase + platform::kScanTab;
 constexpr std::int32_t kAltP = kExtendedBase + kScanP;
+// Control codes no document can name a chapter after.
+constexpr std::int32_t kCtrlF = 0x06, kCtrlG = 0x07;
 
 constexpr Translation kTranslations[] = {
     {kEnter, kEnter, kKeyFollow},   {'\t', '\t', kKeyNextLink},
     {'\b', '\b', kKeyPreviousLink}, {kShiftTab, kShiftTab, kKeyPreviousLink},
     {kAltP, kAltP, kKeyPrint},      {kF1, kF10, kKeyHelp},
-    {kEsc, kEsc, kKeyEsc},
+    {kEsc, kEsc, kKeyEsc},          {kCtrlF, kCtrlF, kKeyFind},
+    {kCtrlG, kCtrlG, kKeyFindNext},
 };
 
 constexpr std::int32_t kAltF1 = kExtendedBase + platform::kScanAltF1;

@@ -12,7 +12,9 @@ enum ViewerKey : std::int32_t {
   kKeyPrint = 303,
   kKeyNextLink = 304,
   kKeyPreviousLink = 305,
-  kKeyHelp = 309,  // F1; F2..F10 are 310..318
+  kKeyFind = 306,      // Ctrl-F
+  kKeyFindNext = 307,  // Ctrl-G
+  kKeyHelp = 309,      // F1; F2..F10 are 310..318
   kKeyAltI = 1023,
   kKeyAltX = 1045,
   kKeyHome = 1071,

@@ -39,6 +39,7 @@ constexpr Binding kNotePageBindings[] = {
     {kKeyDown, kKeyDown, Command::kLineDown},   {kKeyPgDn, kKeyPgDn, Command::kPageDown},
     {kKeyUp, kKeyUp, Command::kLineUp},         {kKeyPgUp, kKeyPgUp, Command::kPageUp},
     {kKeyLeft, kKeyLeft, Command::kScrollLeft}, {kKeyRight, kKeyRight, Command::kScrollRight},
+    {kKeyFind, kKeyFind, Command::kFind},       {kKeyFindNext, kKeyFindNext, Command::kFindNext},
 };
 
 Command Lookup(std::span<const Binding> bindings, std::int32_t key) {

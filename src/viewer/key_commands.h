@@ -36,6 +36,8 @@ enum class Command : std::uint8_t {
   kPageUp,
   kScrollLeft,
   kScrollRight,
+  kFind,      // ask for a text and find it
+  kFindNext,  // the next match of the last text
 };
 
 // A text page's key; with Shift down, Up and Down are the previous and next

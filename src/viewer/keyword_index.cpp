@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "document/container.h"
@@ -43,6 +44,10 @@ class DirectoryEntries final : public ListEntries {
   void Draw(std::uint32_t k, int row) override {
     ReadName(k);
     WriteListEntry(row, textBuffer);
+  }
+  std::string Text(std::uint32_t k) const override {
+    ReadName(k);
+    return std::string(textBuffer);
   }
 
  private:

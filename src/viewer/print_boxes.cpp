@@ -57,21 +57,26 @@ void DrawNameBox(std::string_view title, int width, int row, int centreColumn) {
 
 }  // namespace
 
-void AskFileName(std::string_view title, int width, int row, int centreColumn,
-                 MemvVars::HostPath& text, std::uint8_t& exitKey) {
+void AskText(std::string_view title, int width, int row, int centreColumn, char mode,
+             std::string_view initial, Saisie::FieldText& result, std::uint8_t& exitKey) {
   SOURIS::SetPointerVisible(false);
   Saisie::SaveKeySet();
   DrawNameBox(title, width, row, centreColumn);
   Saisie::DisableAllKeys();
   for (std::string_view key : kEditingKeys)
     Saisie::EnableKey(key);
-  Saisie::FieldText result;
   int field = 1;
-  Saisie::EditField(1, 1, width, row + 2, centreColumn - width / 2, kFieldAttr, text,
-                    kUpperCaseMode, result, field, exitKey);
-  text = result.view();
+  Saisie::EditField(1, 1, width, row + 2, centreColumn - width / 2, kFieldAttr, initial, mode,
+                    result, field, exitKey);
   Saisie::RestoreKeySet();
   SOURIS::SetPointerVisible(true);
+}
+
+void AskFileName(std::string_view title, int width, int row, int centreColumn,
+                 MemvVars::HostPath& text, std::uint8_t& exitKey) {
+  Saisie::FieldText result;
+  AskText(title, width, row, centreColumn, kUpperCaseMode, text, result, exitKey);
+  text = result.view();
 }
 
 void ShowProgressBox(std::string_view title) {

@@ -4,11 +4,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/saisie.h"
 #include "document/memv_vars.h"
 
 namespace PrintBoxes {
 
 // A framed one-field box centred on centreColumn, the field width wide on
+// row + 2 under a title band on row, typed in the Saisie mode given, with
+// Home, End, Left, Right, Del and Backspace. Enter leaves the typed text in
+// result, Esc the initial one; exitKey tells which.
+void AskText(std::string_view title, int width, int row, int centreColumn, char mode,
+             std::string_view initial, Saisie::FieldText& result, std::uint8_t& exitKey);
+// The file-name box: a framed one-field box centred on centreColumn, the field width wide on
 // row + 2 under a title band on row; the name is typed in upper case, with
 // Home, End, Left, Right, Del and Backspace. Enter keeps the typed text, Esc
 // gives the initial one back; exitKey tells which.

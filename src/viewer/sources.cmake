@@ -16,4 +16,8 @@ set(DIR_SOURCES
   print_format.cpp
   print_run.cpp
   print_boxes.cpp
+  find_text.cpp
+  find.cpp
+  find_list.cpp
+  list_typing.cpp
 )

@@ -291,6 +291,49 @@ TEST_F(Directory, AShortReadKeepsThePreviousFields) {
       cut);
 }
 
+// A search reads every entry a block at a time: the same entries as one by
+// one, in directory order, across blocks and up to a cut in the file.
+TEST_F(Directory, EveryEntryReadInBlocksIsAsReadAlone) {
+  struct Case {
+    const char* what;
+    std::size_t bufferBytes;
+    std::size_t cutInto;  // bytes of the last entry left in the file; 0: none cut
+  };
+  const Case cases[] = {
+      {"two entries and a part a block", 2 * DocFormat::kEntrySize + 5, 0},
+      {"one entry a block", DocFormat::kEntrySize, 0},
+      {"all in one block, the file cut in the last", 64 * DocFormat::kEntrySize, 30},
+  };
+  const auto chapters = Named({"A", "B", "C", "D", "E"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    authoring::Damage cut;
+    if (c.cutInto > 0)
+      cut.cutTo = kImage + DocFormat::kHeaderSize + 4 * DocFormat::kEntrySize + c.cutInto;
+    WithDocument(
+        chapters,
+        [&] {
+          std::vector<std::string> alone, inBlocks;
+          for (std::uint32_t at = MemvVars::directoryStart; at < MemvVars::directoryEnd;
+               at += DocFormat::kEntrySize) {
+            std::uint32_t body = 0;
+            Document::ReadDirectoryEntry(at, body);
+            alone.push_back(std::to_string(at) + " " + MemvVars::foundEntry.name.str() + " " +
+                            std::to_string(body) + " " + MemvVars::foundEntry.kind);
+          }
+          std::vector<std::uint8_t> buffer(c.bufferBytes);
+          Document::ReadEveryEntry(buffer, [&](std::uint32_t at, std::uint32_t body) {
+            inBlocks.push_back(std::to_string(at) + " " + MemvVars::foundEntry.name.str() + " " +
+                               std::to_string(body) + " " + MemvVars::foundEntry.kind);
+          });
+          EXPECT_EQ(inBlocks, alone);
+          EXPECT_EQ(alone.size(), 5u);
+        },
+        cut);
+    TearDown();
+  }
+}
+
 TEST_F(Directory, AMissingChapterIsReportedInABox) {
   const auto chapters = Named({"Sommaire"});
   bool result = true;

@@ -63,7 +63,7 @@ TEST(TexopalE2eTest, TheDemoShowsItsIntroductionAndFollowsALink) {
   ASSERT_TRUE(Ready(s, "Bienvenue", kCounterIntro)) << s.ScreenDump();
 
   s.Send(Key(KeyName::kF1));
-  ASSERT_TRUE(Ready(s, "Aide", "     1/    20 ₧")) << s.ScreenDump();
+  ASSERT_TRUE(Ready(s, "Aide", "     1/    27 ₧")) << s.ScreenDump();
   EXPECT_EQ(s.Row(3), Inside("  Les touches du lecteur"));
 }
 

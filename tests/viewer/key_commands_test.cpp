@@ -36,6 +36,8 @@ TEST(KeyCommands, EveryKeyHasItsCommandOnEachPageKind) {
       {MEMV::kKeyAltI, false, Command::kInfoBox, Command::kNone},
       {MEMV::kKeyEsc, false, Command::kBack, Command::kBack},
       {MEMV::kKeyPrint, false, Command::kPrint, Command::kPrint},
+      {MEMV::kKeyFind, false, Command::kFind, Command::kFind},
+      {MEMV::kKeyFindNext, false, Command::kFindNext, Command::kFindNext},
       {MEMV::kKeyHome, false, Command::kTop, Command::kTop},
       {MEMV::kKeyEnd, false, Command::kBottom, Command::kBottom},
       {MEMV::kKeyDown, false, Command::kLineDown, Command::kLineDown},
