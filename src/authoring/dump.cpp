@@ -573,11 +573,11 @@ std::string Dumper::Preamble() const {
   }
   for (std::size_t k = 0; k < kTagKinds; ++k) {
     if (!defaultTags_.tags[k]) continue;
-    const TagSpec& spec = TagSpecs()[k];
+    const TagSpec& form = TagSpecs()[k];
     if (static_cast<TagKind>(k) == TagKind::kNoBar) {
       out += "@key-bar no\n";
     } else {
-      out += "@" + std::string(spec.directive) + ' ' + ArgumentText(*defaultTags_.tags[k]) + '\n';
+      out += "@" + std::string(form.directive) + ' ' + ArgumentText(*defaultTags_.tags[k]) + '\n';
     }
   }
   return out;

@@ -112,9 +112,9 @@ class LineCheck {
   }
   // Where a keyword runs on into a word, the rest is read as arguments.
   std::string Glued() const;
-  bool Numbers(const CommandSpec& spec);
+  bool Numbers(const CommandSpec& form);
   void Text();
-  void Chapter(const CommandSpec& spec);
+  void Chapter(const CommandSpec& form);
   void Program();
   std::size_t Position() const { return stored_.size() - rest_.size(); }
 
@@ -145,12 +145,12 @@ ScriptLineCheck LineCheck::Run() {
   ANALLEXI::StripLeadingBlanks(rest_);
   if (rest_.empty()) return {};
   keywordAt_ = Position();
-  for (const CommandSpec& spec : Commands()) {
-    if (!std::string_view(rest_).starts_with(spec.keyword)) continue;
-    keyword_ = spec.keyword;
-    rest_.erase(0, spec.keyword.size());
-    if (!spec.numbers.empty() && !Numbers(spec)) return result_;
-    switch (spec.command) {
+  for (const CommandSpec& form : Commands()) {
+    if (!std::string_view(rest_).starts_with(form.keyword)) continue;
+    keyword_ = form.keyword;
+    rest_.erase(0, form.keyword.size());
+    if (!form.numbers.empty() && !Numbers(form)) return result_;
+    switch (form.command) {
       case Command::kCls:
         if (values_[0] > 0xFF)
           Warning(keywordAt_, "CLS " + std::to_string(values_[0]) +
@@ -162,7 +162,7 @@ ScriptLineCheck LineCheck::Run() {
       case Command::kImprime:
       case Command::kBouton:
       case Command::kCharge:
-        Chapter(spec);
+        Chapter(form);
         break;
       default:
         break;
@@ -174,9 +174,9 @@ ScriptLineCheck LineCheck::Run() {
 }
 
 // The names of the numbers a command reads, for messages: "row, column, attribute".
-std::string NumberNames(const CommandSpec& spec) {
+std::string NumberNames(const CommandSpec& form) {
   std::string names;
-  for (const Number& number : spec.numbers)
+  for (const Number& number : form.numbers)
     names += (names.empty() ? "" : ", ") + std::string(number.name);
   return names;
 }
@@ -187,10 +187,10 @@ std::string FirstWord(std::string_view text) {
 }
 
 // The steps of ParseNumbers, so that the number at fault can be named.
-bool LineCheck::Numbers(const CommandSpec& spec) {
-  const std::size_t count = spec.numbers.size();
+bool LineCheck::Numbers(const CommandSpec& form) {
+  const std::size_t count = form.numbers.size();
   const std::string needs = std::string(keyword_) + " needs " + std::to_string(count) +
-                            (count == 1 ? " number" : " numbers") + " (" + NumberNames(spec) + ")";
+                            (count == 1 ? " number" : " numbers") + " (" + NumberNames(form) + ")";
   for (std::size_t k = 0; k < count; ++k) {
     std::uint16_t value = 0, length = 0;
     ANALLEXI::StripLeadingBlanks(rest_);
@@ -211,7 +211,7 @@ bool LineCheck::Numbers(const CommandSpec& spec) {
     positions_.push_back(at);
   }
   for (std::size_t k = 0; k < count; ++k) {
-    const Number& number = spec.numbers[k];
+    const Number& number = form.numbers[k];
     if (values_[k] < number.least || values_[k] > number.most) {
       Error(positions_[k], std::string(keyword_) + "'s " + std::string(number.name) + ": " +
                                std::to_string(values_[k]) + " is outside " +
@@ -237,10 +237,10 @@ void LineCheck::Text() {
                     std::to_string(text.size() - kWrittenText) + " are left out");
 }
 
-void LineCheck::Chapter(const CommandSpec& spec) {
+void LineCheck::Chapter(const CommandSpec& form) {
   std::string name(stored_);
   ANALLEXI::StripLeadingBlanks(name);
-  name.erase(0, spec.keyword.size());
+  name.erase(0, form.keyword.size());
   ANALLEXI::StripLeadingBlanks(name);
   const std::size_t at = stored_.size() - name.size();
   ANALLEXI::ExpandRuns(name, kLineBuffer);

@@ -645,17 +645,17 @@ void Parser::CheckTagLine(std::string_view tag, std::string_view argument, Locat
 }
 
 void Parser::TextTag(TagKind kind, std::string_view rest, Location at) {
-  const TagSpec& spec = TagSpecs()[static_cast<std::size_t>(kind)];
+  const TagSpec& form = TagSpecs()[static_cast<std::size_t>(kind)];
   Location where = at;
   where.length = std::max<std::uint32_t>(Characters(rest), 1);
   const auto text = Argument(rest, where);
   if (!text) return;
-  if (text->size() > spec.kept) {
-    diagnostics_.Warning(where, "the reader keeps the first " + std::to_string(spec.kept) +
-                                    " characters of @" + std::string(spec.directive) +
+  if (text->size() > form.kept) {
+    diagnostics_.Warning(where, "the reader keeps the first " + std::to_string(form.kept) +
+                                    " characters of @" + std::string(form.directive) +
                                     "; this one has " + std::to_string(text->size()));
   }
-  CheckTagLine(spec.tag, *text, where);
+  CheckTagLine(form.tag, *text, where);
   Props().tags[static_cast<std::size_t>(kind)] = Located{*text, where};
 }
 
