@@ -72,6 +72,18 @@ void ExpectScreen(const platform::ScriptedHost& host, const Screen& expected) {
     EXPECT_EQ(host.Row(row), expected.Row(row)) << "row " << row;
 }
 
+// The damaged-file box, which ends the reader with 102.
+Screen DamageBox() {
+  Screen box;
+  box.Frame(6, 8, 9, 64);
+  box.Write(8, 9, "Attention !!!  Ce fichier a été altéré, il ne peut s'exécuter");
+  box.Write(9, 9, "correctement.  Une  compression  du  fichier  à  l'aide  d'un");
+  box.Write(10, 9, "compacteur  d'exécutables  peut en  être  la cause. Dans tous");
+  box.Write(11, 9, "les cas remplacer le présent fichier par sa version originale");
+  box.Write(12, 9, "de distribution.");
+  return box;
+}
+
 class Reader : public testing::Test {
  protected:
   void TearDown() override {
@@ -219,13 +231,7 @@ TEST_F(Reader, WithoutADocumentTheDamageBoxEndsWith102) {
   options.programPath = testimages::WriteFile("bare.exe", authoring::MzImage(3000));
   auto& host = Start(options);
   ASSERT_FALSE(host.Ended());  // waiting for a key or a click
-  Screen box;
-  box.Frame(6, 8, 9, 64);
-  box.Write(8, 9, "Attention !!!  Ce fichier a été altéré, il ne peut s'exécuter");
-  box.Write(9, 9, "correctement.  Une  compression  du  fichier  à  l'aide  d'un");
-  box.Write(10, 9, "compacteur  d'exécutables  peut en  être  la cause. Dans tous");
-  box.Write(11, 9, "les cas remplacer le présent fichier par sa version originale");
-  box.Write(12, 9, "de distribution.");
+  const Screen box = DamageBox();
   ExpectScreen(host, box);
   EXPECT_EQ(host.Attribute(6, 8), 0x7F);
   EXPECT_EQ(host.Attribute(8, 9), 0x70);
@@ -436,13 +442,7 @@ TEST_F(OpenedFile, ADamagedFileShowsTheDamageBox) {
   for (const std::string& file : {damaged, empty}) {
     auto& host = StartWith({"/NB", file});
     ASSERT_FALSE(host.Ended()) << file;
-    Screen box;
-    box.Frame(6, 8, 9, 64);
-    box.Write(8, 9, "Attention !!!  Ce fichier a été altéré, il ne peut s'exécuter");
-    box.Write(9, 9, "correctement.  Une  compression  du  fichier  à  l'aide  d'un");
-    box.Write(10, 9, "compacteur  d'exécutables  peut en  être  la cause. Dans tous");
-    box.Write(11, 9, "les cas remplacer le présent fichier par sa version originale");
-    box.Write(12, 9, "de distribution.");
+    const Screen box = DamageBox();
     ExpectScreen(host, box);
     host.Key(platform::KeyWordForCharacter('x'));
     host.Run();
