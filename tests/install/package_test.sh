@@ -14,29 +14,8 @@ set -euo pipefail
 build=$1
 version=$2
 work=$(mktemp -d "${TEST_TMPDIR:-${TMPDIR:-/tmp}}/package.XXXXXX")
-socket="$work/tmux.socket"
-tmux=(tmux -S "$socket" -f "$work/tmux.conf")
-echo "set -g remain-on-exit on" >"$work/tmux.conf"
-cleanup() {
-  "${tmux[@]}" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  "${tmux[@]}" capture-pane -p -t run 2>/dev/null || true
-  exit 1
-}
-# Up to a bound, in tenths of a second; only a fault runs into it.
-wait_for() {
-  local what=$1 tries=$2
-  shift 2
-  for ((i = 0; i < tries; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  fail "$what"
-}
+pane=run
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/tmux_session.sh"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack"; }

@@ -6,29 +6,9 @@
 set -euo pipefail
 root=$1
 work=$(mktemp -d)
-socket="$work/tmux.socket"
-tmux=(tmux -S "$socket" -f "$work/tmux.conf")
-echo "set -g remain-on-exit on" > "$work/tmux.conf"
-cleanup() {
-  "${tmux[@]}" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  "${tmux[@]}" capture-pane -p -S - -t demo 2>/dev/null || true
-  exit 1
-}
-# Up to a bound, in tenths of a second; only a fault runs into it.
-wait_for() {
-  local what=$1 tries=$2
-  shift 2
-  for ((i = 0; i < tries; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  fail "$what"
-}
+pane=demo
+capture_flags="-S -"
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_session.sh"
 
 "${tmux[@]}" new-session -d -x 80 -y 25 -c "$work" -s demo "exec bash '$root/scripts/demo.sh'"
 pid=$("${tmux[@]}" list-panes -t demo -F '#{pane_pid}')
