@@ -12,6 +12,8 @@
 
 #include "authoring/html_assets.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
+#include "viewer/memv_more.h"
 
 namespace texopal {
 namespace {
@@ -140,7 +142,10 @@ struct Anchor {
   std::size_t first = 0, last = 0;
   std::string open;  // the tag that opens it
   bool selected = false;
+  std::string close = "</a>";
 };
+// Anchors by screen row, their columns 0-based on the screen.
+using RowAnchors = std::map<int, std::vector<Anchor>>;
 
 // One row: cells, with the anchors (sorted, not overlapping) around theirs.
 void AppendRow(std::string& out, Styles& styles, std::vector<ScreenCell> cells,
@@ -157,7 +162,7 @@ void AppendRow(std::string& out, Styles& styles, std::vector<ScreenCell> cells,
     }
     out += a.open;
     AppendRun(out, styles, std::span(cells).subspan(a.first, last - a.first + 1));
-    out += "</a>";
+    out += a.close;
     at = last + 1;
   }
   AppendRun(out, styles, std::span(cells).subspan(at));
@@ -172,14 +177,31 @@ std::vector<ScreenCell> Cells(const ScreenRow& row, int first, int last) {
   return {row.begin() + (first - 1), row.begin() + last};
 }
 
+// The anchors of a screen row that fall in columns first..last, counted
+// from first.
+std::vector<Anchor> AnchorsIn(const RowAnchors& marks, int row, int first, int last) {
+  std::vector<Anchor> anchors;
+  const auto it = marks.find(row);
+  if (it == marks.end()) return anchors;
+  const auto from = static_cast<std::size_t>(first - 1), to = static_cast<std::size_t>(last - 1);
+  for (Anchor a : it->second) {
+    if (a.first < from || a.last > to) continue;
+    a.first -= from;
+    a.last -= from;
+    anchors.push_back(a);
+  }
+  return anchors;
+}
+
 // Screen rows from..to, whole, as one block.
-void AppendBand(std::string& out, Styles& styles, const Screen& screen, int from, int to,
-                int first = 1, int last = kScreenColumns) {
+void AppendBand(std::string& out, Styles& styles, const Screen& screen, const RowAnchors& marks,
+                int from, int to, int first = 1, int last = kScreenColumns) {
   if (from > to || first > last) return;
   out += "<div class=\"block\" style=\"" + Area(from, first, to, last) + "\">";
   for (int r = from; r <= to; ++r) {
     out += "<div class=\"row\">";
-    AppendRow(out, styles, Cells(RowOf(screen, r), first, last), {}, 0);
+    AppendRow(out, styles, Cells(RowOf(screen, r), first, last), AnchorsIn(marks, r, first, last),
+              0);
     out += "</div>";
   }
   out += "</div>\n";
@@ -219,12 +241,19 @@ void AppendWindow(std::string& out, Styles& styles, const ChapterView& v,
     a.open += ">";
     anchors[l.line].push_back(a);
   }
-  out += "<div class=\"window\" id=\"window\" style=\"" + Area(v.top, v.left, v.bottom, v.right) +
-         "\">";
+  const std::size_t width = static_cast<std::size_t>(v.right - v.left + 1);
+  out += "<div class=\"window\" id=\"window\" data-width=\"" + std::to_string(width) +
+         "\" style=\"" + Area(v.top, v.left, v.bottom, v.right) + "\">";
   for (std::size_t i = 0; i < count; ++i) {
-    std::vector<ScreenCell> cells =
-        i < height ? Cells(RowOf(v.screen, v.top + static_cast<int>(i)), v.left, v.right)
-                   : v.lines[i];
+    std::vector<ScreenCell> cells = i < v.lines.size() ? v.lines[i] : std::vector<ScreenCell>{};
+    // The first screenful is the screen's; what lies beyond the window's
+    // right edge is there to scroll sideways to.
+    if (i < height) {
+      const std::vector<ScreenCell> shown =
+          Cells(RowOf(v.screen, v.top + static_cast<int>(i)), v.left, v.right);
+      if (cells.size() < shown.size()) cells.resize(shown.size());
+      std::copy(shown.begin(), shown.end(), cells.begin());
+    }
     out += "<div class=\"row\">";
     AppendRow(out, styles, std::move(cells), anchors[i], v.linkAttr);
     out += "</div>";
@@ -232,16 +261,92 @@ void AppendWindow(std::string& out, Styles& styles, const ChapterView& v,
   out += "</div>\n";
 }
 
+// What a key-bar entry does in the page: a link where one page is its
+// target, else the key the script acts on.
+struct BarEntry {
+  bool extended;
+  std::uint8_t code;
+  std::string_view key;   // the key's name in the script
+  std::string_view page;  // kHome, kIndex, kHelp: the page it opens
+};
+constexpr std::string_view kToHome = "home", kToIndex = "index", kToHelp = "help";
+constexpr BarEntry kBarEntries[] = {
+    {true, platform::kScanHome, "Home", ""},
+    {true, platform::kScanEnd, "End", ""},
+    {true, platform::kScanPgUp, "PageUp", ""},
+    {true, platform::kScanPgDn, "PageDown", ""},
+    {true, platform::kScanUp, "ArrowUp", ""},
+    {true, platform::kScanDown, "ArrowDown", ""},
+    {true, platform::kScanLeft, "ArrowLeft", ""},
+    {true, platform::kScanRight, "ArrowRight", ""},
+    {false, '\t', "Tab", ""},
+    {true, platform::kScanTab, "Shift+Tab", ""},
+    {false, '\r', "Enter", ""},
+    {false, 0x1B, "Escape", ""},
+    {true, platform::kScanCtrlPgDn, "", kToIndex},
+    {true, platform::kScanCtrlHome, "", kToHome},
+    {true, platform::kScanF1, "", kToHelp},
+};
+
+std::string BarTag(const MemvMore::BarKey& key, const std::map<std::string, std::string>& files) {
+  for (const BarEntry& e : kBarEntries) {
+    if (e.extended != key.extended || e.code != key.code) continue;
+    if (e.page.empty()) return "<a class=\"key\" data-key=\"" + std::string(e.key) + "\">";
+    const std::string file = e.page == kToHome    ? std::string(kIndexFile)
+                             : e.page == kToIndex ? std::string(kKeywordFile)
+                                                  : FileOf(files, std::string(kHelpName));
+    return file.empty() ? std::string() : "<a class=\"key\" href=\"" + file + "\">";
+  }
+  return {};
+}
+
+// The key bar's entries, each over the columns a click on the reader's bar
+// gives its key from.
+std::vector<Anchor> KeyBarAnchors(const std::map<std::string, std::string>& files) {
+  std::vector<Anchor> anchors;
+  for (int c = 1; c <= kScreenColumns;) {
+    const std::optional<MemvMore::BarKey> key = MemvMore::StatusBarKey(c);
+    int end = c;
+    while (key && end < kScreenColumns) {
+      const std::optional<MemvMore::BarKey> next = MemvMore::StatusBarKey(end + 1);
+      if (!next || next->extended != key->extended || next->code != key->code) break;
+      ++end;
+    }
+    const std::string tag = key ? BarTag(*key, files) : std::string();
+    if (!tag.empty())
+      anchors.push_back(
+          {static_cast<std::size_t>(c - 1), static_cast<std::size_t>(end - 1), tag, false});
+    c = end + 1;
+  }
+  return anchors;
+}
+
+// The counter's number, which the script rewrites as the window scrolls.
+Anchor CounterAnchor(const ChapterView& v) {
+  const auto first = static_cast<std::size_t>(v.counterColumn - 1);
+  return {first, first + kCounterDigits - 1, "<span id=\"counter\">", false, "</span>"};
+}
+
+RowAnchors ScreenAnchors(const ChapterView& v, const std::map<std::string, std::string>& files) {
+  RowAnchors marks;
+  if (v.keyBar) marks[kScreenRows] = KeyBarAnchors(files);
+  if (v.counterRow >= 1 && v.counterRow <= kScreenRows && v.counterColumn >= 1 &&
+      v.counterColumn + kCounterDigits - 1 <= kScreenColumns)
+    marks[v.counterRow].push_back(CounterAnchor(v));
+  return marks;
+}
+
 void AppendScreen(std::string& out, Styles& styles, const ChapterView& v,
                   const std::map<std::string, std::string>& files,
                   const std::map<std::string, ChapterView>& notes,
                   std::vector<std::string>& warnings) {
+  const RowAnchors marks = ScreenAnchors(v, files);
   out += "<main class=\"screen\" id=\"screen\">\n";
-  AppendBand(out, styles, v.screen, 1, v.top - 1);
-  AppendBand(out, styles, v.screen, v.top, v.bottom, 1, v.left - 1);
+  AppendBand(out, styles, v.screen, marks, 1, v.top - 1);
+  AppendBand(out, styles, v.screen, marks, v.top, v.bottom, 1, v.left - 1);
   AppendWindow(out, styles, v, files, notes, warnings);
-  AppendBand(out, styles, v.screen, v.top, v.bottom, v.right + 1, kScreenColumns);
-  AppendBand(out, styles, v.screen, v.bottom + 1, kScreenRows);
+  AppendBand(out, styles, v.screen, marks, v.top, v.bottom, v.right + 1, kScreenColumns);
+  AppendBand(out, styles, v.screen, marks, v.bottom + 1, kScreenRows);
   out += "</main>\n";
 }
 
@@ -373,7 +478,7 @@ std::string ChapterPage(const ChapterView& v, const std::map<std::string, std::s
 std::string KeywordPage(const Screen& screen, const std::map<std::string, std::string>& files) {
   Styles styles;
   std::string grid = "<main class=\"screen\" id=\"screen\">\n";
-  AppendBand(grid, styles, screen, 1, kScreenRows);
+  AppendBand(grid, styles, screen, {}, 1, kScreenRows);
   grid += "</main>\n<nav class=\"keywords\"><ul>\n";
   for (const auto& [name, file] : files)
     grid += "<li><a href=\"" + file + "\">" + Html(name) + "</a></li>\n";

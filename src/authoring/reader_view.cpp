@@ -86,6 +86,14 @@ void ReadRecord(ChapterView& v) {
   v.extraInfo = Trimmed(chapter.extraInfo.view());
   v.totalLines = lineStore.totalLines;
   v.printable = chapter.printable;
+  v.counterRow = static_cast<int>(chapter.counterRow);
+  v.counterColumn = static_cast<int>(chapter.counterCol);
+  v.keyBar = view.statusBar;
+}
+
+bool WiderThanWindow(const std::vector<ScreenCell>& cells) {
+  return std::any_of(cells.begin() + view.width, cells.end(),
+                     [](const ScreenCell& cell) { return cell.character != ' '; });
 }
 
 // The links of the line rendered in the scratch row, found and looked up
@@ -132,10 +140,14 @@ void ReadLines(ChapterView& v) {
     Virtual::RenderLine(kScratchRow, false);
     const auto& row = MemvVars::virtualScreen[kScratchRow];
     std::vector<ScreenCell> cells;
-    for (std::size_t c = 0; c < view.width && c < row.size(); ++c)
-      cells.push_back({row[c].character, row[c].attribute});
+    for (const auto& cell : row)
+      cells.push_back({cell.character, cell.attribute});
     v.lines.push_back(std::move(cells));
     if (chapter.kind == kTextPage) ReadLinks(lineNo, v);
+  }
+  if (std::none_of(v.lines.begin(), v.lines.end(), WiderThanWindow)) {
+    for (auto& cells : v.lines)
+      cells.resize(view.width);
   }
   lineStore = kept;
   MemvVars::virtualScreen[kScratchRow] = keptRow;

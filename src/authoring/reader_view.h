@@ -14,6 +14,8 @@
 namespace texopal {
 
 inline constexpr int kScreenRows = 25, kScreenColumns = 80;
+// The counter's line number fills six cells, right-aligned.
+inline constexpr int kCounterDigits = 6;
 
 struct ScreenCell {
   std::uint8_t character = ' ';
@@ -53,13 +55,16 @@ struct ChapterView {
   Screen screen{};
   // The text window, 1-based screen cells.
   int top = 0, bottom = 0, left = 0, right = 0;
-  // Every stored line as the renderer draws it, the window's width of it.
+  // Every stored line as the renderer draws it: the window's width of it, or
+  // the page's whole width when some line is wider than the window.
   std::vector<std::vector<ScreenCell>> lines;
   std::vector<ViewedLink> links;
   std::optional<std::size_t> selected;  // the link selected when the page opens
   std::uint8_t linkAttr = 0, selectedAttr = 0;
   std::string title, author, date, extraInfo;
   std::uint32_t totalLines = 0;
+  int counterRow = 0, counterColumn = 0;  // 0: no counter
+  bool keyBar = false;                    // row 25 is the key bar
   bool printable = false;
   std::vector<ViewedCall> calls;  // script pages
   std::string printout;           // CP437, printable chapters only

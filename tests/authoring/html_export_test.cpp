@@ -73,7 +73,7 @@ Screen GridOf(const std::string& html, std::uint8_t selectedAttr) {
     const auto from = blocks[b][0].second;
     const auto to = b + 1 < blocks.size() ? blocks[b + 1][0].first : html.end();
     const int top = std::stoi(blocks[b][2]), left = std::stoi(blocks[b][3]);
-    const int bottom = std::stoi(blocks[b][4]) - 1;
+    const int bottom = std::stoi(blocks[b][4]) - 1, right = std::stoi(blocks[b][5]) - 1;
     int r = top;
     for (auto it = std::sregex_iterator(from, to, row); it != std::sregex_iterator() && r <= bottom;
          ++it, ++r) {
@@ -89,7 +89,8 @@ Screen GridOf(const std::string& html, std::uint8_t selectedAttr) {
         const std::string text = Decoded((*t)[4]);
         for (std::size_t at = 0; at < text.size();) {
           const auto code = platform::Cp437FromUnicode(platform::DecodeUtf8(text, at).value_or(0));
-          texopal::CellOf(screen, r, c) = {code.value_or(0), selected ? selectedAttr : attr};
+          // What lies right of the block is hidden until it scrolls there.
+          if (c <= right) texopal::CellOf(screen, r, c) = {code.value_or(0), selected ? selectedAttr : attr};
           ++c;
         }
       }

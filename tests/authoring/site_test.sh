@@ -3,8 +3,10 @@
 # nothing loaded from outside the site, each page under 100 KB; then in
 # Debian's chromium, headless: a screenshot of index.html shows the grid in
 # the VGA colours of sample cells, a DOM dump after Tab shows the selection
-# moved, after Tab and Enter the next page, and with JavaScript off the page
-# still links (the page loaded without its script).
+# moved, after Tab and Enter the next page, a click on the key bar's Tab
+# entry moves it too, its ArrowDown entry scrolls the window and the counter
+# follows, Right shifts a line wider than the window sideways, and with
+# JavaScript off the page still links (the page loaded without its script).
 set -euo pipefail
 site=$1
 tmp=$(mktemp -d "${TEST_TMPDIR:-/tmp}/site.XXXXXX")
@@ -38,12 +40,12 @@ run --screenshot="$tmp/shot.png" "file://$tmp/site/index.html" >/dev/null
 [ -s "$tmp/shot.png" ] || fail "no screenshot"
 
 # Cells: row, column, the colour its background must show (body margin 16 px,
-# cells 1ch of a 16 px DejaVu Sans Mono wide and 20 px high).
+# cells 1ch of a 17.5 px DejaVu Sans Mono wide and 20 px high).
 /usr/bin/python3 - "$tmp/shot.png" <<'PY' || fail "the screenshot's colours"
 import sys
 from PIL import Image
 shot = Image.open(sys.argv[1]).convert("RGB")
-cell_w, cell_h, margin = 16 * 0.6021, 20, 16
+cell_w, cell_h, margin = 17.5 * 0.6021, 20, 16
 samples = [
     (1, 40, (0x00, 0x00, 0x00), "row 1: black"),
     (1, 70, (0xAA, 0xAA, 0xAA), "the counter: grey (70h)"),
@@ -77,6 +79,31 @@ keys() {
 keys tab Tab
 keys enter Tab Enter
 
+# A page of the site with a script of the test's run once it has loaded;
+# what it finds goes into the page's title.
+probe() {
+  local name=$1 page=$2 body=$3
+  printf 'window.addEventListener("load", function () {\n%s\n});\n' "$body" >"$tmp/site/$name.js"
+  sed "s|</body>|<script src=\"$name.js\"></script>\n</body>|" "$tmp/site/$page" >"$tmp/site/$name.html"
+}
+title_of() {
+  run --dump-dom "file://$tmp/site/$1.html" | grep -o '<title>[^<]*</title>' | sed -E 's/<[^>]*>//g'
+}
+probe click index.html 'document.querySelector("a.key[data-key=Tab]").click();
+  document.title = document.querySelector("a.sel").getAttribute("href");'
+probe down aide-help.html 'document.querySelector("a.key[data-key=ArrowDown]").click();
+  var w = document.getElementById("window");
+  document.title = w.scrollTop + " [" + document.getElementById("counter").textContent + "]";'
+# The first row of the window made wider than the window, as a line of more
+# columns than the window shows is written.
+probe right index.html 'var w = document.getElementById("window");
+  var row = w.querySelector(".row"), wide = document.createElement("span");
+  wide.textContent = "X".repeat(60);
+  row.appendChild(wide);
+  document.dispatchEvent(new KeyboardEvent("keydown", {key: "ArrowRight", bubbles: true}));
+  document.dispatchEvent(new KeyboardEvent("keydown", {key: "ArrowRight", bubbles: true}));
+  document.title = String(Math.round(w.scrollLeft / (w.clientWidth / 78)));'
+
 first=$(grep -oE '<a href="[^"]*" class="sel">' "$site/index.html" | head -1 | sed -E 's/<a href="([^"]*)".*/\1/')
 second=$(grep -oE '<a href="[^"]*"' "$site/index.html" | sed -n 2p | sed -E 's/<a href="([^"]*)"/\1/')
 [ -n "$first" ] && [ -n "$second" ] || fail "index.html has no selected link and a second one"
@@ -91,6 +118,14 @@ run --dump-dom "file://$tmp/site/enter.html" >"$tmp/enter.dom"
 want=$(grep -o '<title>[^<]*</title>' "$site/$second")
 grep -qF "$want" "$tmp/enter.dom" || fail "Enter did not open $second"
 echo "Enter: $second opened ($want)"
+
+[ "$(title_of click)" = "$second" ] || fail "a click on the key bar's Tab did not select $second"
+echo "Key bar: a click on Tab+ selected $second"
+got=$(title_of down)
+[ "$got" = "20 [     2]" ] || fail "the key bar's down arrow: scrolled and counter \"$got\", not \"20 [     2]\""
+echo "Key bar: the down arrow scrolled a row, the counter shows 2"
+[ "$(title_of right)" = 2 ] || fail "two Right arrows shifted the wide line $(title_of right) columns, not 2"
+echo "Right: a wide line shifted two columns"
 
 # Headless chromium dumps nothing with JavaScript switched off (its dump
 # runs a script), so the page is loaded without its script instead.

@@ -1,7 +1,9 @@
 // The reader's keys on an exported page: Tab and Shift-Tab move the
 // selection among the window's links, Enter follows it, Esc goes back,
-// PgUp, PgDn and the arrows scroll the window, F1 help, Ctrl-Home the home
-// page, Ctrl-PgDn the keyword index, Alt-I the information box.
+// PgUp, PgDn, Home, End and the arrows scroll the window (Left and Right
+// sideways, a column at a time), F1 help, Ctrl-Home the home page, Ctrl-PgDn
+// the keyword index, Alt-I the information box. The key bar's entries give
+// their keys when clicked, and the counter follows the window's top line.
 (function () {
   "use strict";
   var body = document.body;
@@ -16,16 +18,37 @@
     return row ? row.getBoundingClientRect().height : 20;
   }
   function scrollBy(rows) {
-    if (win) win.scrollTop += rows * rowHeight();
+    if (win) scrollTo(win.scrollTop + rows * rowHeight());
   }
   function windowRows() {
     return win ? Math.round(win.clientHeight / rowHeight()) : 0;
   }
+  function scrollTo(top) {
+    if (!win) return;
+    win.scrollTop = top;
+    showCounter();
+  }
+  function columnWidth() {
+    return win.clientWidth / Number(win.getAttribute("data-width") || 1);
+  }
+  function scrollSideways(columns) {
+    if (win) win.scrollLeft += columns * columnWidth();
+  }
+  // The line number the reader writes right-aligned in the counter's cells.
+  var counter = document.getElementById("counter");
+  function showCounter() {
+    if (!counter) return;
+    var text = String(Math.round(win.scrollTop / rowHeight()) + 1);
+    var cells = counter.textContent.length;
+    while (text.length < cells) text = " " + text;
+    var spans = counter.querySelectorAll("span");
+    if (spans.length === 1) spans[0].textContent = text.slice(-cells);
+  }
   // The selected link stays in the window, as the reader keeps it on view.
   function reveal(a) {
     var w = win.getBoundingClientRect(), r = a.getBoundingClientRect();
-    if (r.top < w.top) win.scrollTop -= w.top - r.top;
-    if (r.bottom > w.bottom) win.scrollTop += r.bottom - w.bottom;
+    if (r.top < w.top) scrollTo(win.scrollTop - (w.top - r.top));
+    if (r.bottom > w.bottom) scrollTo(win.scrollTop + (r.bottom - w.bottom));
   }
   function select(i) {
     if (selected >= 0) links[selected].classList.remove("sel");
@@ -54,24 +77,23 @@
     });
   });
 
-  document.addEventListener("keydown", function (e) {
-    var open = openDialog();
-    if (open) {
-      if (e.key === "Escape" || e.key === "Enter") { e.preventDefault(); open.close(); }
-      return;
-    }
-    var key = e.key, handled = true;
+  // A key as the reader takes it: true when the page acted on it.
+  function act(key, ctrl, shift) {
     if (key === "Tab" && links.length) {
-      select(e.shiftKey ? (selected <= 0 ? links.length - 1 : selected - 1)
-                        : (selected + 1) % links.length);
+      select(shift ? (selected <= 0 ? links.length - 1 : selected - 1)
+                   : (selected + 1) % links.length);
     } else if (key === "Enter" && selected >= 0) {
       follow(links[selected]);
     } else if (key === "Escape") {
       window.history.back();
-    } else if (key === "PageDown" && e.ctrlKey) {
+    } else if (key === "PageDown" && ctrl) {
       go(body.getAttribute("data-index"));
-    } else if (key === "Home" && e.ctrlKey) {
+    } else if (key === "Home" && ctrl) {
       go(body.getAttribute("data-home"));
+    } else if (key === "Home") {
+      scrollTo(0);
+    } else if (key === "End") {
+      if (win) scrollTo(win.scrollHeight);
     } else if (key === "PageDown") {
       scrollBy(windowRows());
     } else if (key === "PageUp") {
@@ -80,13 +102,38 @@
       scrollBy(1);
     } else if (key === "ArrowUp") {
       scrollBy(-1);
+    } else if (key === "ArrowRight") {
+      scrollSideways(1);
+    } else if (key === "ArrowLeft") {
+      scrollSideways(-1);
     } else if (key === "F1") {
       go(body.getAttribute("data-help"));
-    } else if (e.altKey && (key === "i" || key === "I" || e.code === "KeyI")) {
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // The key bar's script entries; its links need no script.
+  document.querySelectorAll("a.key[data-key]").forEach(function (a) {
+    a.addEventListener("click", function (e) {
+      e.preventDefault();
+      var key = a.getAttribute("data-key");
+      act(key.replace("Shift+", ""), false, key.indexOf("Shift+") === 0);
+    });
+  });
+
+  document.addEventListener("keydown", function (e) {
+    var open = openDialog();
+    if (open) {
+      if (e.key === "Escape" || e.key === "Enter") { e.preventDefault(); open.close(); }
+      return;
+    }
+    var handled = act(e.key, e.ctrlKey, e.shiftKey);
+    if (!handled && e.altKey && (e.key === "i" || e.key === "I" || e.code === "KeyI")) {
       var info = document.getElementById("info");
       if (info && info.showModal) info.showModal();
-    } else {
-      handled = false;
+      handled = true;
     }
     if (handled) e.preventDefault();
   });
