@@ -90,7 +90,8 @@ Screen GridOf(const std::string& html, std::uint8_t selectedAttr) {
         for (std::size_t at = 0; at < text.size();) {
           const auto code = platform::Cp437FromUnicode(platform::DecodeUtf8(text, at).value_or(0));
           // What lies right of the block is hidden until it scrolls there.
-          if (c <= right) texopal::CellOf(screen, r, c) = {code.value_or(0), selected ? selectedAttr : attr};
+          if (c <= right)
+            texopal::CellOf(screen, r, c) = {code.value_or(0), selected ? selectedAttr : attr};
           ++c;
         }
       }
@@ -287,6 +288,78 @@ TEST_F(HtmlExport, ScriptPagesNameTheirCallsAndPrintableChaptersTheirPrintout) {
   EXPECT_NE(texopal::ChapterPage(deux, files, {}, warnings).find("href=\"deux.txt\""),
             std::string::npos);
   EXPECT_EQ(texopal::PrintoutText("\x82t\xC9\r\n\f"), "\xC3\xA9t\xE2\x95\x94\r\n\f");
+}
+
+// Row 25's entries, each over the cells a click on the reader's bar takes
+// its key from: the script's keys, and plain links where a page is the key's
+// target. The counter's number is marked for the script to rewrite.
+TEST_F(HtmlExport, TheKeyBarsEntriesAndTheCounterAreMarked) {
+  const std::string book = testimages::WriteFile(
+      "bar.exe", authoring::AppendDocument(authoring::MzImage(kImage), Document()));
+  const texopal::ChapterView view = texopal::ViewChapter(book, "Sommaire");
+  std::vector<std::string> warnings;
+  const auto files = texopal::PageFileNames({"Sommaire", "Deux", "Note", "Aide/Help"});
+  const std::string html = texopal::ChapterPage(view, files, {}, warnings);
+  const std::regex entry(R"re(<a class="key" ([^>]*)>((?:<span[^>]*>[^<]*</span>)+)</a>)re");
+  const std::regex span("<[^>]*>");
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), entry);
+       it != std::sregex_iterator(); ++it)
+    entries.emplace_back((*it)[1], Decoded(std::regex_replace((*it)[2].str(), span, "")));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"data-key=\"Home\"", " Home"},
+      {"data-key=\"End\"", "Fin"},
+      {"data-key=\"PageUp\"", "\xE2\x96\xB2"},
+      {"data-key=\"PageDown\"", "\xE2\x96\xBC"},
+      {"data-key=\"ArrowUp\"", "\xE2\x86\x91"},
+      {"data-key=\"ArrowDown\"", "\xE2\x86\x93"},
+      {"data-key=\"ArrowLeft\"", "\xE2\x86\x90"},
+      {"data-key=\"ArrowRight\"", "\xE2\x86\x92"},
+      {"data-key=\"Tab\"", "Tab+"},
+      {"data-key=\"Shift+Tab\"", "Tab-"},
+      {"data-key=\"Enter\"", "<\xE2\x94\x80\xE2\x94\x98"},
+      {"data-key=\"Escape\"", "Esc"},
+      {"href=\"motscles.html\"", "^PgDn"},
+      {"href=\"index.html\"", "^Home"},
+      {"href=\"aide-help.html\"", " Aide F1 "},
+  };
+  EXPECT_EQ(entries, expected);
+  EXPECT_NE(html.find("<span id=\"counter\"><span class=\"c70\">     1</span></span>"),
+            std::string::npos);
+  // Without a help page, F1 has nothing to open.
+  const std::string bare = Page(view, warnings);
+  EXPECT_EQ(bare.find("<a class=\"key\" href=\"aide-help.html\""), std::string::npos);
+  EXPECT_NE(bare.find("<a class=\"key\" href=\"index.html\""), std::string::npos);
+}
+
+// A line wider than the window is kept whole, to scroll sideways to; the
+// first screenful is still the reader's, cell for cell.
+TEST_F(HtmlExport, LinesWiderThanTheWindowAreKeptWhole) {
+  const std::string wide = "Debut" + std::string(90, '.') + "Fin de ligne";
+  std::vector<authoring::Chapter> chapters = Document();
+  chapters[1] = reading::TextPage("Deux", {"Court", wide, Link("Sommaire")});
+  const std::string book = testimages::WriteFile(
+      "wide.exe", authoring::AppendDocument(authoring::MzImage(kImage), chapters));
+  const texopal::ChapterView view = texopal::ViewChapter(book, "Deux");
+  ASSERT_TRUE(view.opened);
+  ASSERT_EQ(view.lines.size(), 3u);
+  for (const auto& line : view.lines)
+    EXPECT_EQ(line.size(), 132u);
+  std::string second;
+  for (const ScreenCell& cell : view.lines[1])
+    second += static_cast<char>(cell.character);
+  EXPECT_EQ(second.substr(0, wide.size()), wide);
+  std::vector<std::string> warnings;
+  const std::string html = Page(view, warnings);
+  EXPECT_NE(html.find("Fin de ligne"), std::string::npos);
+  EXPECT_NE(html.find("data-width=\"" + std::to_string(view.right - view.left + 1) + "\""),
+            std::string::npos);
+  ExpectSameCells(view.screen, GridOf(html, view.selectedAttr));
+
+  // Lines that all fit keep the window's width.
+  const texopal::ChapterView narrow = texopal::ViewChapter(book, "Sommaire");
+  for (const auto& line : narrow.lines)
+    EXPECT_EQ(line.size(), static_cast<std::size_t>(narrow.right - narrow.left + 1));
 }
 
 TEST(HtmlFileNames, AreSafeAndUnique) {
