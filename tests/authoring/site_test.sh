@@ -2,11 +2,12 @@
 # The demo's web site as a visitor gets it: every page valid HTML (tidy),
 # nothing loaded from outside the site, each page under 100 KB; then in
 # Debian's chromium, headless: a screenshot of index.html shows the grid in
-# the VGA colours of sample cells, a DOM dump after Tab shows the selection
-# moved, after Tab and Enter the next page, a click on the key bar's Tab
-# entry moves it too, its ArrowDown entry scrolls the window and the counter
-# follows, Right shifts a line wider than the window sideways, and with
-# JavaScript off the page still links (the page loaded without its script).
+# the VGA colours of sample cells and the frame's lines unbroken, a DOM dump
+# after Tab shows the selection moved, after Tab and Enter the next page, a
+# click on the key bar's Tab entry moves it too, its arrows scroll the window
+# and the counter follows as the reader's does, Right shifts a line wider
+# than the window sideways, and with JavaScript off the page still links
+# (the page loaded without its script).
 set -euo pipefail
 site=$1
 tmp=$(mktemp -d "${TEST_TMPDIR:-/tmp}/site.XXXXXX")
@@ -60,7 +61,15 @@ for row, col, want, what in samples:
     got = shot.getpixel((x, y))
     if any(abs(a - b) > 8 for a, b in zip(got, want)):
         bad.append(f"{what} at row {row} column {col}: {got}, not {want}")
-print("\n".join(bad) if bad else "colours: " + ", ".join(s[3] for s in samples))
+# The frame's left line, column 1 from the corner of row 2 to that of row
+# 24, is unbroken: each row's glyph meets the next one's.
+xs = range(int(margin + cell_w * 0.2), int(margin + cell_w * 0.8))
+top, bottom = int(margin + 1.5 * cell_h), int(margin + 23.5 * cell_h)
+gaps = [y for y in range(top, bottom) if max(sum(shot.getpixel((x, y))) for x in xs) < 400]
+if gaps:
+    bad.append(f"the frame's left line has gaps at pixel rows {gaps[:5]}")
+print("\n".join(bad) if bad else "colours: " + ", ".join(s[3] for s in samples) +
+      "; the frame's left line is unbroken")
 sys.exit(1 if bad else 0)
 PY
 
@@ -91,9 +100,13 @@ title_of() {
 }
 probe click index.html 'document.querySelector("a.key[data-key=Tab]").click();
   document.title = document.querySelector("a.sel").getAttribute("href");'
-probe down aide-help.html 'document.querySelector("a.key[data-key=ArrowDown]").click();
-  var w = document.getElementById("window");
-  document.title = w.scrollTop + " [" + document.getElementById("counter").textContent + "]";'
+probe down aide-help.html 'var key = function (k) { document.querySelector("a.key[data-key=" + k + "]").click(); };
+  var w = document.getElementById("window"), counter = document.getElementById("counter");
+  key("ArrowDown");
+  var first = w.scrollTop + " [" + counter.textContent + "]";
+  key("ArrowDown");
+  key("ArrowUp");
+  document.title = first + " [" + counter.textContent + "]";'
 # The first row of the window made wider than the window, as a line of more
 # columns than the window shows is written.
 probe right index.html 'var w = document.getElementById("window");
@@ -122,8 +135,12 @@ echo "Enter: $second opened ($want)"
 [ "$(title_of click)" = "$second" ] || fail "a click on the key bar's Tab did not select $second"
 echo "Key bar: a click on Tab+ selected $second"
 got=$(title_of down)
-[ "$got" = "20 [     2]" ] || fail "the key bar's down arrow: scrolled and counter \"$got\", not \"20 [     2]\""
-echo "Key bar: the down arrow scrolled a row, the counter shows 2"
+# The reader's counter shows the line that came into view: going down the
+# window's bottom line (22 of the 21-row window moved down one), going up
+# its top line (2 after down, down, up).
+[ "$got" = "20 [    22] [     2]" ] ||
+  fail "the key bar's arrows: scrolled and counter \"$got\", not \"20 [    22] [     2]\""
+echo "Key bar: the down arrow scrolled a row, the counter shows 22, then after down and up 2"
 [ "$(title_of right)" = 2 ] || fail "two Right arrows shifted the wide line $(title_of right) columns, not 2"
 echo "Right: a wide line shifted two columns"
 

@@ -3,7 +3,7 @@
 // PgUp, PgDn, Home, End and the arrows scroll the window (Left and Right
 // sideways, a column at a time), F1 help, Ctrl-Home the home page, Ctrl-PgDn
 // the keyword index, Alt-I the information box. The key bar's entries give
-// their keys when clicked, and the counter follows the window's top line.
+// their keys when clicked, and the counter follows the scrolling.
 (function () {
   "use strict";
   var body = document.body;
@@ -25,8 +25,9 @@
   }
   function scrollTo(top) {
     if (!win) return;
+    var before = win.scrollTop;
     win.scrollTop = top;
-    showCounter();
+    showCounter(win.scrollTop - before);
   }
   function columnWidth() {
     return win.clientWidth / Number(win.getAttribute("data-width") || 1);
@@ -34,11 +35,16 @@
   function scrollSideways(columns) {
     if (win) win.scrollLeft += columns * columnWidth();
   }
-  // The line number the reader writes right-aligned in the counter's cells.
+  // The line number the reader writes right-aligned in the counter's cells:
+  // the line last come into view, at the bottom going down, at the top
+  // going up.
   var counter = document.getElementById("counter");
-  function showCounter() {
-    if (!counter) return;
-    var text = String(Math.round(win.scrollTop / rowHeight()) + 1);
+  function showCounter(moved) {
+    if (!counter || moved === 0) return;
+    var top = Math.round(win.scrollTop / rowHeight()) + 1;
+    var rows = win.querySelectorAll(".row").length;
+    var line = moved > 0 ? Math.min(top + windowRows() - 1, rows) : top;
+    var text = String(line);
     var cells = counter.textContent.length;
     while (text.length < cells) text = " " + text;
     var spans = counter.querySelectorAll("span");
