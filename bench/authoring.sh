@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Measures texopal: a generated source of 2,000 chapters and about 7 MB
 # (colours, links with and without hidden targets, tabs, runs, accented
 # letters, tags, aliases and script pages) built into a reader copy, then

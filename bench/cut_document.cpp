@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Cuts a reader's file at every byte offset of its appended document and runs
 // the reader on each cut copy (on the scripted host, one child process per
 // copy, killed after a bound): each must end in the damaged-file box (exit

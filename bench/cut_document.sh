@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Cuts a valid document at every byte offset and runs the reader on each cut
 # copy: it must end in the damaged-file box (exit 102 after a key) or show
 # what it read and quit on Alt-X, O, never crash, report a sanitizer error or

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Measures finding text in a real terminal: the built reader runs in a
 # pseudo-terminal under libvterm (bench/pty_probe), beside grep -c -i on the
 # same plain text and less's / (with -i) on the same file. Medians of

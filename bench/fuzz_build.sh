@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Sourced by the fuzz scripts: the compiler flags and the reader's sources on
 # the emulated PC without the terminal host, kept in one place so that a new
 # platform file reaches every fuzzer at once.

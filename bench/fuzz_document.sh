@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Fuzzes the reader's document container and directory lookup (OpenDocument,
 # FindChapter) with libFuzzer under ASan and UBSan for a bounded time, starting
 # from documents made by the writer. Not part of the test run.

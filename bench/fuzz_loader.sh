@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Fuzzes the chapter loader and the renderer (OpenChapter, RenderLine,
 # ScrollPage, ShowWindow) with libFuzzer under ASan and UBSan for a bounded
 # time, starting from chapter bodies made by the writer. Not part of the test

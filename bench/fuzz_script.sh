@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Fuzzes page scripts (RunScript, every command, the error boxes, the resume
 # points, the programs a line starts) with libFuzzer under ASan and UBSan for
 # a bounded time, on the scripted host with program execution replaced by a

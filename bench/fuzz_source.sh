@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Fuzzes texopal's source compiler (parser, line compiler, checks) and its
 # dump with libFuzzer under ASan and UBSan for a bounded time, starting from
 # the demo's source and the test sources. Not part of the test run.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Fuzzes reading (chapter loads, rendering, the scrolling keys, link selection
 # and following, Back) with libFuzzer under ASan and UBSan for a bounded time:
 # the whole reader on the scripted host, driven by the input's keys and clicks

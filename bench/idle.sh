@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Measures what an idle wait costs: a program waiting in ReadKey and one
 # waiting in WaitKeyOrClick each run 10 s on a terminal (a detached tmux pane,
 # 80 x 25) with nothing typed; the script reports the CPU time and the context

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A program that waits on the terminal and does nothing else: in Qvideo's key
 // reader ("readkey") or in Fonction's wait for a key or a click
 // ("waitkeyorclick"). bench/idle.sh measures what such a wait costs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Times the load of a 7 MB, 100,000-line chapter and reports the resident
 // memory once it is loaded.
 //

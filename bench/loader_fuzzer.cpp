@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // libFuzzer target over the chapter loader and the renderer: whatever body
 // the document holds and whatever its entry says, opening the chapter and
 // rendering every stored line must end, stay inside every buffer and never

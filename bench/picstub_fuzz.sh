@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Fuzzes picstub's picture decoder with libFuzzer under ASan and UBSan for a bounded time,
 # starting from PCX files made by PIL. Not part of the test run.
 # usage: bench/picstub_fuzz.sh [SECONDS]    (60 by default)

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright (c) 2026 the PAGIRANT authors */
 /* The floor of the reading benchmark: a program that prints 24 lines. */
 #include <stdio.h>
 

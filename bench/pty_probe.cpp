@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Runs a program in a pseudo-terminal under libvterm and measures what it
 // shows: the time from exec, or from a key, until the expected cells are on
 // the screen; the bytes it writes for a key; its resident memory.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Measures reading in a real terminal: the built reader runs in a
 # pseudo-terminal under libvterm (bench/pty_probe), beside less and info on the
 # same text and a program that prints 24 lines (the floor). Medians of

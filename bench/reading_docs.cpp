@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Writes the documents the reading benchmark opens, each behind a copy of the
 // reader, and the same texts as plain text and Info files for the pagers it
 // is compared with:

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # What `cmake --install` puts where (GNUInstallDirs paths under the prefix and
 # DESTDIR), the CMake package authors' programs find the writer library by,
 # and the Debian package CPack makes of it all (cpack -G DEB).

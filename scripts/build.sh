@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Configures and builds one flavour: release (default, g++) or asan (clang++
 # with ASan + UBSan), warnings as errors; targets named after the flavour are
 # built alone (all of them when none is named).

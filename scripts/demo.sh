@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Builds the reader with the demo document (that target alone, its progress
 # shown) and starts it in this terminal, in the directory it was run from, so
 # that a print to a file lands there.

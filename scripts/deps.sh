@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 

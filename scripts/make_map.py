@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 """Writes docs/map.md: one line per tracked file, from its first comment line."""
 import pathlib
 import subprocess
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-COMMENT = {".h": "//", ".cpp": "//", ".sh": "#", ".py": "#", ".cmake": "#", ".txt": "#", ".txo": "@c"}
+# The licence lines every file opens with say nothing of the file.
+LICENCE_LINES = ("SPDX-License-Identifier:", "Copyright (c)")
+COMMENT = {".h": "//", ".cpp": "//", ".sh": "#", ".py": "#", ".cmake": "#", ".txt": "#", ".txo": "@c", ".c": "/*", ".css": "/*", ".1": '.\\"'}
 
 
 def summary(path: pathlib.Path) -> str:
@@ -22,7 +26,9 @@ def summary(path: pathlib.Path) -> str:
             return text.strip('"').strip()
         if not text.startswith(prefix) or text.startswith("#include"):
             break
-        words.append(text[len(prefix):].strip())
+        if text[len(prefix):].strip().startswith(LICENCE_LINES):
+            continue
+        words.append(text[len(prefix):].removesuffix("*/").strip())
         if words[-1].endswith(".") or len(words) == 3:
             break
     return " ".join(words)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Builds everything twice (release with g++, and with clang++ under ASan +
 # UBSan, warnings as errors in both) and runs every test in both builds.
 set -euo pipefail

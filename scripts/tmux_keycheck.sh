@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Checks the key check program in tmux: starts it in a detached 80 x 25
 # session, sends keys (and one click) with send-keys, prints what it shows for
 # each with the BIOS pair expected, then the whole screen, and quits with Esc

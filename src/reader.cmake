@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # The reader's layers, one library per folder, each over the one below:
 # console <- document <- viewer <- script (<- shell, in its own folder).
 # Each folder lists its files in sources.cmake.

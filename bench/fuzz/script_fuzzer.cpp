@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // libFuzzer target over page scripts: RunScript runs on the scripted host
 // over a script chapter the input makes, again from each resume point a
 // command leaves, with program execution replaced by a recorder. It must

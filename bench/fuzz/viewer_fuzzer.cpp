@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // libFuzzer target over reading: the whole reader runs on the scripted host
 // over a document the input makes, and the input's keys and clicks drive it:
 // chapter loads (OpenChapter), rendering (RenderLine), the scrolling keys,

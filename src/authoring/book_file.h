@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A document read back from a reader copy, the way the reader reads it: the
 // image's end, the identification text, the directory entries field by
 // field, and each body unscrambled and cut into lines up to its end line.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A source compiled into the chapters of a document: parsed, checked across
 // chapters, and each chapter's tags and lines handed to the writer.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The sources a compilation reads and what it says about them: errors,
 // warnings and notes at a file, line and column, written as compilers write
 // them (the place, the message, the source line and a caret under it).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Writes hypertext documents: chapter entries and bodies, the sorted
 // directory, scrambled bodies, appended to an executable image (MZ or ELF).
 // A raw mode writes damaged documents on purpose, for tests.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A document written back as source: the most common settings and tags as
 // the preamble's defaults, each chapter's own differences, its lines in the
 // source's notation; every chapter compiled again and compared with the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Reading a whole file, and writing an executable copy (or a data file) beside
 // the old one and then renaming it over it, so a copy that is running can be
 // replaced.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The site's style sheet and key script (src/authoring/html), built in.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // texopal html: the web site of a reader copy, or of a source compiled into
 // a scratch copy, with what it could not link.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A document as a static web site: a page per text chapter and note page
 // showing the reader's screen for it cell for cell (CP437 as Unicode, the
 // VGA colours), its links as HTML links, the keys of the reader in a small

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // One line of source into the bytes the document stores: UTF-8 mapped to
 // CP437, the escapes, links with their marks and hidden targets, colour
 // changes, tabs, and runs made where they save bytes; with the checks a line

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // How values are written in the source: numbers (decimal, 0x1F or 1Fh),
 // colours by their names in English or French or by number, frame styles,
 // yes and no; and what to write instead of a character CP437 lacks.

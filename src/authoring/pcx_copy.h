@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Making a copy of picstub that carries one PCX picture: the stub's ELF image, then its
 // data segment: zeros up to the marker record, the record ("MJW", the PCX file's length
 // in 3 bytes, least significant first, a spare 0), blanks up to the PCX file's paragraph

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // mkpicture PICTURE.PCX PICSTUB OUTPUT: writes a copy of the picture stub that shows the
 // picture. A picture the stub already carries is replaced.
 #include <cstdio>

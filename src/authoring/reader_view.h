@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // What the reader shows for one chapter, read back from the reader itself:
 // it runs on the scripted host, opens the chapter as following a link opens
 // it, and the 80 x 25 cells are read when it waits for a key. Every stored

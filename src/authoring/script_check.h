@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A script line as the interpreter will read it: the command its start
 // names, its numbers and their ranges, the text of ECRIT, the chapter of
 // BOUTON, IMPRIME and CHARGE; what the interpreter would reject, with the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The source read into a document: the defaults of the preamble, then the
 // chapters, each with its directory entry, its properties (the tags it
 // writes) and its body lines compiled; includes and values followed, and

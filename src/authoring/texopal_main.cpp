@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // texopal: compiles a hypertext source into a copy of the reader that shows
 // it, or into the document alone (build), makes the same checks without
 // writing (check), writes the source of the document a reader copy or a bare

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // ANALLEXI: the character-level reading of a line: leading blanks, decimal
 // numbers, number lists, and runs of repeated characters.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // FNDISQUE: questions about files on disk, and the search of a program
 // through a list of directories held in an environment variable.
 #pragma once

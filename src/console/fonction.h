@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Fonction: keyboard flush and test, waits, timed pauses, the two-answer
 // prompt and upper-casing.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Grafik: video mode, strings, character runs and framed boxes. Operations
 // take the row before the column; coordinates are 1-based.
 #pragma once

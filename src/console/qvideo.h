@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Qvideo: the text screen's cells, cursor, scrolling and whole-screen copies,
 // and the replaceable key reader. Operations take the column before the row;
 // coordinates are 1-based.

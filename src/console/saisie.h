@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Saisie: the one-line input field with its modes and optional keys.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // SOURIS: the mouse driver for the text-mode viewer. Its state variables are
 // read directly by other modules.
 #pragma once

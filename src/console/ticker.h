@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Ticker: the count of timer ticks every pause waits on.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The document appended to the reader's executable: finding the program
 // file, the image length, the identification check and the directory bounds.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The chapter directory: lookup of a chapter by name, after the current
 // chapter's aliases, by bisection over the sorted entries in the file; every
 // entry a block at a time, for a search.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The layout of a document appended to the reader's executable, shared by
 // the reader and by every tool that writes documents (docs/format.md).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The chapter loader: the body is read in blocks, unscrambled and cut into
 // lines; tag lines fill the chapter record, text lines become line nodes.
 #include "document/lectmr3.h"

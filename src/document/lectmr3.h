@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // LECTMR3: loading a chapter: body read in blocks and unscrambled, tag lines
 // applied, text lines stored, window set; a window of the file through which
 // many bodies are read in file order. What it reports goes through the loader

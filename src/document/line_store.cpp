@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The node heap and the list operations of the line store. Nodes come from
 // big chunks, one free list per block size, so a long chapter costs no
 // allocation per line; all chunks but the first go back with the last node.

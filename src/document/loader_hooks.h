@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // What the loader and the directory report to the layer that shows them: the
 // viewer installs a hooks struct with a user pointer handed back to every
 // hook. A hook left empty, or no hooks at all, reports nothing.

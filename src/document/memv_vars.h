@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // MemvVars: the state the viewer's modules share. The modules read and write
 // these variables directly; Init gives every one its start value.
 #pragma once

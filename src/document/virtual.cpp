@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The page image: stored lines rendered into 132-cell rows, rows moved as
 // the window scrolls, and the window's part copied to video memory.
 #include "document/virtual.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Virtual: the stored lines of the chapter on view and the 132-column page
 // image they are rendered into; the window is copied from it to the screen.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The terminal's answer to the primary device attributes query (CSI c).
 #pragma once
 

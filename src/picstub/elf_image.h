@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Where an executable file's ELF image ends; the bytes stored behind it are a copy's data.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The screen drawn with 24-bit colour half-block characters: each character cell shows two
 // pixels, the upper one in the foreground colour of "▀", the lower one in the background.
 #pragma once

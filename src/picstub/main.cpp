@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // picstub: shows the PCX picture stored behind its own executable image, waits for a
 // key or a mouse button and ends with exit code 0. With PICSTUB_PNG set, it writes the
 // screen to that PNG file instead and ends at once. It ends with 1 when it has no

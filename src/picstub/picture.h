@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The picture a copy of picstub carries: the marker record in the data segment,
 // the palette sent to the DAC, and the PCX image decoded into mode 13h video memory.
 // Everything here is a pure function of the data segment's bytes; nothing is read

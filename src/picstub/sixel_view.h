@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The screen encoded as sixel graphics, with its own 256-colour palette.
 #pragma once
 

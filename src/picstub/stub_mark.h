@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The mark a picture stub carries in a section of its own, so that mkpicture can tell
 // the stub from any other executable.
 #pragma once

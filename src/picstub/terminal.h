@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Showing the screen in the terminal and waiting for a key or a mouse button.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Interrupt 16h keyboard services and the shift-flag byte at 0040:0017.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Interrupt 10h video services, port reads and direct video memory, on page 0.
 #pragma once
 

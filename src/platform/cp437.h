@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Code page 437: the text screen's character set, to and from Unicode.
 #pragma once
 

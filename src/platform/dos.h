@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Interrupt 21h services the system uses, over the host's files and programs.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // DOS character devices on the host: the printer names feed the system's
 // print spooler through a pipe, the serial ports are the host's serial lines.
 #pragma once

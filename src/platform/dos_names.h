@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // DOS file names ignore the case of letters; the host's names do not.
 #pragma once
 

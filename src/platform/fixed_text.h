@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A text of at most N CP437 characters that cuts on assignment.
 //
 // Invariant: size() <= N and data_[size()] is NUL, so c_str() is always

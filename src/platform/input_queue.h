@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Input that has reached a host but not the machine yet, handed over in
 // order and only as fast as the machine can tell it apart: a key whose shift
 // bits differ waits until the keys before it are read, and a change of the

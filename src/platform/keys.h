@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The PC keyboard's scan codes and the BIOS words of ordinary keys.
 #pragma once
 

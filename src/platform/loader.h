@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Loader: the run time's program execution. A command tail becomes the
 // child's arguments as a DOS C run time splits it; no shell is involved.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The emulated PC: one plain struct per device, and the host seam behind them.
 //
 // Everything above this layer reaches the machine through the typed service

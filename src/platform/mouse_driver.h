@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Interrupt 33h: the mouse driver's functions, as a real driver behaves in
 // 80 x 25 text mode (positions in multiples of 8, a show/hide counter).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A host for tests: input comes from a queue the test fills, time is a
 // virtual clock that moves on only while the program waits, and the screen is
 // read back as text and attributes.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // --help and --version as GNU programs answer them: the text on standard
 // output and status 0 (1 when standard output cannot take it).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // What the terminal's input bytes mean for the machine: a BIOS key word, or
 // the mouse on a cell with its buttons, each with the shift bits it carried.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The host for users: the machine on the terminal this process runs in.
 #pragma once
 

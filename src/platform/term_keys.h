@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The terminal's input bytes into BIOS key words and mouse events: a pure
 // decoder (bytes in, events out), with the time given so that a lone Esc can
 // be told from the start of a sequence.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // SGR mouse reports (CSI < b ; x ; y M, or m for a release) into the mouse
 // driver's button state.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The screen of the machine as terminal output: a pure presenter that keeps
 // what the terminal shows and turns each new frame into the fewest bytes it
 // can (changed cells only, the terminal's own scrolling for moved rows).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The process's terminal: raw mode of our own, the alternate screen and mouse
 // reports, given back as it was on every way out (signals included).
 #pragma once

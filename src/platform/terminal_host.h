@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The host for users: the machine presented on the terminal this process
 // runs in (raw mode, alternate screen, CP437 glyphs, SGR colours and mouse).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The BIOS tick counter: 1,193,182 / 65,536 ticks a second since start.
 #pragma once
 

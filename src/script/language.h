@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Language: the interpreter of script chapters: one command a line, the
 // keyword a prefix of the upper-cased line, and a line that starts with no
 // keyword runs a program.

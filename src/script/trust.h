@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Trust: whether the document on view may run programs and write files on its
 // own, and the questions the reader asks the user before it lets a document
 // that is not trusted do either.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Error: the handlers that make Ctrl-C, Ctrl-Break and critical DOS errors
 // harmless. On the host Ctrl-C is an ordinary key (03h) and the terminal
 // ignores its interrupt signal, so nothing ever raises interrupts 23h, 1Bh

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The key check program: shows what the terminal's keys and clicks become on
 // the PC the reader runs on (the BIOS pair, the shift bits, the mouse cell and
 // buttons), with an input field to try editing. Esc twice, or F10, ends it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The reader on the terminal it is started from. --help and --version are
 // answered only as the first argument, which /NB and /CGA are read from; a
 // FILE that cannot be read is said on standard error before the terminal is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The run time's termination procedures: run in the reverse order of their
 // adding when the process ends.
 #pragma once

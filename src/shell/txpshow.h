@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // TXPSHOW: the reader's main program, and the report of start-up failures.
 #pragma once
 

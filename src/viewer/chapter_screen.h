@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Opening a chapter on the screen: its background chapter first, then its
 // body loaded, framed and drawn; and what the loader reports, shown.
 #pragma once

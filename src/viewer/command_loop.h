@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The command loop: chapter changes, history, note pages, script pages.
 #pragma once
 

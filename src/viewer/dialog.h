@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The pieces dialogs are made of: the saved screen they are drawn over, the
 // framed box with two answers, and the mouse kept on the cells they answer on.
 #pragma once

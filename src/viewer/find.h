@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Finding text on the page on view: Ctrl-F asks for the text, Ctrl-G finds
 // its next match; the match is scrolled into view and marked until the next
 // key. A text page with no match offers to look through the whole document.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Finding text in the whole document: every chapter that is not a script
 // page read from the file as the loader reads it and its matches counted,
 // and the chapters that hold one in a list window to open from.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Text as a page shows it, for finding: a stored line rendered (colour
 // codes, link marks and hidden targets are no text, runs and tabs are), its
 // letters folded so that case and French accents do not count; a filter on

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The list windows: the history list of the pages left, and the frame,
 // selection marker and moves it shares with the keyword index.
 #pragma once

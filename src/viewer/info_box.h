@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The chapter information box: title, author, date, line count and
 // printability, and the offer of the chapter of further information.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Viewer input: keys and mouse clicks as one stream of viewer key codes.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // What a viewer key asks for, as a value: the key map of text and note pages
 // as data, apart from the code that performs the commands (the command loop).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The keyword index: every chapter name of the directory, read straight from
 // the document, in a list window to jump from.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Typing in a list window: the letters typed make a prefix, and the
 // selection goes to the first entry that starts with it (case and accents
 // do not count). A pause of a second starts a new prefix; Backspace

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // MemvMore: the key bar on row 25, chapter frames, one-line message boxes and
 // the cursor stack every drawing operation saves the cursor on.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The window's view of the line list: redraw, scrolling, line counter.
 #pragma once
 

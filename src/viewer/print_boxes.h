@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The boxes of printing: the one-field file-name box and the progress bar.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The printed form of a chapter: page headers and footers from its record,
 // its lines as plain text, and where each falls. Pure: no screen, no file.
 #pragma once

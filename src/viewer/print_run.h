@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // One print of the chapter on view to a destination: it only writes, counts
 // and reports. Files are appended to and put back as they were when a write
 // fails; a key stops the print.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Printing the chapter on view, with page headers and footers, to the
 // printer or appended to a file: the dialogs that ask where, over the print
 // run (print_run) and the page formatter (print_format).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // texopal html on small documents: each page's grid holds, cell for cell,
 // the screen the reader shows for its chapter on the scripted host; links
 // are looked up as following them looks them up; file names are safe and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # The demo's web site as a visitor gets it: every page valid HTML (tidy),
 # nothing loaded from outside the site, each page under 100 KB; then in
 # Debian's chromium, headless: a screenshot of index.html shows the grid in

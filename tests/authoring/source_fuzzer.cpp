@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // libFuzzer target over the source compiler: whatever the text, compiling it
 // ends with errors or with a document, inside every buffer. A document it
 // makes is written behind a small image, read back, dumped, and the dump

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // texopal's compiler on small sources: each check's message at its place,
 // the notation's bytes, every setting and tag as the reader's own loader
 // reads them, and the round trip source -> build -> dump -> build.

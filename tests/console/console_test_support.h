@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A freshly powered-on PC with freshly started console modules, and helpers
 // to write expected screen rows.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // libFuzzer target over the document container and the directory lookup:
 // whatever the file holds, opening it and looking names up must end, stay
 // inside every buffer and never crash. Built by bench/fuzz_document.sh.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 #include "viewer/chapter_screen.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A document named on the reader's command line, on a real terminal emulator:
 // a copy of another program is read and never run, a file that cannot be
 // read is said in one line before the screen is taken, and the installed

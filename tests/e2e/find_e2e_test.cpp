@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Finding text in the built reader on a real terminal emulator: Ctrl-F typed
 // as the terminal sends it (the byte 06h), the text in the box, and the
 // match shown on the first row with the counter on its line.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The harness against the shell and printf: what a program writes shows in
 // the emulator's cells, what the test sends reaches the program byte for
 // byte, and the modes a program leaves behind can be read.

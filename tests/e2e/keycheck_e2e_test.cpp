@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The key check program on a real terminal emulator: keys in the forms
 // xterm, tmux and the Linux console send them show their BIOS pair, clicks
 // show their cell and move the pointer, the field edits, and quitting gives

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Damaged documents that would have the reader open pages for ever, on a
 // real terminal emulator: a home chapter of no known kind is reported and
 // the quit dialog asks; a home script page that ends at once sends the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Copies of the built reader with a document of the test's own appended,
 // and the rows its pages show on a terminal.
 #pragma once

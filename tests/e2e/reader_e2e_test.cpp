@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The built reader with a small document behind it, on a real terminal
 // emulator: the first page, a scroll, a link followed and left, clicks (press
 // and release in one write, as terminals send them) on links, list windows and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A script page of the built reader on a real terminal emulator: it draws,
 // waits, runs a program whose line stays on the screen during the pause
 // after it, and shows a picture through a copy of the picture stub; the

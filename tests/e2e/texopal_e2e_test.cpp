@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // texopal as a user runs it: the demo it built at build time started in a
 // terminal (its first screen, a link followed and left), the demo's source
 // checked clean, and the tool's exit statuses, messages and files.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // End-to-end harness: a built program runs in a pseudo-terminal whose output
 // feeds a libvterm emulator; tests send the bytes a terminal would send for
 // keys and mouse reports, and read the emulator's cells back.

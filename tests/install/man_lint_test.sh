@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # The manual pages pass mandoc's checks (warnings and errors: mandoc -T lint)
 # and groff's (-man -ww), and each renders with its NAME line.
 # usage: man_lint_test.sh PAGE...

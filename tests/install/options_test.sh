@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Every program answers --help and --version as GNU programs do: on standard
 # output, nothing on standard error, status 0 (1 when the output cannot be
 # written), the version's first line "NAME (PAGIRANT) VERSION". The reader and its document copies take them only as the first

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # The Debian package as a user gets it: cpack -G DEB from the build tree gives
 # pagirant_VERSION_ARCH.deb with exactly the expected files and the libraries
 # it links (libsixel, libpng) among its dependencies; unpacked into a scratch

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Small PCX files made by hand for the tests, and data segments that carry them.
 #pragma once
 

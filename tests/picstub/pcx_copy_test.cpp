@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 #include "authoring/pcx_copy.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // libFuzzer target for the picture decoder. The input's first five bytes choose the
 // record's offset (250..10009) and its recorded length (0: the true length); the rest is
 // the PCX file. The data segment is held in a buffer of exactly its size, so the address

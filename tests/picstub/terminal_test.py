@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 """picstub copies on a pseudo-terminal: the device attributes query, the picture in sixel
 graphics or in half-block characters, the wait for a key or a mouse button, and the
 terminal restored on every way out.

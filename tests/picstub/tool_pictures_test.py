@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 """Pictures made by ImageMagick and PIL, placed in picstub copies by mkpicture, shown by the
 real copies as PNG files and compared pixel for pixel with PIL's own decoding of the PCX
 files; files the stub cannot show must be refused.

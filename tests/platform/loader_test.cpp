@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Programs started the way DOS starts them: command tails split into
 // arguments, the status word, and what the child finds (signals, the
 // environment), with real children.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A manual check of the terminal host: shows every key's BIOS word with the
 // shift byte, and the mouse cell and buttons. Esc twice ends it; F10 ends it
 // keeping the screen.

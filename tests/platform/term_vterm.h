@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A real terminal emulator (libvterm) for tests to feed terminal output to
 // and read the cells back.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Script lines that run programs, with real children: small shell scripts
 // in a directory of the test's own write their arguments to a file named by
 // the environment. Found in the current directory and through PATH, not

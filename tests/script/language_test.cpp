@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Page scripts run by the whole viewer on the scripted host: a text page
 // links to the script page, whose commands draw over it, wait, send the
 // viewer on and show their errors in boxes.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Script pages run by the whole viewer on the scripted host, and the rows
 // their boxes and drawings leave over a text page.
 #pragma once

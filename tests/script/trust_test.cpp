@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // A document the reader does not trust: before a script line runs a program,
 // and before a script's print goes into a file, the user is asked in a box
 // over the screen; O lets it happen, anything else passes over the line and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # scripts/demo.sh as a user runs it, in a terminal (tmux, 80 x 25) from a
 # directory of their own: it shows the build's progress, then the reader runs in
 # that directory (where a print to a file lands) and quits on Alt-X, O.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # The layers call one way: a folder of src/ includes only its own headers and
 # those of the folders it stands on. Lists every include that reaches above.
 # usage: layers_test.sh SOURCE-DIR

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
 # Sourced by the shell tests that drive a program in tmux: a private tmux
 # server in a scratch directory, removed on exit, and the helpers to fail with
 # the pane's contents and to wait for a condition.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Finding text on the scripted host: Ctrl-F and Ctrl-G in a chapter, the
 // whole document's list, and typing in the list windows.
 #include <gtest/gtest.h>

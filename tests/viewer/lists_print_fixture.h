@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Boxes of the viewer run on the scripted host over a screen of dots, and
 // the screen they should leave, built as CP437 rows.
 #pragma once

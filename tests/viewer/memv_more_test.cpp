@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 #include "viewer/memv_more.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // Small documents made with the writer and read by the whole viewer on the
 // scripted host, and the expected screen rows of their pages.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
 // The reader's keys on an exported page: Tab and Shift-Tab move the
 // selection among the window's links, Enter follows it, Esc goes back,
 // PgUp, PgDn, Home, End and the arrows scroll the window (Left and Right
