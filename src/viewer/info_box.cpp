@@ -7,6 +7,7 @@
 #include "console/fonction.h"
 #include "console/grafik.h"
 #include "document/memv_vars.h"
+#include "viewer/counts.h"
 #include "viewer/dialog.h"
 #include "viewer/memv_more.h"
 
@@ -45,7 +46,7 @@ void WriteValues() {
   Grafik::WriteString(chapter.title, kTitleRow, kValueColumn, kBright);
   Grafik::WriteString(chapter.author, kAuthorRow, kValueColumn, kBright);
   Grafik::WriteString(chapter.date, kAuthorRow, kDateColumn, kBright);
-  Grafik::WriteString(RightAligned(MemvVars::lineStore.totalLines, kCountWidth), kCountRow,
+  Grafik::WriteString(FittedCount(MemvVars::lineStore.totalLines, kCountWidth), kCountRow,
                       kCountColumn, kBright);
   Grafik::WriteString(chapter.printable ? "Oui" : "Non", kCountRow, kPrintableColumn, kBright);
 }
@@ -74,12 +75,6 @@ bool InfoBox() {
     Fonction::WaitKeyOrClick();
   }
   return MemvVars::chapterFound;
-}
-
-std::string RightAligned(std::uint32_t value, std::size_t width) {
-  std::string digits = std::to_string(value);
-  if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
-  return digits;
 }
 
 }  // namespace MEMV

@@ -3,12 +3,12 @@
 #include "viewer/page.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "console/grafik.h"
 #include "console/qvideo.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
+#include "viewer/counts.h"
 #include "viewer/display_gate.h"
 #include "viewer/links.h"
 #include "viewer/memv_more.h"
@@ -22,7 +22,7 @@ using MemvVars::view;
 
 // The counter: six columns for the line, the slash, six for the total, then
 // the printable mark.
-constexpr int kNumberWidth = 6;
+constexpr std::size_t kNumberWidth = 6;
 constexpr int kSlashColumn = 6;
 constexpr int kTotalColumn = 7;
 constexpr int kMarkColumn = 13;
@@ -42,9 +42,7 @@ void MoveCursorTo(MemvVars::Cardinal column, MemvVars::Cardinal row) {
 }
 
 void WriteNumber(std::uint32_t value, int row, int column, std::uint8_t attr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%*u", kNumberWidth, static_cast<unsigned>(value));
-  Grafik::WriteString(text, row, column, attr);
+  Grafik::WriteString(FittedCount(value, kNumberWidth), row, column, attr);
 }
 
 bool AtEnd(const MemvVars::LineNode* node) {

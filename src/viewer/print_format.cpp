@@ -4,7 +4,7 @@
 
 #include "console/analexi.h"
 #include "document/format.h"
-#include "viewer/info_box.h"
+#include "viewer/counts.h"
 
 namespace PrintFormat {
 namespace {

@@ -14,6 +14,7 @@ set(DIR_SOURCES
   history_list.cpp
   keyword_index.cpp
   info_box.cpp
+  counts.cpp
   printing.cpp
   print_format.cpp
   print_run.cpp

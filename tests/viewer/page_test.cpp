@@ -138,6 +138,44 @@ TEST_F(PageDisplay, TheCounterShowsTheTotalThePrintableMarkAndTheTitle) {
   }
 }
 
+// Row 1 with the counter's 15 columns as written.
+std::string CounterRowOf(std::string_view counter) {
+  return std::string(kCounterCol - 1, ' ') + std::string(counter) +
+         std::string(80 - kCounterCol - 14, ' ');
+}
+
+TEST_F(PageDisplay, CountsPastSixDigitsShowInMillionsAndNeverRunOver) {
+  struct Case {
+    std::uint32_t lines;
+    const char* afterLoad;  // the counter, 15 columns
+    const char* afterEnd;
+    const char* infoCount;  // the information box's count, columns 22..27
+  };
+  const Case cases[] = {
+      {999'999, "     1/999999 \xE2\x82\xA7", "999999/999999 \xE2\x82\xA7", "999999"},
+      {1'000'000, "     1/1,00 M \xE2\x82\xA7", "1,00 M/1,00 M \xE2\x82\xA7", "1,00 M"},
+      {1'450'000, "     1/1,45 M \xE2\x82\xA7", "1,45 M/1,45 M \xE2\x82\xA7", "1,45 M"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Chapter intro(Page("Introduction"));
+    for (std::uint32_t i = 0; i < c.lines; ++i)
+      intro.Text("");
+    intro.End();
+    auto& host = Read({intro, TextPage("Sommaire", {"S"})});
+    EXPECT_EQ(host.Row(kCounterRow), CounterRowOf(c.afterLoad));
+    Press(kScanEnd);
+    EXPECT_EQ(host.Row(kCounterRow), CounterRowOf(c.afterEnd));
+    Alt('i');
+    // "Nombre de lignes", a blank, the count, a blank, "Imprimable".
+    EXPECT_EQ(Cells(host, 13, 5, 38),
+              std::string("Nombre de lignes ") + c.infoCount + " Imprimable");
+    Type(" ");
+    Quit();
+    TearDown();
+  }
+}
+
 // Links on lines 1, 2 and 21 of the window.
 std::vector<std::string> LinkedLines() {
   auto lines = Numbered(40);
