@@ -2,6 +2,7 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "shell/txpshow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <span>
 
@@ -168,6 +169,18 @@ bool IsSwitch(std::string_view argument) {
   return read.cgaSnow || read.monochrome;
 }
 
+// A slash and letters only, as DOS switches are written: as the first
+// argument, a switch this reader does not know ("/CGAX"), which means
+// nothing rather than a file ("/CGAX.TXP" and "/tmp/x" are files).
+bool SwitchForm(std::string_view argument) {
+  const auto letter = [](char c) {
+    const char upper = Fonction::UpperChar(c);
+    return upper >= 'A' && upper <= 'Z';
+  };
+  return argument.size() > 1 && argument.front() == kSlash &&
+         std::all_of(argument.begin() + 1, argument.end(), letter);
+}
+
 }  // namespace
 
 std::string CommandTail(const std::vector<std::string>& arguments) {
@@ -206,6 +219,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   line.switches = ReadSwitches(CommandTail(arguments));
   for (const std::string& argument : arguments) {
+    if (&argument == &arguments.front() && SwitchForm(argument)) continue;
     if (argument == kTrustOption) {
       line.trust = true;
     } else if (line.file.empty() && !IsSwitch(argument) && !argument.starts_with(kOptionMark)) {

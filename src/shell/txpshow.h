@@ -31,8 +31,9 @@ inline constexpr std::string_view kTrustOption = "--trust";
 
 // The switches of the first argument, and the document to read: the first
 // argument that is neither a switch nor an option (a name that begins with
-// '-') names it. A switch after the first argument is still ignored, and so
-// is every option but --trust.
+// '-') names it. A first argument written as a switch ('/' and letters only)
+// is no file even when this reader does not know it. A switch after the
+// first argument is still ignored, and so is every option but --trust.
 struct CommandLine {
   Switches switches;
   std::string file;  // empty: the program's own document

@@ -86,6 +86,8 @@ TEST(DocumentFileE2eTest, AFileThatCannotBeReadIsSaidBeforeTheScreenIsTaken) {
       // A FIFO nobody writes to would hold the reader for ever.
       {{dir + "/fifo.txp"}, "pagirant : " + dir + "/fifo.txp : pas un fichier ordinaire."},
       {{"/dev/zero"}, "pagirant : /dev/zero : pas un fichier ordinaire."},
+      // Written as a switch, but with a dot: a file.
+      {{"/NBX.txp"}, "pagirant : /NBX.txp : fichier introuvable."},
   };
   ASSERT_EQ(::mkfifo((dir + "/fifo.txp").c_str(), 0600), 0);
   for (const Case& c : cases) {
@@ -99,6 +101,17 @@ TEST(DocumentFileE2eTest, AFileThatCannotBeReadIsSaidBeforeTheScreenIsTaken) {
     EXPECT_FALSE(s.AltScreen()) << c.line;
     EXPECT_EQ(s.Row(1), Padded(c.line, 200)) << s.ScreenDump();
     EXPECT_EQ(s.Row(2), std::string(200, ' ')) << "one line";
+  }
+}
+
+TEST(DocumentFileE2eTest, AFirstArgumentWrittenAsASwitchItDoesNotKnowIsNoFile) {
+  const std::string copy =
+      ReaderCopy(PAGIRANT_PATH, {CountedPage("Sommaire", {"Le document de la copie"})});
+  for (const std::string argument : {"/NBX", "/cgax", "/Z"}) {
+    VtermSession s({copy, argument});
+    ASSERT_TRUE(s.WaitForRow(3, "Le document de la copie")) << argument << s.ScreenDump();
+    EXPECT_EQ(s.Row(3), Framed("Le document de la copie")) << argument;
+    QuitReader(s);
   }
 }
 

@@ -200,6 +200,17 @@ TEST(CommandLine, TheFirstArgumentThatIsNoSwitchNamesTheDocument) {
       {{"-livre.txp", "./-livre.txp"}, false, "./-livre.txp", false},
       {{"/NB/livre.txp"}, true, "", false},  // read as the switch, as /NB/CGA is
       {{"//nb/livre.txp"}, false, "//nb/livre.txp", false},
+      // A first argument written as a DOS switch is one this reader does not
+      // know, and means nothing; anything else names a file.
+      {{"/NBX"}, false, "", false},
+      {{"/cgax", "livre.txp"}, false, "livre.txp", false},
+      {{"/Z"}, false, "", false},
+      {{"/NBX.txp"}, false, "/NBX.txp", false},
+      {{"/NBX/livre.txp"}, false, "/NBX/livre.txp", false},
+      {{"/NB2"}, false, "/NB2", false},
+      {{"/"}, false, "/", false},
+      {{"livre.txp", "/NBX"}, false, "livre.txp", false},
+      {{"--trust", "/NBX"}, false, "/NBX", true},  // only the first argument is a switch
   };
   for (const Case& c : cases) {
     const CommandLine line = ReadCommandLine(c.arguments);
