@@ -159,7 +159,8 @@ void CloseNotePage() {
   lineStore = MemvVars::savedLineStore;
   view = MemvVars::savedView;
   chapter = MemvVars::savedChapter;
-  RedrawPage();
+  // A script page is never drawn: its script goes on over what the note left.
+  if (chapter.kind != kScriptPage) RedrawPage();
 }
 
 void ReturnToHistoryPage() {

@@ -251,6 +251,58 @@ TEST_F(Scripts, BoutonEntersTheChapterAndBackResumesOnTheNextLine) {
   }
 }
 
+// A note page a script opens, closed with Esc: the script page under it is
+// never drawn, so the screen stays as the note left it and the script goes
+// on over it.
+TEST_F(Scripts, ANoteClosedOverTheScriptDrawsNothingOfTheScript) {
+  ChapterEntry note;
+  note.name = "Note";
+  note.kind = 'N';
+  note.frameTop = 8, note.frameBottom = 12, note.frameLeft = 21, note.frameRight = 60;
+  Read({TextPage("Introduction", kIntroLines),
+        ScriptPage({"ECRIT 5 10 30 avant", "BOUTON Note", "ECRIT 6 10 30 apres", "PAUSE"}),
+        WithLines(note, {"Petite note"}), TextPage("Sommaire", {"S"})});
+  Type("\r");
+  EXPECT_EQ(MemvVars::chapter.name, "Note                ");
+  Type("\x1B");
+  EXPECT_EQ(MemvVars::chapter.name, "Script              ");
+  // The note's frame, columns 21..60, inside the introduction's.
+  auto noteRow = [](char left, std::string_view inside, char right) {
+    std::string row =
+        inside.empty() ? std::string(38, left == '\xB3' ? ' ' : '\xC4') : std::string(inside);
+    row.resize(38, ' ');
+    return PageRow(std::string(19, ' ') + left + row + right);
+  };
+  std::vector<std::string> expected = {
+      CounterRow(1, 1),
+      Glyphs("\xDA" + std::string(78, '\xC4') + "\xBF"),
+      Framed("Voir [Script]"),
+      Framed(""),
+      PageRow(std::string(8, ' ') + "avant"),
+      PageRow(std::string(8, ' ') + "apres"),
+      Framed(""),
+      noteRow('\xDA', "", '\xBF'),
+      noteRow('\xB3', "Petite note", '\xB3'),
+      noteRow('\xB3', "", '\xB3'),
+      noteRow('\xB3', "", '\xB3'),
+      noteRow('\xC0', "", '\xD9'),
+  };
+  for (int r = 13; r <= kBottom; ++r)
+    expected.push_back(Framed(""));
+  expected.push_back(Glyphs("\xC0" + std::string(78, '\xC4') + "\xD9"));
+  expected.push_back(
+      " Home│Fin│▲│▼│↑│↓│←│→█ Boutons│Tab+│Tab-│<─┘│Esc│^PgDn█ Sommaire│^Home█ Aide F1 ");
+  const std::vector<std::string> screen = host_->Screen();
+  ASSERT_EQ(screen.size(), expected.size());
+  for (std::size_t r = 0; r < expected.size(); ++r)
+    EXPECT_EQ(screen[r], expected[r]) << "row " << r + 1;
+  EXPECT_EQ(host_->Attribute(6, 10), 0x1E);
+  EXPECT_EQ(host_->Attribute(9, 22), 0x1E);
+  Type(" ");
+  ExpectBackOnTheIntroduction();
+  Quit();
+}
+
 TEST_F(Scripts, ACommandOnTheLastLineLeavesNothingToResume) {
   Follow({"BOUTON Cible"});
   EXPECT_EQ(FirstRow(), Framed("Page cible"));
