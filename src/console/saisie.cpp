@@ -117,6 +117,12 @@ constexpr std::uint8_t kBlank = ' ';
 constexpr std::uint8_t kInsertShapeStart = 6;
 constexpr std::uint8_t kOverwriteShapeStart = 1;
 constexpr std::uint8_t kShapeEnd = 7;
+// The marked initial text: the field's colours swapped, never blinking.
+constexpr std::uint8_t kBlinkBit = 0x80;
+
+std::uint8_t MarkedAttr(std::uint8_t attr) {
+  return static_cast<std::uint8_t>(((attr << 4) | (attr >> 4)) & ~kBlinkBit);
+}
 
 const ScanRange* FindRange(std::span<const ScanRange> ranges, std::uint8_t scan) {
   for (const ScanRange& range : ranges) {
@@ -168,7 +174,7 @@ const ModeRule* FindMode(char mode) {
 class Editor {
  public:
   Editor(int fieldCount, int fieldNo, int width, int row, int column, std::uint8_t attr,
-         std::string_view initial, char mode)
+         std::string_view initial, char mode, InitialText initialText)
       : fieldCount_(fieldCount),
         width_(width),
         row_(row),
@@ -176,6 +182,7 @@ class Editor {
         attr_(attr),
         initial_(initial),
         rule_(FindMode(mode)),
+        marked_(initialText == InitialText::kReplacedByTyping && !initial.empty()),
         currentField_(fieldNo) {}
 
   void Edit();
@@ -218,6 +225,7 @@ class Editor {
 
   void PlaceCursor(int position) const;
   void WriteText(bool trailingBlank) const;
+  void Unmark(bool replaced);
   void WriteCell(int position, std::uint8_t c) const;
   void OnKey(bool extended, std::uint8_t code);
   void OnExtended(std::uint8_t scan);
@@ -230,6 +238,7 @@ class Editor {
   std::uint8_t attr_;
   FieldText initial_;
   const ModeRule* rule_;
+  bool marked_;  // the initial text is shown marked, untouched yet
   FieldText text_;
   int pos_ = 1;
   int currentField_;
@@ -278,7 +287,7 @@ void Editor::Edit() {
   PlaceCursor(1);
   if (!initial_.empty()) {
     text_ = initial_;
-    WriteText(false);
+    Grafik::WriteString(text_, row_, column_, marked_ ? MarkedAttr(attr_) : attr_);
   }
   pos_ = Length() == width_ ? width_ : Length() + 1;
   PlaceCursor(pos_);
@@ -291,7 +300,21 @@ void Editor::Edit() {
   Finish();
 }
 
+// The first key: a character the field takes replaces the marked text,
+// any other key keeps it for editing.
+void Editor::Unmark(bool replaced) {
+  marked_ = false;
+  if (replaced) {
+    text_.clear();
+    pos_ = 1;
+    Grafik::WriteCharRepeat(kBlank, row_, column_, attr_, width_);
+  } else {
+    WriteText(false);
+  }
+}
+
 void Editor::OnKey(bool extended, std::uint8_t code) {
+  if (marked_) Unmark(!extended && rule_ != nullptr && rule_->accepts(code));
   if (extended) {
     OnExtended(code);
   } else if (rule_ != nullptr) {
@@ -403,8 +426,8 @@ void Init() {
 
 void EditField(int fieldCount, int fieldNo, int width, int row, int column, std::uint8_t attr,
                std::string_view initial, char mode, FieldText& result, int& currentField,
-               std::uint8_t& exitKey) {
-  Editor editor(fieldCount, fieldNo, width, row, column, attr, initial, mode);
+               std::uint8_t& exitKey, InitialText initialText) {
+  Editor editor(fieldCount, fieldNo, width, row, column, attr, initial, mode, initialText);
   editor.Edit();
   result = editor.text();
   currentField = editor.currentField();

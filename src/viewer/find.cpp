@@ -177,14 +177,15 @@ void ShowMatch(const Match& match, std::size_t length) {
 }
 
 // The text to find, asked over the saved screen; nothing on Esc or when
-// the field is left empty.
+// the field is left empty. The last text comes back marked: typing replaces
+// it, an editing key keeps it.
 std::optional<std::string> AskText() {
   Saisie::FieldText typed;
   std::uint8_t exitKey = 0;
   {
     const Dialog::SavedScreen saved;
     PrintBoxes::AskText(kFindTitle, kFieldWidth, kFindRow, kFindCentre, kAnyCharacterMode,
-                        lastText.view(), typed, exitKey);
+                        lastText.view(), typed, exitKey, Saisie::InitialText::kReplacedByTyping);
   }
   const std::string_view text = typed.view();
   const std::string_view kept = text.substr(0, text.find_last_not_of(' ') + 1);

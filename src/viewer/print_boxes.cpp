@@ -60,7 +60,8 @@ void DrawNameBox(std::string_view title, int width, int row, int centreColumn) {
 }  // namespace
 
 void AskText(std::string_view title, int width, int row, int centreColumn, char mode,
-             std::string_view initial, Saisie::FieldText& result, std::uint8_t& exitKey) {
+             std::string_view initial, Saisie::FieldText& result, std::uint8_t& exitKey,
+             Saisie::InitialText initialText) {
   SOURIS::SetPointerVisible(false);
   Saisie::SaveKeySet();
   DrawNameBox(title, width, row, centreColumn);
@@ -69,7 +70,7 @@ void AskText(std::string_view title, int width, int row, int centreColumn, char 
     Saisie::EnableKey(key);
   int field = 1;
   Saisie::EditField(1, 1, width, row + 2, centreColumn - width / 2, kFieldAttr, initial, mode,
-                    result, field, exitKey);
+                    result, field, exitKey, initialText);
   Saisie::RestoreKeySet();
   SOURIS::SetPointerVisible(true);
 }

@@ -14,9 +14,11 @@ namespace PrintBoxes {
 // A framed one-field box centred on centreColumn, the field width wide on
 // row + 2 under a title band on row, typed in the Saisie mode given, with
 // Home, End, Left, Right, Del and Backspace. Enter leaves the typed text in
-// result, Esc the initial one; exitKey tells which.
+// result, Esc the initial one; exitKey tells which. initialText says what
+// the first key does to the initial text.
 void AskText(std::string_view title, int width, int row, int centreColumn, char mode,
-             std::string_view initial, Saisie::FieldText& result, std::uint8_t& exitKey);
+             std::string_view initial, Saisie::FieldText& result, std::uint8_t& exitKey,
+             Saisie::InitialText initialText = Saisie::InitialText::kEdited);
 // The file-name box: a framed one-field box centred on centreColumn, the field width wide on
 // row + 2 under a title band on row; the name is typed in upper case, with
 // Home, End, Left, Right, Del and Backspace. Enter keeps the typed text, Esc

@@ -51,6 +51,7 @@ struct FieldCase {
   // Once the keys have left it.
   std::uint8_t exitKey = 0;
   int currentField = 0;
+  InitialText initialText = InitialText::kEdited;
 };
 
 struct Outcome {
@@ -79,7 +80,7 @@ Outcome Edit(const FieldCase& c, ScriptedHost& host) {
     for (std::string_view name : c.enabled)
       EnableKey(name);
     EditField(kFieldCount, kFieldNo, c.width, kRow, kColumn, kAttr, c.initial, c.mode, out.result,
-              out.currentField, out.exitKey);
+              out.currentField, out.exitKey, c.initialText);
     return 0;
   });
   out.ended = host.Ended();
@@ -454,6 +455,76 @@ TEST(EditField, EnableKeyNames) {
   };
   for (const FieldCase& c : cases)
     Check(c);
+}
+
+TEST(EditField, AMarkedInitialTextGoesOnTheFirstCharacterTypedOnly) {
+  const std::vector<std::string_view> editing = {"HOME", "FIN", "GAUCHE", "DROIT", "DEL", "BKS"};
+  constexpr InitialText kMarked = InitialText::kReplacedByTyping;
+  const FieldCase cases[] = {
+      {"a character replaces it", 'a', 10, "alpha", editing, {C('b'), C('c')}, "bc", 3},
+      {"a blank too", 'a', 10, "alpha", editing, {C(' '), C('x')}, " x", 3},
+      {"in upper case", 'A', 10, "ALPHA", editing, {C('b')}, "B", 2},
+      {"Backspace keeps it", 'a', 10, "alpha", editing, {kBks, C('s')}, "alphs", 6},
+      {"Left keeps it", 'a', 10, "alpha", editing, {X(kScanLeft), C('x')}, "alphxa", 6},
+      {"Home keeps it", 'a', 10, "alpha", editing, {X(kScanHome), C('x')}, "xalpha", 2},
+      {"End keeps it", 'a', 10, "alpha", editing, {X(kScanEnd), C('x')}, "alphax", 7},
+      {"Del keeps it", 'a', 10, "alpha", editing, {X(kScanDel), C('x')}, "alphax", 7},
+      {"a key the mode refuses keeps it", 'N', 10, "12", editing, {C('z'), C('3')}, "123", 4},
+      {"Enter keeps it",
+       'a',
+       10,
+       "alpha",
+       editing,
+       {kEnterKey},
+       "alpha",
+       {},
+       kExitEnter,
+       kFieldNo + 1},
+      {"Esc gives it back",
+       'a',
+       10,
+       "alpha",
+       editing,
+       {C('b'), kEscKey},
+       "alpha",
+       {},
+       kExitEsc,
+       kFieldCount + 1},
+  };
+  for (FieldCase c : cases) {
+    c.initialText = kMarked;
+    Check(c);
+  }
+}
+
+TEST(EditField, AMarkedInitialTextShowsInTheReverseOfTheFieldUntilTheFirstKey) {
+  constexpr std::uint8_t kMarkedAttr = 0x61;  // kAttr's colours swapped
+  for (const std::uint16_t key : {C('b'), X(kScanEnd)}) {
+    console_test::Console console;
+    ScriptedHost& host = console.host;
+    FieldText result;
+    int current = 0;
+    std::uint8_t exitKey = 0;
+    host.Start([&] {
+      EnableKey("FIN");
+      EditField(1, 1, 6, kRow, kColumn, kAttr, "AB", 'A', result, current, exitKey,
+                InitialText::kReplacedByTyping);
+      return 0;
+    });
+    std::vector<int> attrs;
+    for (int column = kColumn; column < kColumn + 6; ++column)
+      attrs.push_back(host.Attribute(kRow, column));
+    EXPECT_EQ(attrs, (std::vector<int>{kMarkedAttr, kMarkedAttr, kAttr, kAttr, kAttr, kAttr}));
+    host.Key(key);
+    host.Run();
+    attrs.clear();
+    for (int column = kColumn; column < kColumn + 6; ++column)
+      attrs.push_back(host.Attribute(kRow, column));
+    EXPECT_EQ(attrs, std::vector<int>(6, kAttr)) << key;
+    host.Key(kEnterKey);
+    host.Run();
+    EXPECT_TRUE(host.Ended());
+  }
 }
 
 // Home then X: the text shows whether the Home switch was on.

@@ -191,6 +191,47 @@ TEST_F(Finding, TheBoxStartsWithTheLastTextAndCtrlGWithoutOneAsks) {
   Quit();
 }
 
+TEST_F(Finding, TheLastTextComesBackMarkedAndTheFirstCharacterTypedReplacesIt) {
+  const std::vector<std::string> lines = {"les fleches", "un cadre", "fleches2"};
+  struct Case {
+    const char* what;
+    std::vector<std::uint16_t> keys;  // typed in the box over "fleches"
+    unsigned line;                    // where the match is
+  };
+  const auto keys = [](std::string_view text) {
+    std::vector<std::uint16_t> words;
+    for (char c : text)
+      words.push_back(platform::KeyWordForCharacter(static_cast<std::uint8_t>(c)));
+    return words;
+  };
+  const Case cases[] = {
+      {"typing replaces it", keys("cadre"), 2},
+      {"End first keeps it for editing",
+       {platform::ExtendedKeyWord(platform::kScanEnd), platform::KeyWordForCharacter('2')},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Read({TextPage("Introduction", lines), TextPage("Sommaire", {"s"})});
+    Find("fleches");
+    EXPECT_EQ(host_->Row(1), CounterRow(1, 3));
+    Type(std::string(1, kCtrlF));
+    // The field, columns 20..59: the last text marked, black on light grey.
+    EXPECT_EQ(Cells(*host_, 13, 20, 59), "fleches" + std::string(33, ' '));
+    for (int column = 20; column <= 26; ++column)
+      EXPECT_EQ(host_->Attribute(13, column), 0x70) << column;
+    EXPECT_EQ(host_->Attribute(13, 27), 0x0F);
+    for (std::uint16_t key : c.keys)
+      host_->Key(key);
+    host_->Char(kEnter);
+    host_->Run();
+    EXPECT_EQ(host_->Row(1), CounterRow(c.line, 3));
+    EXPECT_EQ(WindowOnScreen(), Window(lines, 1));
+    Quit();
+    TearDown();
+  }
+}
+
 class DocumentFinding : public Finding {
  protected:
   std::vector<Chapter> Document() {
