@@ -44,14 +44,14 @@ std::string BackgroundName(std::uint8_t number) {
 }
 
 // The notice on the bar and the title in its own background colour, from
-// the chapter still on view.
+// the chapter still on view (a script page's title was never shown).
 void ShowReading(void*) {
   if (!MEMV::DisplayAllowed()) return;
   if (MemvVars::view.statusBar) {
     if (MemvVars::view.bottom == kReadingRow) MemvMore::DrawStatusBar();
     Grafik::WriteString(kReading, kReadingRow, kReadingColumn, kReadingAttr);
   }
-  if (chapter.titleRow > 0) {
+  if (MEMV::PageDrawn() && chapter.titleRow > 0) {
     const int background = chapter.titleAttr % kBlinkBit / 16;
     Grafik::WriteString(chapter.title, chapter.titleRow, chapter.titleCol,
                         static_cast<std::uint8_t>(background * 0x11));

@@ -159,8 +159,7 @@ void CloseNotePage() {
   lineStore = MemvVars::savedLineStore;
   view = MemvVars::savedView;
   chapter = MemvVars::savedChapter;
-  // A script page is never drawn: its script goes on over what the note left.
-  if (chapter.kind != kScriptPage) RedrawPage();
+  RedrawPage();
 }
 
 void ReturnToHistoryPage() {

@@ -6,6 +6,7 @@
 
 #include "console/grafik.h"
 #include "console/qvideo.h"
+#include "document/format.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "viewer/counts.h"
@@ -58,12 +59,16 @@ void DropLeftLink() {
 
 }  // namespace
 
+bool PageDrawn() {
+  return DisplayAllowed() && chapter.kind != DocFormat::kScriptChapter;
+}
+
 std::uint16_t WindowRows() {
   return std::min<std::uint16_t>(view.height, MemvVars::kPageRows - 2);
 }
 
 void RedrawPage() {
-  if (!DisplayAllowed()) return;
+  if (!PageDrawn()) return;
   MemvMore::PushCursor();
   Qvideo::HideCursor();
   MemvVars::LineNode* const keptNode = lineStore.current;
@@ -197,7 +202,7 @@ void ScrollRight() {
 }
 
 void ShowPosition(std::uint32_t current, std::uint32_t total) {
-  if (!DisplayAllowed()) return;
+  if (!PageDrawn()) return;
   MemvMore::PushCursor();
   ShowLineNumber(current);
   const int row = chapter.counterRow;
@@ -217,7 +222,7 @@ void ShowPosition(std::uint32_t current, std::uint32_t total) {
 }
 
 void ShowLineNumber(std::uint32_t current) {
-  if (!DisplayAllowed()) return;
+  if (!PageDrawn()) return;
   MemvMore::PushCursor();
   if (chapter.counterRow != 0 && current > 0) {
     WriteNumber(current, chapter.counterRow, chapter.counterCol,

@@ -7,6 +7,10 @@
 
 namespace MEMV {
 
+// Whether the page on view is drawn (its window, counter and title): the
+// display allowed, and never for a script page, which its commands alone
+// draw over what the page before it left on the screen.
+bool PageDrawn();
 // Rows of the window the page image holds (its 25 rows at most).
 std::uint16_t WindowRows();
 void RedrawPage();

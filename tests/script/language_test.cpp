@@ -252,16 +252,23 @@ TEST_F(Scripts, BoutonEntersTheChapterAndBackResumesOnTheNextLine) {
 }
 
 // A note page a script opens, closed with Esc: the script page under it is
-// never drawn, so the screen stays as the note left it and the script goes
-// on over it.
+// never drawn (its lines, its counter, its title), so the screen stays as
+// the note left it and the script goes on over it.
 TEST_F(Scripts, ANoteClosedOverTheScriptDrawsNothingOfTheScript) {
   ChapterEntry note;
   note.name = "Note";
   note.kind = 'N';
   note.frameTop = 8, note.frameBottom = 12, note.frameLeft = 21, note.frameRight = 60;
-  Read({TextPage("Introduction", kIntroLines),
-        ScriptPage({"ECRIT 5 10 30 avant", "BOUTON Note", "ECRIT 6 10 30 apres", "PAUSE"}),
-        WithLines(note, {"Petite note"}), TextPage("Sommaire", {"S"})});
+  // The script page has a counter and a title of its own, never shown.
+  ChapterEntry script = Page("Script", 'E');
+  script.titleRow = 1, script.titleCol = 2, script.titleAttr = 0x70;
+  Chapter scriptPage(script);
+  scriptPage.Tag("TIT", "Titre du script");
+  for (const char* line : {"ECRIT 5 10 30 avant", "BOUTON Note", "ECRIT 6 10 30 apres", "PAUSE"})
+    scriptPage.Text(line);
+  scriptPage.End();
+  Read({TextPage("Introduction", kIntroLines), scriptPage, WithLines(note, {"Petite note"}),
+        TextPage("Sommaire", {"S"})});
   Type("\r");
   EXPECT_EQ(MemvVars::chapter.name, "Note                ");
   Type("\x1B");
