@@ -5,17 +5,24 @@
 # and the Debian package CPack makes of it all (cpack -G DEB).
 include(CMakePackageConfigHelpers)
 
+# Where things go under the prefix. Books and picture copies are programs (of
+# this machine's architecture), so they live under lib/, as Debian wants its
+# packages' private programs; the data files (a bare book, a source) under
+# share/.
 set(PAGIRANT_DATADIR ${CMAKE_INSTALL_DATADIR}/pagirant)
+set(PAGIRANT_BOOKDIR lib/pagirant)
+set(PAGIRANT_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/pagirant)
 set(PAGIRANT_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/pagirant)
 set(PAGIRANT_PAGES pagirant picstub keycheck texopal)
+set(PAGIRANT_PROGRAMS pagirant keycheck picstub mkpicture texopal)
 
-install(TARGETS pagirant keycheck picstub mkpicture texopal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${PAGIRANT_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The stripped reader texopal makes its books from, where the installed
 # texopal looks for it (src/authoring gives it the path from bin/).
 get_directory_property(PAGIRANT_READER_IMAGE DIRECTORY src/authoring DEFINITION PAGIRANT_READER_IMAGE)
 get_directory_property(PAGIRANT_DEMO_PCX DIRECTORY src/authoring DEFINITION DEMO_PCX)
-install(PROGRAMS ${PAGIRANT_READER_IMAGE} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pagirant)
+install(PROGRAMS ${PAGIRANT_READER_IMAGE} DESTINATION ${PAGIRANT_LIBEXECDIR})
 
 # The demo: its source, its picture (a copy of the installed picstub, so
 # stripped as it is), the book and the same document bare (pagirant opens it
@@ -23,22 +30,32 @@ install(PROGRAMS ${PAGIRANT_READER_IMAGE} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR
 # names the picture where it is installed (DESTDIR aside).
 install(FILES ${PROJECT_SOURCE_DIR}/demo/demo.txo DESTINATION ${PAGIRANT_DATADIR})
 install(CODE "
-  set(datadir \"\${CMAKE_INSTALL_PREFIX}/${PAGIRANT_DATADIR}\")
-  set(staged \"\$ENV{DESTDIR}\${datadir}\")
-  message(STATUS \"Installing: \${staged}/pagirant-demo-picture, pagirant-demo, pagirant-demo.txp\")
+  set(bookdir \"\${CMAKE_INSTALL_PREFIX}/${PAGIRANT_BOOKDIR}\")
+  set(books \"\$ENV{DESTDIR}\${bookdir}\")
+  set(data \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PAGIRANT_DATADIR}\")
+  message(STATUS \"Installing: \${books}/pagirant-demo-picture, pagirant-demo\")
+  message(STATUS \"Installing: \${data}/pagirant-demo.txp\")
+  file(MAKE_DIRECTORY \${books})
   execute_process(COMMAND $<TARGET_FILE:mkpicture> ${PAGIRANT_DEMO_PCX}
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/picstub\"
-      \${staged}/pagirant-demo-picture
+      \${books}/pagirant-demo-picture
     COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND $<TARGET_FILE:texopal> build ${PROJECT_SOURCE_DIR}/demo/demo.txo
-      -o \${staged}/pagirant-demo --reader ${PAGIRANT_READER_IMAGE}
-      -D picture=\${datadir}/pagirant-demo-picture
+      -o \${books}/pagirant-demo --reader ${PAGIRANT_READER_IMAGE}
+      -D picture=\${bookdir}/pagirant-demo-picture
     COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND $<TARGET_FILE:texopal> build --bare ${PROJECT_SOURCE_DIR}/demo/demo.txo
-      -o \${staged}/pagirant-demo.txp -D picture=\${datadir}/pagirant-demo-picture
+      -o \${data}/pagirant-demo.txp -D picture=\${bookdir}/pagirant-demo-picture
     COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/format.md
-        ${PROJECT_SOURCE_DIR}/docs/authoring.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        ${PROJECT_SOURCE_DIR}/docs/authoring.md ${PROJECT_SOURCE_DIR}/docs/distributing.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The copies each program's code is handed out in, as installed: the notices
+# a program carries are carried by them too.
+set(PAGIRANT_COPIES_pagirant ${PAGIRANT_LIBEXECDIR}/pagirant-reader ${PAGIRANT_BOOKDIR}/pagirant-demo)
+set(PAGIRANT_COPIES_picstub ${PAGIRANT_BOOKDIR}/pagirant-demo-picture)
+include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 
 # Manual pages, compressed as Debian ships them (-n: no time stamp, so the
 # package is the same from one build to the next).
@@ -62,6 +79,15 @@ install(FILES ${PAGIRANT_COMPRESSED_PAGES} ${CMAKE_BINARY_DIR}/man/mkpicture.1.g
 # The writer library, its headers (under include/pagirant, as the build tree
 # has them under src) and its CMake package.
 install(TARGETS pagirant_authoring EXPORT pagirantTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# A stripped install (cpack's) strips the archive of our debugging information
+# and compilers' names, as it does the programs.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND ${GNU_OBJCOPY} --strip-debug --remove-section=.comment
+        --enable-deterministic-archives
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:pagirant_authoring>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${PROJECT_SOURCE_DIR}/src/authoring/doc_writer.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pagirant/authoring)
 install(FILES ${PROJECT_SOURCE_DIR}/src/document/format.h
@@ -74,16 +100,22 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/pagirantConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/pagirantConfig.cmake ${CMAKE_BINARY_DIR}/pagirantConfigVersion.cmake
         DESTINATION ${PAGIRANT_CMAKEDIR})
 
-# The Debian package. Only targets are stripped: stripping a book would cut
+# The Debian package (its copyright, changelog and lintian overrides:
+# cmake/debian.cmake). Only targets are stripped: stripping a book would cut
 # off the document appended to it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pagirant)
 set(CPACK_PACKAGE_VENDOR "PAGIRANT")
-set(CPACK_PACKAGE_CONTACT "PAGIRANT developers <pagirant@localhost>")
+set(CPACK_PACKAGE_CONTACT "${PAGIRANT_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${PAGIRANT_DEBIAN_REVISION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hypertext reader for the 80 x 25 text screen")
-set(CPACK_PACKAGE_DESCRIPTION "A self-contained hypertext reader with a French interface: a document \
-is appended to a copy of the reader, which shows it in the terminal. With the picture stub, the key \
-check program, the authoring tools and the document writer library.")
+set(CPACK_PACKAGE_DESCRIPTION "A self-contained hypertext reader with a French interface: a document
+(named chapters of formatted text with links, frames, colours, note pages and
+small page scripts) is appended to a copy of the reader, a book, which shows
+it in the terminal on an 80 x 25 screen with the keyboard and the mouse.
+The package holds the reader, the authoring tool texopal that compiles a
+source into a book, its web export, the picture stub picstub with mkpicture,
+the key check program, a demo book and the document writer library.")
 set(CPACK_STRIP_FILES ON)
 # Staged under DESTDIR with the true prefix, which the demo book names.
 set(CPACK_SET_DESTDIR ON)

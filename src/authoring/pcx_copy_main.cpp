@@ -23,6 +23,7 @@ constexpr const char kHelp[] =
     "\n"
     "  --help     display this help and exit\n"
     "  --version  output version information and exit\n"
+    "  --licence  show the licence, with the notices of what this program carries\n"
     "\n"
     "Exit status: 0 written, 1 a file is unfit or cannot be read or written,\n"
     "2 bad usage. See picstub(1).\n";

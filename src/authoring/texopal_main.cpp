@@ -43,7 +43,7 @@ constexpr const char kHelp[] =
        texopal check SOURCE [-D NAME=VALUE]... [-Werror]
        texopal dump BOOK [-o SOURCE]
        texopal html SOURCE-or-BOOK -o DIR [-D NAME=VALUE]...
-       texopal --help | --version
+       texopal --help | --version | --licence
 
 Compiles a hypertext source (UTF-8 text: "::" chapters, [[links]], @commands)
 into a copy of the PAGIRANT reader that shows it.
@@ -66,6 +66,7 @@ into a copy of the PAGIRANT reader that shows it.
                    given); "pagirant BOOK" shows it
   -D NAME=VALUE    the value @value{NAME} stands for, whatever @set says
   -Werror          treat warnings as errors
+  --licence        show the licence, with the notices of what texopal carries
 
 Exit status: 0 done, 1 errors in the source, 2 bad usage or unreadable files.
 The source format is described in texopal(1) and docs/authoring.md.
@@ -79,13 +80,15 @@ struct Arguments {
   texopal::Values defines;
   bool warningsAreErrors = false;
   bool bare = false;
-  std::optional<int> answered;  // the status of --help or --version
+  std::optional<int> answered;  // the status of --help, --version or --licence
 };
 
-// As GNU programs end when their answer to --help or --version is not written.
+// As GNU programs end when their answer to --help, --version or --licence is
+// not written.
 constexpr int kAnswerNotWritten = 1;
 
-// --help (or -h) and --version on standard output; the status of writing them.
+// --help (or -h), --version and --licence on standard output; the status of
+// writing them.
 int Answer(std::string_view option, const char* argv0) {
   const std::string name = option == "-h" ? "--help" : std::string(option);
   int status = platform::AnswerStandardOption(name.c_str(), argv0, kHelp).value_or(kBadUsage);
@@ -106,7 +109,8 @@ int Fail(const std::string& place, const std::string& problem, int status) {
   return status;
 }
 
-// The options; an empty command after --help or --version, or a problem.
+// The options; an empty command after --help, --version or --licence, or a
+// problem.
 std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -119,7 +123,7 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
       if (i + 1 >= args.size()) return std::nullopt;
       return std::string(args[++i]);
     };
-    if (arg == "--help" || arg == "-h" || arg == "--version") {
+    if (arg == "--help" || arg == "-h" || arg == "--version" || arg == "--licence") {
       a.answered = Answer(arg, argv[0]);
       return std::string();
     }

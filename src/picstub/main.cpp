@@ -20,6 +20,11 @@
 #include "picstub/stub_mark.h"
 #include "picstub/terminal.h"
 
+// The build writes them (cmake/programs.cmake): the copyright and licence
+// lines of --version, and what --licence prints.
+extern const char kLicenceSummary[];
+extern const char kLicenceText[];
+
 namespace {
 
 constexpr const char* kPngVariable = "PICSTUB_PNG";
@@ -33,13 +38,15 @@ constexpr const char kHelp[] =
     "\n"
     "  --help     affiche cette aide et quitte\n"
     "  --version  affiche la version et quitte\n"
+    "  --licence  affiche la licence, avec les avis de ce que ce programme contient\n"
     "\n"
     "PICSTUB_PNG=FICHIER écrit l'image dans ce fichier PNG au lieu de la montrer.\n"
     "Codes de sortie : 0 image montrée, 1 aucun terminal, aucune image jointe ou\n"
     "fichier PNG impossible à écrire. Voir picstub(1).\n";
 
-// mkpicture takes a file for the stub only when it carries this section.
-[[gnu::used, gnu::section(".picstub_mark")]] constexpr auto kStubMark =
+// mkpicture takes a file for the stub only when it carries this section
+// (retained: the linker drops the sections nothing refers to).
+[[gnu::used, gnu::retain, gnu::section(".picstub_mark")]] constexpr auto kStubMark =
     std::to_array(picstub::kMarkText);
 
 bool WriteScreenPng(const char* path, const picstub::Screen& screen) {
@@ -49,7 +56,8 @@ bool WriteScreenPng(const char* path, const picstub::Screen& screen) {
   return false;
 }
 
-// --help and --version, as GNU programs answer them; nothing for any other argument.
+// --help, --version and --licence, as GNU programs answer them; nothing for any
+// other argument.
 std::optional<int> AnswerStandardOption(const char* argument, const char* argv0) {
   if (argument == nullptr) return std::nullopt;
   const char* slash = std::strrchr(argv0, '/');
@@ -57,7 +65,9 @@ std::optional<int> AnswerStandardOption(const char* argument, const char* argv0)
   if (std::strcmp(argument, "--help") == 0) {
     std::printf(kHelp, name, name);
   } else if (std::strcmp(argument, "--version") == 0) {
-    std::printf("%s (PAGIRANT) %s\n", name, PAGIRANT_VERSION);
+    std::printf("%s (PAGIRANT) %s\n%s", name, PAGIRANT_VERSION, kLicenceSummary);
+  } else if (std::strcmp(argument, "--licence") == 0) {
+    std::printf("%s (PAGIRANT) %s\n\n%s", name, PAGIRANT_VERSION, kLicenceText);
   } else {
     return std::nullopt;
   }

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// --help and --version as GNU programs answer them: the text on standard
-// output and status 0 (1 when standard output cannot take it).
+// --help, --version and --licence as GNU programs answer them: the text on
+// standard output and status 0 (1 when standard output cannot take it).
 #pragma once
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+// The copyright and licence lines --version adds, and what --licence prints:
+// the licence and the notices of what the program carries. The build writes
+// them for each program (cmake/programs.cmake).
+extern const char kLicenceSummary[];
+extern const char kLicenceText[];
 
 namespace platform {
 
@@ -18,8 +24,8 @@ inline const char* ProgramName(const char* argv0) {
   return slash != nullptr ? slash + 1 : argv0;
 }
 
-// When argument is --help or --version, prints the answer and gives the
-// status to end with; nothing for any other argument. The help's %s is the
+// When argument is --help, --version or --licence, prints the answer and
+// gives the status to end with; nothing for any other argument. The help's %s is the
 // program's name: a copy of the reader with a document has its own.
 [[nodiscard]] inline std::optional<int> AnswerStandardOption(const char* argument,
                                                              const char* argv0, const char* help) {
@@ -27,7 +33,9 @@ inline const char* ProgramName(const char* argv0) {
   if (std::strcmp(argument, "--help") == 0) {
     std::printf(help, ProgramName(argv0));
   } else if (std::strcmp(argument, "--version") == 0) {
-    std::printf("%s (PAGIRANT) %s\n", ProgramName(argv0), kPackageVersion);
+    std::printf("%s (PAGIRANT) %s\n%s", ProgramName(argv0), kPackageVersion, kLicenceSummary);
+  } else if (std::strcmp(argument, "--licence") == 0) {
+    std::printf("%s (PAGIRANT) %s\n\n%s", ProgramName(argv0), kPackageVersion, kLicenceText);
   } else {
     return std::nullopt;
   }

@@ -309,6 +309,7 @@ constexpr const char kUsage[] =
     "\n"
     "  --help     affiche cette aide et quitte\n"
     "  --version  affiche la version et quitte\n"
+    "  --licence  affiche la licence, avec les avis de ce que ce programme contient\n"
     "\n"
     "Voir keycheck(1).\n";
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// The reader on the terminal it is started from. --help and --version are
-// answered only as the first argument, which /NB and /CGA are read from; a
+// The reader on the terminal it is started from. --help, --version and
+// --licence are answered only as the first argument, which /NB and /CGA are read from; a
 // FILE that cannot be read is said on standard error before the terminal is
 // taken.
 #include <fcntl.h>
@@ -73,6 +73,7 @@ constexpr const char kHelp[] =
     "             fichiers sans le demander\n"
     "  --help     affiche cette aide et quitte\n"
     "  --version  affiche la version et quitte\n"
+    "  --licence  affiche la licence, avec les avis de ce que ce programme contient\n"
     "\n"
     "Les commutateurs ne sont lus qu'en premier argument. Sans --trust, le\n"
     "lecteur demande avant qu'un script de FICHIER lance un programme ou\n"

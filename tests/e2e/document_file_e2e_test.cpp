@@ -117,8 +117,8 @@ TEST(DocumentFileE2eTest, AFirstArgumentWrittenAsASwitchItDoesNotKnowIsNoFile) {
 
 TEST(DocumentFileE2eTest, TheInstalledReaderShowsTheBareDemoAndAsksBeforeItsPicture) {
   const std::string prefix = INSTALLED_PREFIX;
-  const std::string demo = prefix + "/share/pagirant/pagirant-demo.txp";
-  const std::string copy = prefix + "/share/pagirant/pagirant-demo";
+  const std::string demo = INSTALLED_DATA "/pagirant-demo.txp";
+  const std::string copy = INSTALLED_BOOKS "/pagirant-demo";
   ASSERT_TRUE(fs::exists(demo));
   EXPECT_LT(fs::file_size(demo) * 50, fs::file_size(copy)) << "a bare document is small";
   VtermSession s({prefix + "/bin/pagirant", demo});
@@ -139,7 +139,7 @@ TEST(DocumentFileE2eTest, TheInstalledReaderShowsTheBareDemoAndAsksBeforeItsPict
   ASSERT_TRUE(s.WaitForText("Une touche ou un clic pour la voir")) << s.ScreenDump();
   s.Send(Text(" "));
   ASSERT_TRUE(s.WaitForText("Ce document veut lancer :")) << s.ScreenDump();
-  const std::string picture = prefix + "/share/pagirant/pagirant-demo-picture";
+  const std::string picture = INSTALLED_BOOKS "/pagirant-demo-picture";
   // The box's rows, columns 10..69, over the script's own frame.
   auto boxRow = [](const std::string& text) {
     return std::string(9, ' ') + "│ " + Padded(text, 56) + " │" + std::string(11, ' ');

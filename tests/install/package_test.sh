@@ -2,27 +2,33 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 the PAGIRANT authors
 # The Debian package as a user gets it: cpack -G DEB from the build tree gives
-# pagirant_VERSION_ARCH.deb with exactly the expected files and the libraries
-# it links (libsixel, libpng) among its dependencies; unpacked into a scratch
-# root (dpkg -x), the installed reader shows the installed demo in a terminal
+# pagirant_VERSION-REVISION_ARCH.deb with exactly the expected files, the C
+# and C++ libraries among its dependencies but none of the libraries picstub
+# carries (libsixel, libpng, zlib), and nothing lintian --pedantic reports but
+# what its overrides give a reason for; its copyright file has the notice of
+# every library a program carries. Unpacked into a scratch root (dpkg -x),
+# every installed program, the demo book and its picture copy answer
+# --licence, the installed reader shows the installed demo in a terminal
 # (tmux, 80 x 25) and quits on Alt-X, O with status 0 and names the installed
 # picture, the installed texopal builds a book from the installed reader image
 # by itself, mkpicture makes a picture copy of the installed (stripped)
 # picstub, and an author's program built against the installed CMake package
 # (find_package(pagirant)) writes a document behind the installed reader that
 # the reader then shows.
-# usage: package_test.sh BUILD_DIR VERSION
+# usage: package_test.sh BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 build=$1
 version=$2
+source_dir=$3
 work=$(mktemp -d "${TEST_TMPDIR:-${TMPDIR:-/tmp}}/package.XXXXXX")
 pane=run
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/tmux_session.sh"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack"; }
-deb="$work/package/pagirant_${version}_$(dpkg --print-architecture).deb"
-[[ -f $deb ]] || fail "no $(basename "$deb"): $(ls "$work/package")"
+debs=("$work/package/pagirant_${version}"-*"_$(dpkg --print-architecture).deb")
+[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "no pagirant_${version}-*.deb: $(ls "$work/package")"
+deb=${debs[0]}
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||' | grep -v '/$' | sort >"$work/files"
 sort >"$work/expected" <<'LIST'
@@ -38,32 +44,64 @@ usr/lib/cmake/pagirant/pagirantConfigVersion.cmake
 usr/lib/cmake/pagirant/pagirantTargets-relwithdebinfo.cmake
 usr/lib/cmake/pagirant/pagirantTargets.cmake
 usr/lib/libpagirant_writer.a
+usr/lib/pagirant/pagirant-demo
+usr/lib/pagirant/pagirant-demo-picture
 usr/libexec/pagirant/pagirant-reader
 usr/share/doc/pagirant/README.md
 usr/share/doc/pagirant/authoring.md
+usr/share/doc/pagirant/changelog.Debian.gz
+usr/share/doc/pagirant/copyright
+usr/share/doc/pagirant/distributing.md
 usr/share/doc/pagirant/format.md
+usr/share/lintian/overrides/pagirant
 usr/share/man/man1/keycheck.1.gz
 usr/share/man/man1/mkpicture.1.gz
 usr/share/man/man1/pagirant.1.gz
 usr/share/man/man1/picstub.1.gz
 usr/share/man/man1/texopal.1.gz
 usr/share/pagirant/demo.txo
-usr/share/pagirant/pagirant-demo
-usr/share/pagirant/pagirant-demo-picture
 usr/share/pagirant/pagirant-demo.txp
 LIST
 diff -u "$work/expected" "$work/files" || fail "the package's files differ (- expected, + packaged)"
 echo "ok: the package's files"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libpng16-16 libsixel1; do
+for library in libc6 libstdc++6; do
   [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
+done
+for library in libsixel1 libpng16-16 zlib1g; do
+  [[ ", $depends," != *", $library "* ]] || fail "Depends names $library, which picstub carries: $depends"
 done
 echo "ok: Depends: $depends"
 
+lintian --pedantic "$deb" >"$work/lintian" 2>&1 || true
+! grep -E '^[A-Z]: ' "$work/lintian" || fail "lintian --pedantic reports the tags above"
+echo "ok: lintian --pedantic reports nothing"
+
 root="$work/root"
 dpkg -x "$deb" "$root"
-[[ $("$root/usr/bin/pagirant" --version) == "pagirant (PAGIRANT) $version" ]] || fail "installed --version"
+[[ $("$root/usr/bin/pagirant" --version | head -1) == "pagirant (PAGIRANT) $version" ]] ||
+  fail "installed --version"
+
+# The copyright file names every library a program carries, with its licence.
+copyright="$root/usr/share/doc/pagirant/copyright"
+[[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+  fail "the copyright file is not in the machine-readable form: $(head -1 "$copyright")"
+for program in "$root"/usr/bin/* "$root"/usr/lib/pagirant/*; do
+  name=$(basename "$program")
+  "$program" --licence >"$work/licence" || fail "the installed $name does not answer --licence"
+  [[ $(head -1 "$work/licence") == "$name (PAGIRANT) $version" ]] && grep -q '^MIT License$' "$work/licence" ||
+    fail "the installed $name --licence: $(head -3 "$work/licence")"
+  for notice in "$source_dir"/notices/*; do
+    grep -qF "$(sed -n '1s/^Comment: //p' "$notice")" "$work/licence" || continue
+    licence=$(sed -n 's/^License: //p' "$notice")
+    grep -qxF "License: $licence" "$copyright" || fail "$name carries $(basename "$notice"), the copyright file has no $licence"
+    awk -v file="${program#"$root"/}" '/^Files:/ { files = 1 } /^[A-Z][a-z-]*:/ && !/^Files:/ { files = 0 }
+      files && $NF == file { found = 1 } END { exit !found }' "$copyright" ||
+      fail "the copyright file has no paragraph for ${program#"$root"/}, which carries $(basename "$notice")"
+  done
+done
+echo "ok: every installed program and copy answers --licence; the copyright file has their notices"
 [[ $(readlink "$root/usr/share/man/man1/mkpicture.1.gz") == picstub.1.gz ]] ||
   fail "mkpicture's manual page is not picstub's"
 
@@ -86,16 +124,16 @@ read_and_quit() {
   status=$(<"$work/status")
   [[ $status == 0 ]] || fail "$program ended with $status"
 }
-read_and_quit "$root/usr/share/pagirant/pagirant-demo" "Sommaire"
+read_and_quit "$root/usr/lib/pagirant/pagirant-demo" "Sommaire"
 echo "ok: the installed demo reads and quits with 0"
 
 # The installed demo's script page starts the installed picture, by the path
 # it has once the package is installed.
-"$root/usr/bin/texopal" dump "$root/usr/share/pagirant/pagirant-demo" >"$work/demo.txo" ||
+"$root/usr/bin/texopal" dump "$root/usr/lib/pagirant/pagirant-demo" >"$work/demo.txo" ||
   fail "texopal cannot dump the installed demo"
-grep -qx "/usr/share/pagirant/pagirant-demo-picture" "$work/demo.txo" ||
-  fail "the installed demo does not start /usr/share/pagirant/pagirant-demo-picture"
-PICSTUB_PNG="$work/demo.png" "$root/usr/share/pagirant/pagirant-demo-picture" ||
+grep -qx "/usr/lib/pagirant/pagirant-demo-picture" "$work/demo.txo" ||
+  fail "the installed demo does not start /usr/lib/pagirant/pagirant-demo-picture"
+PICSTUB_PNG="$work/demo.png" "$root/usr/lib/pagirant/pagirant-demo-picture" ||
   fail "the installed demo picture did not write its PNG"
 echo "ok: the installed demo names the installed picture, which shows"
 
@@ -132,11 +170,11 @@ DESTDIR="$work/staged" cmake --install "$build" --prefix /opt/pagirant >"$work/i
   { cat "$work/install.log"; fail "cmake --install"; }
 staged="$work/staged/opt/pagirant"
 for file in bin/texopal bin/pagirant libexec/pagirant/pagirant-reader share/man/man1/texopal.1.gz \
-  share/pagirant/pagirant-demo include/pagirant/authoring/doc_writer.h; do
+  lib/pagirant/pagirant-demo share/pagirant/pagirant-demo.txp include/pagirant/authoring/doc_writer.h; do
   [[ -f "$staged/$file" ]] || fail "cmake --install put no $file under the prefix"
 done
-"$staged/bin/texopal" dump "$staged/share/pagirant/pagirant-demo" >"$work/staged-demo.txo"
-grep -qx "/opt/pagirant/share/pagirant/pagirant-demo-picture" "$work/staged-demo.txo" ||
+"$staged/bin/texopal" dump "$staged/lib/pagirant/pagirant-demo" >"$work/staged-demo.txo"
+grep -qx "/opt/pagirant/lib/pagirant/pagirant-demo-picture" "$work/staged-demo.txo" ||
   fail "the demo installed under /opt/pagirant does not name its picture there"
 echo "ok: cmake --install under DESTDIR and another prefix"
 
