@@ -3,13 +3,15 @@
 # Copyright (c) 2026 the PAGIRANT authors
 # A book and a picture copy run where only the C library is: the libraries
 # they load (readelf -d) are the ones docs/distributing.md names, the newest
-# C library version they ask for is the one it states, and in a scratch root
+# C library version they ask for is the one it states (and the README and the
+# manual pages, where they repeat it), and in a scratch root
 # that holds nothing but them and those libraries, with an empty library
 # path, the book answers and finds no terminal, and the picture copy writes
 # its picture (PICSTUB_PNG) as PNG.
 # usage: travel_test.sh SOURCE_DIR BOOK PICTURE_COPY
 set -euo pipefail
-docs=$1/docs/distributing.md
+source_dir=$1
+docs=$source_dir/docs/distributing.md
 book=$2
 picture=$3
 work=$(mktemp -d "${TEST_TMPDIR:-${TMPDIR:-/tmp}}/travel.XXXXXX")
@@ -21,9 +23,14 @@ fail() {
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'; }
 interpreter() { readelf -l "$1" | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]$/\1/p'; }
 
-# What the docs say, against what the build made.
+# What the docs say, against what the build made: the oldest glibc, wherever
+# the README or a manual page repeats it too.
 stated=$(grep -o 'glibc [0-9][0-9.]* or later' "$docs" | head -1 | awk '{ print $2 }' || true)
 [[ -n $stated ]] || fail "docs/distributing.md states no oldest glibc (\"glibc X.Y or later\")"
+while read -r place version; do
+  [[ $version == "$stated" ]] || fail "$place says glibc $version, docs/distributing.md glibc $stated"
+done < <(cd "$source_dir" && grep -o 'glibc [0-9][0-9.]* or later' README.md man/*.1 |
+  sed 's/:glibc / /; s/ or later$//' || true)
 root="$work/root"
 mkdir -p "$root/proc" "$root/tmp"
 for program in "$book" "$picture"; do
