@@ -22,11 +22,23 @@ std::string Place(const SourceFiles& files, const Location& where) {
   return place;
 }
 
-// The source line as shown under a message: tabs become one blank, so the
-// caret counts characters.
+// The source line as shown under a message: tabs become one blank and each
+// ill-formed UTF-8 sequence one replacement character, so the caret counts
+// characters as the compiler does.
 std::string Shown(std::string_view line) {
-  std::string shown(line);
-  std::replace(shown.begin(), shown.end(), '\t', ' ');
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+  std::string shown;
+  for (std::size_t at = 0; at < line.size();) {
+    const platform::Utf8Step step = platform::DecodeUtf8Step(line, at);
+    if (step.fault != platform::Utf8Fault::kNone) {
+      shown += kReplacement;
+    } else if (line[at] == '\t') {
+      shown += ' ';
+    } else {
+      shown += line.substr(at, step.length);
+    }
+    at += step.length;
+  }
   return shown;
 }
 

@@ -64,6 +64,36 @@ std::string StorageProblem(std::string_view bytes) {
   return {};
 }
 
+std::string IllFormed(std::string_view bytes, const platform::Utf8Step& step) {
+  std::string text = bytes.size() == 1 ? "the byte" : "the bytes";
+  for (char b : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(b));
+    text += hex;
+  }
+  return text + (bytes.size() == 1 ? " is" : " are") +
+         " not UTF-8: " + platform::Utf8FaultText(step);
+}
+
+std::optional<std::string> WellFormed(std::string_view line, Location start,
+                                      Diagnostics& diagnostics) {
+  std::optional<std::string> mended;
+  std::uint32_t column = start.column;
+  for (std::size_t at = 0; at < line.size(); ++column) {
+    const platform::Utf8Step step = platform::DecodeUtf8Step(line, at);
+    if (step.fault == platform::Utf8Fault::kNone) {
+      if (mended) mended->append(line.substr(at, step.length));
+    } else {
+      diagnostics.Error(Location{start.file, start.line, column, 1},
+                        IllFormed(line.substr(at, step.length), step));
+      if (!mended) mended = std::string(line.substr(0, at));
+      *mended += kIllFormedStandIn;
+    }
+    at += step.length;
+  }
+  return mended;
+}
+
 const CompiledLine& LineCompiler::Compile(std::string_view source, Location start,
                                           const LineContext& context) {
   out_.bytes.clear();
@@ -98,14 +128,13 @@ const CompiledLine& LineCompiler::Compile(std::string_view source, Location star
       Advance(1, 1);
       Tab();
     } else {
-      std::size_t next = at_;
-      const auto decoded = platform::DecodeUtf8(source_, next);
-      const std::string_view utf8 = source_.substr(at_, next - at_);
-      Advance(next - at_, 1);
-      if (decoded) {
-        Character(*decoded, utf8);
+      const platform::Utf8Step step = platform::DecodeUtf8Step(source_, at_);
+      const std::string_view bytes = source_.substr(at_, step.length);
+      Advance(step.length, 1);
+      if (step.fault == platform::Utf8Fault::kNone) {
+        Character(step.code, bytes);
       } else {
-        diagnostics_.Error(At(pieceColumn_), "this byte is not UTF-8 text");
+        diagnostics_.Error(Here(), IllFormed(bytes, step));
       }
     }
   }
@@ -348,13 +377,16 @@ void LineCompiler::Command(std::string_view name) {
     }
     const std::string_view value = found->second;
     for (std::size_t at = 0; at < value.size();) {
-      const std::size_t from = at;
-      const auto c = platform::DecodeUtf8(value, at);
-      if (!c) continue;
-      if (*c == '\t') {
+      const platform::Utf8Step step = platform::DecodeUtf8Step(value, at);
+      const std::string_view bytes = value.substr(at, step.length);
+      at += step.length;
+      if (step.fault != platform::Utf8Fault::kNone) {
+        diagnostics_.Error(Here(), "in the value of \"" + std::string(*argument) + "\", " +
+                                       IllFormed(bytes, step));
+      } else if (step.code == '\t') {
         Tab();
       } else {
-        Character(*c, value.substr(from, at - from));
+        Character(step.code, bytes);
       }
     }
     return;
@@ -409,10 +441,15 @@ void LineCompiler::RunOf(std::uint32_t count) {
     code = static_cast<std::uint8_t>(source_[at_ + 1]);
     Advance(2, 2);
   } else if (at_ < source_.size() && source_[at_] != '@') {
-    std::size_t next = at_;
-    const auto c = platform::DecodeUtf8(source_, next);
-    Advance(next - at_, 1);
-    if (c) code = platform::Cp437FromUnicode(*c);
+    const platform::Utf8Step step = platform::DecodeUtf8Step(source_, at_);
+    const std::string_view bytes = source_.substr(at_, step.length);
+    const std::uint32_t column = column_;
+    Advance(step.length, 1);
+    if (step.fault != platform::Utf8Fault::kNone) {
+      diagnostics_.Error(At(column), IllFormed(bytes, step));
+      return;
+    }
+    code = platform::Cp437FromUnicode(step.code);
   }
   if (!code) {
     diagnostics_.Error(Here(), "@run{N} is followed by the one character to repeat");

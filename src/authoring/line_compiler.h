@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "authoring/diagnostics.h"
+#include "platform/cp437.h"
 
 namespace texopal {
 
@@ -49,6 +50,18 @@ struct CompiledLine {
 // A problem with a line as stored, or empty: too long, a NUL the reader would
 // take for the line's end, a colour code cut off.
 std::string StorageProblem(std::string_view bytes);
+
+// "the bytes C0 AF are not UTF-8: an overlong form of U+002F, ...".
+std::string IllFormed(std::string_view bytes, const platform::Utf8Step& step);
+
+// What stands for an ill-formed UTF-8 sequence once it is reported, so the
+// rest of the line reads as its writer meant it.
+inline constexpr char kIllFormedStandIn = '?';
+// A source line's every ill-formed UTF-8 sequence reported at its column
+// (each counts as one character), with its bytes named; the line with them
+// replaced, or nothing when it is well-formed.
+std::optional<std::string> WellFormed(std::string_view line, Location start,
+                                      Diagnostics& diagnostics);
 
 // Compiles lines one after the other, keeping its buffers.
 class LineCompiler {

@@ -134,6 +134,7 @@ class Parser {
   ChapterSource* chapter_ = nullptr;
   bool bodyStarted_ = false;
   bool preambleTextSeen_ = false;
+  bool encodingNoted_ = false;  // the note on the source's encoding is given once
   std::vector<std::pair<std::string, Location>> emptyLines_;  // not yet known to be inside
   std::vector<std::string> includeStack_;
 };
@@ -195,7 +196,18 @@ void Parser::File(std::uint32_t file) {
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    Line(line, Location{file, number, 1, 1});
+    const Location at{file, number, 1, 1};
+    if (const std::optional<std::string> mended = WellFormed(line, at, diagnostics_)) {
+      if (!encodingNoted_) {
+        diagnostics_.Note(Location{file, 0, 0, 1},
+                          "the source is read as UTF-8 text; convert a file written in another "
+                          "encoding first (iconv -f latin1 -t utf-8, for one in Latin-1)");
+        encodingNoted_ = true;
+      }
+      Line(*mended, at);
+    } else {
+      Line(line, at);
+    }
     if (end == std::string_view::npos) break;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <utility>
 
 namespace platform {
@@ -89,41 +90,75 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t c) {
   return it->second;
 }
 
-std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
+Utf8Step DecodeUtf8Step(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto continuation = [&](std::size_t i) {
+    return i < text.size() && (byte(i) & 0xC0) == 0x80;
+  };
   const unsigned char lead = byte(at);
-  int extra = 0;
-  char32_t c = 0;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    c = lead & 0x07;
-  } else {
-    ++at;
-    return std::nullopt;
+  if (lead < 0x80) return {lead, 1, Utf8Fault::kNone, 1};
+  if (lead < 0xC0) {
+    std::size_t end = at + 1;
+    while (continuation(end))
+      ++end;
+    return {0, end - at, Utf8Fault::kContinuation, 0};
   }
-  if (at + static_cast<std::size_t>(extra) >= text.size()) {
-    at = text.size();
-    return std::nullopt;
+  if (lead >= 0xF8) return {0, 1, Utf8Fault::kNeverUtf8, 0};
+  // The lead's extra bytes, the payload bits it carries and the least code
+  // that needs that many bytes.
+  const std::size_t extra = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+  constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  char32_t c = lead & (0x3F >> extra);
+  std::size_t length = 1;
+  for (; length <= extra && continuation(at + length); ++length)
+    c = (c << 6) | (byte(at + length) & 0x3F);
+  if (length <= extra) return {0, length, Utf8Fault::kTruncated, extra + 1};
+  Utf8Fault fault = Utf8Fault::kNone;
+  if (c < kLeast[extra]) {
+    fault = Utf8Fault::kOverlong;
+  } else if (c >= 0xD800 && c <= 0xDFFF) {
+    fault = Utf8Fault::kSurrogate;
+  } else if (c > 0x10FFFF) {
+    fault = Utf8Fault::kPastUnicode;
   }
-  for (int i = 1; i <= extra; ++i) {
-    const unsigned char b = byte(at + static_cast<std::size_t>(i));
-    if ((b & 0xC0) != 0x80) {
-      at += static_cast<std::size_t>(i);
-      return std::nullopt;
+  return {c, length, fault, length};
+}
+
+std::string Utf8FaultText(const Utf8Step& step) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(step.code));
+  const auto bytes = [](std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+  };
+  switch (step.fault) {
+    case Utf8Fault::kNone:
+      return {};
+    case Utf8Fault::kOverlong: {
+      const std::size_t shortest = step.code < 0x80 ? 1 : step.code < 0x800 ? 2 : 3;
+      return std::string(code) + " in " + bytes(step.length) + " where UTF-8 writes it in " +
+             std::to_string(shortest) + " (an overlong form)";
     }
-    c = (c << 6) | (b & 0x3F);
+    case Utf8Fault::kSurrogate:
+      return std::string(code) + " is a surrogate, which stands only in UTF-16";
+    case Utf8Fault::kPastUnicode:
+      return std::string(code) + " lies past U+10FFFF, the last code point";
+    case Utf8Fault::kTruncated:
+      return "a " + std::to_string(step.announced) + "-byte sequence cut short after " +
+             bytes(step.length);
+    case Utf8Fault::kContinuation:
+      return step.length == 1 ? "a continuation byte with no lead byte before it"
+                              : "continuation bytes with no lead byte before them";
+    case Utf8Fault::kNeverUtf8:
+      return "a byte that never stands in UTF-8";
   }
-  at += static_cast<std::size_t>(extra) + 1;
-  return c;
+  return {};
+}
+
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
+  const Utf8Step step = DecodeUtf8Step(text, at);
+  at += step.length;
+  if (step.fault != Utf8Fault::kNone) return std::nullopt;
+  return step.code;
 }
 
 std::string Cp437FromUtf8(std::string_view utf8) {

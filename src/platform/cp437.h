@@ -15,8 +15,33 @@ char16_t Cp437Glyph(std::uint8_t code);
 void AppendGlyphUtf8(std::string& out, std::uint8_t code);
 // The code whose glyph is c, if any; printable ASCII maps to itself.
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t c);
-// Decodes one UTF-8 character at text[at] and moves at past it; a broken
-// sequence gives nothing and moves at past the bad bytes.
+
+// Why bytes are not UTF-8 (kNone: they are).
+enum class Utf8Fault : std::uint8_t {
+  kNone,
+  kOverlong,      // a code written in more bytes than it needs (C0 AF for "/")
+  kSurrogate,     // U+D800..U+DFFF, which stand only in UTF-16
+  kPastUnicode,   // beyond U+10FFFF
+  kTruncated,     // a lead byte without all its continuation bytes
+  kContinuation,  // continuation bytes (80h..BFh) with no lead byte before them
+  kNeverUtf8,     // F8h..FFh
+};
+
+// One character decoded strictly, or the ill-formed bytes and why.
+struct Utf8Step {
+  char32_t code = 0;       // the character, or the value an overlong or out-of-range form spells
+  std::size_t length = 0;  // bytes taken: the character's, or the ill-formed sequence's
+  Utf8Fault fault = Utf8Fault::kNone;
+  std::size_t announced = 0;  // the bytes its lead byte announces
+};
+// The character at text[at] (at < text.size()). An ill-formed sequence is a
+// lead byte with the continuation bytes that follow it (up to as many as it
+// announces), or a run of stray continuation bytes, or one byte F8h..FFh.
+Utf8Step DecodeUtf8Step(std::string_view text, std::size_t at);
+// What the fault is, in a few words ("an overlong form of U+002F").
+std::string Utf8FaultText(const Utf8Step& step);
+// Decodes one UTF-8 character at text[at] and moves at past it; an
+// ill-formed sequence gives nothing and moves at past its bytes.
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at);
 // Whole strings; characters without a CP437 glyph become '?'.
 std::string Cp437FromUtf8(std::string_view utf8);

@@ -148,6 +148,69 @@ TEST(TexopalChecks, EachProblemAtItsPlace) {
   }
 }
 
+// Every ill-formed UTF-8 sequence is an error of its own, naming its bytes
+// at its column (each sequence counts as one character): in text, in a
+// chapter's name, in a setting, in a comment, and in a value given with -D.
+TEST(TexopalChecks, IllFormedUtf8IsNamedByItsBytesAtItsPlace) {
+  const std::vector<CheckCase> cases = {
+      {":: A\na\xC0\xAF"
+       "b\n",
+       "main.txo:6:2: error: the bytes C0 AF are not UTF-8: U+002F in 2 bytes where UTF-8 writes "
+       "it in 1 (an overlong form)"},
+      {":: A\n..\xE0\x80\xAF\n",
+       "main.txo:6:3: error: the bytes E0 80 AF are not UTF-8: U+002F in 3 bytes where UTF-8 "
+       "writes it in 1 (an overlong form)"},
+      {":: A\n\xC1\x81\n",
+       "main.txo:6:1: error: the bytes C1 81 are not UTF-8: U+0041 in 2 bytes where UTF-8 writes "
+       "it in 1 (an overlong form)"},
+      {":: A\né \xED\xA0\x80\n",
+       "main.txo:6:3: error: the bytes ED A0 80 are not UTF-8: U+D800 is a surrogate, which "
+       "stands only in UTF-16"},
+      {":: A\nx\xF4\x90\x80\x80\n",
+       "main.txo:6:2: error: the bytes F4 90 80 80 are not UTF-8: U+110000 lies past U+10FFFF, "
+       "the last code point"},
+      {":: A\ncaf\xE9 noir\n",
+       "main.txo:6:4: error: the byte E9 is not UTF-8: a 3-byte sequence cut short after 1 byte"},
+      {":: A\nfin \xE2\x82\n",
+       "main.txo:6:5: error: the bytes E2 82 are not UTF-8: a 3-byte sequence cut short after 2 "
+       "bytes"},
+      {":: A\n\x80\x80\x80x\n",
+       "main.txo:6:1: error: the bytes 80 80 80 are not UTF-8: continuation bytes with no lead "
+       "byte before them"},
+      {":: A\nx\xFF\n",
+       "main.txo:6:2: error: the byte FF is not UTF-8: a byte that never stands in UTF-8"},
+      {":: Caf\xE9\nx\n", "main.txo:5:7: error: the byte E9 is not UTF-8"},
+      {":: A\n@title \xC0\xAF\nx\n", "main.txo:6:8: error: the bytes C0 AF are not UTF-8"},
+      {":: A\n@c \xC0\xAF\nx\n", "main.txo:6:4: error: the bytes C0 AF are not UTF-8"},
+      {":: A\n@{jaune\xC0\xAF}x\n", "main.txo:6:8: error: the bytes C0 AF are not UTF-8"},
+  };
+  for (const CheckCase& c : cases) {
+    const Compilation compiled = CompileText(c.source);
+    const std::string text = compiled.diagnostics.Format(compiled.files);
+    EXPECT_NE(text.find(c.expected), std::string::npos) << c.source << "\n" << text;
+    EXPECT_NE(text.find("note: the source is read as UTF-8 text"), std::string::npos) << text;
+    EXPECT_TRUE(compiled.chapters.empty()) << c.source;
+  }
+  // One error for each sequence, each under its own caret.
+  const Compilation two = CompileText(":: A\n\xC0\xAF/\xC1\x81\n");
+  EXPECT_EQ(two.diagnostics.errors(), 2u);
+  EXPECT_NE(
+      two.diagnostics.Format(two.files).find("    6 | \xEF\xBF\xBD/\xEF\xBF\xBD\n      |   ^\n"),
+      std::string::npos)
+      << two.diagnostics.Format(two.files);
+
+  CompileOptions options;
+  options.defines["nom"] = "\xC0\xAF";
+  const std::string source = std::string(kNeeded) + ":: A\n@value{nom}\n";
+  options.read = [&](const std::string&, std::string&) { return std::optional(source); };
+  const Compilation defined = Compile(kMain, options);
+  EXPECT_NE(defined.diagnostics.Format(defined.files)
+                .find("main.txo:6:1: error: in the value of \"nom\", the bytes C0 AF are not "
+                      "UTF-8"),
+            std::string::npos)
+      << defined.diagnostics.Format(defined.files);
+}
+
 TEST(TexopalChecks, TheDocumentsNeeds) {
   const Compilation none = CompileFiles({{kMain, ":: A\nx\n"}});
   const std::string text = none.diagnostics.Format(none.files);

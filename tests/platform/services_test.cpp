@@ -218,6 +218,53 @@ TEST(Cp437, RoundTripsAndFallbacks) {
   }
 }
 
+// Strict decoding: the well-formed edges of each length, and every kind of
+// ill-formed sequence with the bytes it takes.
+TEST(Cp437, DecodesUtf8Strictly) {
+  struct Case {
+    std::string bytes;
+    char32_t code;
+    std::size_t length;
+    Utf8Fault fault;
+  };
+  const std::vector<Case> cases = {
+      {"/", U'/', 1, Utf8Fault::kNone},
+      {"\xC2\x80", 0x80, 2, Utf8Fault::kNone},
+      {"\xE0\xA0\x80", 0x800, 3, Utf8Fault::kNone},
+      {"\xED\x9F\xBF", 0xD7FF, 3, Utf8Fault::kNone},
+      {"\xF0\x90\x80\x80", 0x10000, 4, Utf8Fault::kNone},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, Utf8Fault::kNone},
+      {"\xC0\xAF", U'/', 2, Utf8Fault::kOverlong},
+      {"\xC1\x81", U'A', 2, Utf8Fault::kOverlong},
+      {"\xE0\x80\xAF", U'/', 3, Utf8Fault::kOverlong},
+      {"\xF0\x8F\xBF\xBF", 0xFFFF, 4, Utf8Fault::kOverlong},
+      {"\xED\xA0\x80", 0xD800, 3, Utf8Fault::kSurrogate},
+      {"\xED\xBF\xBF", 0xDFFF, 3, Utf8Fault::kSurrogate},
+      {"\xF4\x90\x80\x80", 0x110000, 4, Utf8Fault::kPastUnicode},
+      {"\xF7\xBF\xBF\xBF", 0x1FFFFF, 4, Utf8Fault::kPastUnicode},
+      {"\xE2\x82", 0, 2, Utf8Fault::kTruncated},
+      {"\xC3 x", 0, 1, Utf8Fault::kTruncated},
+      {"\x80\x80!", 0, 2, Utf8Fault::kContinuation},
+      {"\xF8\x88\x80\x80\x80", 0, 1, Utf8Fault::kNeverUtf8},
+      {"\xFF", 0, 1, Utf8Fault::kNeverUtf8},
+  };
+  for (const Case& c : cases) {
+    const Utf8Step step = DecodeUtf8Step(c.bytes, 0);
+    EXPECT_EQ(step.fault, c.fault) << c.bytes;
+    EXPECT_EQ(step.length, c.length) << c.bytes;
+    if (c.fault == Utf8Fault::kNone || c.code != 0) {
+      EXPECT_EQ(step.code, c.code) << c.bytes;
+    }
+    std::size_t at = 0;
+    EXPECT_EQ(DecodeUtf8(c.bytes, at).has_value(), c.fault == Utf8Fault::kNone) << c.bytes;
+    EXPECT_EQ(at, c.length) << c.bytes;
+  }
+  EXPECT_EQ(Utf8FaultText(DecodeUtf8Step("\xC0\xAF", 0)),
+            "U+002F in 2 bytes where UTF-8 writes it in 1 (an overlong form)");
+  EXPECT_EQ(Utf8FaultText(DecodeUtf8Step("\xE2\x82", 0)),
+            "a 3-byte sequence cut short after 2 bytes");
+}
+
 TEST(FixedText, CutsOnAssignmentAndAppend) {
   FixedText<5> t("abcdefgh");
   EXPECT_EQ(t, "abcde");
