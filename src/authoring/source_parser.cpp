@@ -2,11 +2,14 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "authoring/source_parser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <sstream>
 
 #include "authoring/notation.h"
 #include "document/format.h"
@@ -41,6 +44,92 @@ std::string Hex(std::uint32_t value) {
   for (int shift = 4; shift >= 0; shift -= 4)
     text += kDigits[(value >> shift) & 0xF];
   return text + 'h';
+}
+
+// A file past the bound, of a known size or read from a stream.
+std::string TooLarge(std::optional<std::uint64_t> bytes) {
+  constexpr std::string_view kBound = "more than the 256 MB a source file may hold";
+  if (!bytes) return "it holds " + std::string(kBound);
+  return "it holds " + std::to_string(*bytes) + " bytes, " + std::string(kBound);
+}
+
+// Reads fd to its end, or to one byte past the bound.
+std::optional<std::string> ReadAll(int fd, std::string& why) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string text;
+  char buffer[kChunk];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) return text;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > kMostSourceBytes) {
+      why = TooLarge(std::nullopt);
+      return std::nullopt;
+    }
+  }
+}
+
+enum class SourceOrigin : std::uint8_t { kIncluded, kNamed };
+
+// What a file that is not a regular one is.
+std::string_view KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+std::string OpenProblem(int error) {
+  if (error == ENOENT) return "no such file";
+  if (error == EACCES) return "permission denied";
+  return std::strerror(error);
+}
+
+// Why a file of this kind and size is not read, or nothing.
+std::optional<std::string> Refusal(const struct stat& info, SourceOrigin origin) {
+  if (S_ISDIR(info.st_mode)) return "it is a directory";
+  if (!S_ISREG(info.st_mode) && origin == SourceOrigin::kIncluded)
+    return "it is " + std::string(KindOf(info.st_mode)) + "; @include takes regular files only";
+  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMostSourceBytes)
+    return TooLarge(static_cast<std::uint64_t>(info.st_size));
+  return std::nullopt;
+}
+
+// The whole file, up to kMostSourceBytes. A file to include is looked at
+// before it is opened, so no device is opened, and opened without waiting,
+// so a FIFO put in its place meanwhile is refused rather than waited on.
+std::optional<std::string> ReadSource(const std::string& path, std::string& why,
+                                      SourceOrigin origin) {
+  struct stat info {};
+  if (origin == SourceOrigin::kIncluded && ::stat(path.c_str(), &info) == 0) {
+    if (auto refused = Refusal(info, origin)) {
+      why = std::move(*refused);
+      return std::nullopt;
+    }
+  }
+  const int wait = origin == SourceOrigin::kIncluded ? O_NONBLOCK : 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | wait);
+  if (fd < 0) {
+    why = OpenProblem(errno);
+    return std::nullopt;
+  }
+  std::optional<std::string> text;
+  if (::fstat(fd, &info) != 0) {
+    why = std::strerror(errno);
+  } else if (auto refused = Refusal(info, origin)) {
+    why = std::move(*refused);
+  } else {
+    text = ReadAll(fd, why);
+  }
+  ::close(fd);
+  return text;
 }
 
 class Parser {
@@ -784,19 +873,11 @@ std::vector<const Alias*> EffectiveAliases(const DocumentSource& document,
 }
 
 std::optional<std::string> ReadFromDisk(const std::string& path, std::string& why) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    why = "it is a directory";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = std::filesystem::exists(path, error) ? "permission denied" : "no such file";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
+  return ReadSource(path, why, SourceOrigin::kIncluded);
+}
+
+std::optional<std::string> ReadNamedSource(const std::string& path, std::string& why) {
+  return ReadSource(path, why, SourceOrigin::kNamed);
 }
 
 DocumentSource ParseDocument(const std::string& path, const FileReader& read, const Values& defines,

@@ -99,7 +99,14 @@ std::vector<const Alias*> EffectiveAliases(const DocumentSource& document,
 // Reads a file: its text, or nothing with the reason in `why`.
 using FileReader =
     std::function<std::optional<std::string>(const std::string& path, std::string& why)>;
+// The most a source file may hold.
+inline constexpr std::uint64_t kMostSourceBytes = std::uint64_t{256} << 20;
+// A file a source includes: a regular file only (never a pipe or a device,
+// which could block or never end), of kMostSourceBytes at most.
 std::optional<std::string> ReadFromDisk(const std::string& path, std::string& why);
+// The source named on the command line: also a pipe or a device the writer
+// chose (texopal check /dev/stdin), read up to the same bound.
+std::optional<std::string> ReadNamedSource(const std::string& path, std::string& why);
 
 // Reads path and what it includes into files; problems go to diagnostics.
 DocumentSource ParseDocument(const std::string& path, const FileReader& read, const Values& defines,

@@ -223,7 +223,7 @@ int SiteOf(const std::vector<authoring::Chapter>& chapters, const std::string& d
 
 int Compile(const Arguments& a) {
   std::string why;
-  std::optional<std::string> text = texopal::ReadFromDisk(a.input, why);
+  std::optional<std::string> text = texopal::ReadNamedSource(a.input, why);
   if (!text) return Fail("texopal", "cannot read " + a.input + ": " + why, kBadUsage);
   texopal::CompileOptions options;
   options.defines = a.defines;

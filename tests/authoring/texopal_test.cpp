@@ -4,12 +4,15 @@
 // the notation's bytes, every setting and tag as the reader's own loader
 // reads them, and the round trip source -> build -> dump -> build.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "authoring/book_file.h"
@@ -247,6 +250,49 @@ TEST(TexopalChecks, AnIncludedFileIsNamedInItsMessages) {
   EXPECT_NE(text.find("In file included from main.txo:5:\n"), std::string::npos) << text;
   EXPECT_NE(text.find("part.txo:2:6: error: this link leads to \"Rien\""), std::string::npos)
       << text;
+}
+
+// What an @include reads from the disk: a regular file within the bound, and
+// nothing that could block or never end; each refusal says why.
+TEST(TexopalChecks, AnIncludeReadsOnlyARegularFileOfBoundedSize) {
+  namespace fs = std::filesystem;
+  const fs::path dir = testimages::OwnTempDir() / "includes";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "dossier");
+  std::ofstream(dir / "part.txo") << ":: Partie\ntexte inclus\n";
+  ASSERT_EQ(::mkfifo((dir / "tube").c_str(), 0600), 0);
+  std::ofstream(dir / "grand.txo").close();
+  fs::resize_file(dir / "grand.txo", kMostSourceBytes + 1);  // sparse: nothing is written
+  struct Case {
+    std::string file, why;
+  };
+  const std::vector<Case> cases = {
+      {"part.txo", ""},
+      {"tube", "it is a named pipe (FIFO); @include takes regular files only"},
+      {"/dev/zero", "it is a character device; @include takes regular files only"},
+      {"grand.txo", "it holds 268435457 bytes, more than the 256 MB a source file may hold"},
+      {"dossier", "it is a directory"},
+      {"absent.txo", "no such file"},
+  };
+  for (const Case& c : cases) {
+    const std::string main = (dir / "main.txo").string();
+    std::ofstream(main) << kNeeded << "@include " << c.file << "\n";
+    const Compilation compiled = Compile(main, CompileOptions{});
+    const std::string text = compiled.diagnostics.Format(compiled.files);
+    if (c.why.empty()) {
+      EXPECT_TRUE(compiled.ok()) << text;
+      continue;
+    }
+    EXPECT_NE(text.find("main.txo:5:10: error: cannot read \""), std::string::npos) << text;
+    EXPECT_NE(text.find(c.file + "\": " + c.why + "\n"), std::string::npos) << text;
+  }
+
+  // The source named on the command line may be a pipe the writer fills.
+  std::thread writer([&] { std::ofstream(dir / "tube") << kNeeded; });
+  std::string why;
+  EXPECT_EQ(ReadNamedSource((dir / "tube").string(), why), std::string(kNeeded)) << why;
+  writer.join();
+  fs::remove_all(dir);
 }
 
 // --- round trips --------------------------------------------------------------
