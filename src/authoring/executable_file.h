@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// Reading a whole file, and writing an executable copy (or a data file) beside
-// the old one and then renaming it over it, so a copy that is running can be
-// replaced.
+// Reading a whole file, and writing one whole or not at all: into a
+// temporary of its own beside the target, renamed over it once complete, so
+// a copy that is running can be replaced, concurrent writes never meet and
+// a failed or interrupted write leaves the old file as it was.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
@@ -14,10 +17,23 @@ namespace authoring {
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 
-// Writes path + ".new" (mode 0755) and renames it to path; false when any
-// step fails, and the old file stays as it was.
-bool WriteExecutable(const std::string& path, const std::vector<std::uint8_t>& bytes);
-// The same with mode 0644: a file that is read, never run (a bare document).
-bool WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// How a write ended: what went wrong, or nothing.
+struct [[nodiscard]] WriteResult {
+  std::string problem;
+  explicit operator bool() const { return problem.empty(); }
+};
+
+// Writes bytes to path with mode (less the umask). A regular file or a new
+// name is replaced whole: the bytes go to a unique temporary in the same
+// directory, which is removed on every failure and when SIGINT, SIGTERM or
+// SIGHUP ends the process meanwhile, and renamed over path when complete.
+// A device or a pipe (/dev/null, /dev/stdout) is written to directly.
+// One write at a time: the signal handlers are the process's own.
+WriteResult WriteWhole(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                       mode_t mode);
+// An executable copy (mode 0755).
+WriteResult WriteExecutable(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// A file that is read, never run (mode 0644): a bare document, a source.
+WriteResult WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace authoring

@@ -193,14 +193,30 @@ int WriteBare(const std::string& output, const std::vector<authoring::Chapter>& 
   } catch (const authoring::WriteError& e) {
     return Fail(output, e.what(), kBadUsage);
   }
-  if (!authoring::WriteDataFile(output, document))
-    return Fail(output, "cannot write the book", kBadUsage);
+  if (const authoring::WriteResult written = authoring::WriteDataFile(output, document); !written)
+    return Fail(output, "cannot write the book: " + written.problem, kBadUsage);
   return kDone;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error);
+}
+
+// What makes the book's name unfit, before anything is written.
+std::optional<std::string> OutputProblem(const Arguments& a, const std::string& output) {
+  if (SameFile(output, a.input)) {
+    if (a.output) return "-o names the source itself; the book needs a name of its own";
+    return "the book would take the source's own name, which has no extension to drop; give the "
+           "book's name with -o";
+  }
+  std::error_code error;
+  if (fs::is_directory(output, error)) {
+    if (!a.output) return "a directory has the book's name; give the book's name with -o";
+    const fs::path named = fs::path(output) / DefaultOutput(a.input, a.bare);
+    return "-o names a directory; give the book's file name, such as -o " + named.string();
+  }
+  return std::nullopt;
 }
 
 int Site(const std::string& bookPath, const std::string& dir) {
@@ -242,7 +258,8 @@ int Compile(const Arguments& a) {
   if (a.command == "html") return SiteOf(c.chapters, *a.output);
 
   const std::string output = a.output.value_or(DefaultOutput(a.input, a.bare));
-  if (SameFile(output, a.input)) return Fail("texopal", "give the book's name with -o", kBadUsage);
+  if (const std::optional<std::string> problem = OutputProblem(a, output))
+    return Fail(output, *problem, kBadUsage);
   if (a.bare) return WriteBare(output, c.chapters);
   std::vector<std::string> looked;
   const std::optional<std::string> reader = a.reader ? a.reader : FindReader(looked);
@@ -264,8 +281,8 @@ int Compile(const Arguments& a) {
   } catch (const authoring::WriteError& e) {
     return Fail(*reader, e.what(), kBadUsage);
   }
-  if (!authoring::WriteExecutable(output, book))
-    return Fail(output, "cannot write the book", kBadUsage);
+  if (const authoring::WriteResult written = authoring::WriteExecutable(output, book); !written)
+    return Fail(output, "cannot write the book: " + written.problem, kBadUsage);
   return kDone;
 }
 
@@ -282,12 +299,9 @@ int DumpBook(const Arguments& a) {
     std::fwrite(dumped.source.data(), 1, dumped.source.size(), stdout);
     return std::fflush(stdout) == 0 ? kDone : kBadUsage;
   }
-  std::FILE* out = std::fopen(a.output->c_str(), "wb");
-  if (!out) return Fail(*a.output, "cannot write the source", kBadUsage);
-  const bool written =
-      std::fwrite(dumped.source.data(), 1, dumped.source.size(), out) == dumped.source.size();
-  if (std::fclose(out) != 0 || !written)
-    return Fail(*a.output, "cannot write the source", kBadUsage);
+  const std::vector<std::uint8_t> source(dumped.source.begin(), dumped.source.end());
+  if (const authoring::WriteResult written = authoring::WriteDataFile(*a.output, source); !written)
+    return Fail(*a.output, "cannot write the source: " + written.problem, kBadUsage);
   return kDone;
 }
 

@@ -141,7 +141,12 @@ TEST(TexopalToolTest, ExitStatusesAndMessages) {
        "texopal: --bare writes no reader: --reader has no use\n"},
       {"dump --bare " + good, 2, "texopal: --bare goes with build\n"},
       {"build --bare " + good + " -o /nonexistent/x.txp", 2,
-       "/nonexistent/x.txp: error: cannot write the book"},
+       "/nonexistent/x.txp: error: cannot write the book: there is no directory /nonexistent\n"},
+      {"build " + good + " -o " + good, 2,
+       good + ": error: -o names the source itself; the book needs a name of its own\n"},
+      {"build --bare " + good + " -o " + testing::TempDir(), 2,
+       testing::TempDir() + ": error: -o names a directory; give the book's file name, such as "
+                            "-o "},
   };
   for (const Case& c : cases) {
     const ToolRun run = Texopal(c.arguments);
@@ -220,6 +225,17 @@ TEST(TexopalToolTest, ABareDocumentIsNamedAfterItsSourceWithTxp) {
   const std::string command = "cd " + dir + " && " + TEXOPAL_PATH + " build --bare livre.txo";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_TRUE(std::filesystem::exists(dir + "/livre.txp"));
+
+  // A source without an extension would be its own book's name.
+  std::ofstream(dir + "/livre") << ":: Sommaire\nbonjour\n:: Aide/Help\naide\n";
+  const std::string err = Scratch("stderr");
+  const std::string again = "cd " + dir + " && " + TEXOPAL_PATH + " build livre 2>" + err;
+  const int status = std::system(again.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  EXPECT_EQ(ReadText(err),
+            "livre: error: the book would take the source's own name, which has no extension to "
+            "drop; give the book's name with -o\n");
+  EXPECT_EQ(ReadText(dir + "/livre"), ":: Sommaire\nbonjour\n:: Aide/Help\naide\n");
 }
 
 }  // namespace
