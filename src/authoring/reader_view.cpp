@@ -2,7 +2,7 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "authoring/reader_view.h"
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -204,25 +204,46 @@ void OnHost(const std::string& bookPath, Program program, Read read) {
   platform::dos::CloseAll();
 }
 
+// A new directory in the temporary directory (TMPDIR) that only this user
+// can enter, removed with what it holds: the reader's print, which appends
+// to the file it names, finds no file of anyone else's there.
+class PrivateDirectory {
+ public:
+  PrivateDirectory() {
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / kPrivatePattern).string();
+    if (!error && ::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~PrivateDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+
+  bool made() const { return !path_.empty(); }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  static constexpr std::string_view kPrivatePattern = "texopal-XXXXXX";
+  std::filesystem::path path_;
+};
+
 std::string Printout(const std::string& bookPath, const std::string& name) {
-  char pattern[] = "/tmp/texopal-printout-XXXXXX";
-  const int fd = mkstemp(pattern);
-  if (fd < 0) return {};
-  close(fd);
-  std::filesystem::remove(pattern);
+  const PrivateDirectory scratch;
+  if (!scratch.made()) return {};
+  const std::string printout = (scratch / "printout.txt").string();
   OnHost(
       bookPath,
       [&] {
         if (!Document::FindChapter(name, false, lineStore.chapterRef)) return;
         MEMV::EnterChapter();
-        MemvVars::printerDestination = std::string_view(pattern);
+        MemvVars::printerDestination = std::string_view(printout);
         MEMV::PrintChapter();
       },
       [](platform::ScriptedHost&) {});
-  std::ifstream in(pattern, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(pattern);
-  return text;
+  std::ifstream in(printout, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 // are looked up as following them looks them up; file names are safe and
 // unique.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -290,6 +293,47 @@ TEST_F(HtmlExport, ScriptPagesNameTheirCallsAndPrintableChaptersTheirPrintout) {
   EXPECT_NE(texopal::ChapterPage(deux, files, {}, warnings).find("href=\"deux.txt\""),
             std::string::npos);
   EXPECT_EQ(texopal::PrintoutText("\x82t\xC9\r\n\f"), "\xC3\xA9t\xE2\x95\x94\r\n\f");
+}
+
+// The reader prints a chapter by appending to a file: the export has it
+// print into a directory of its own, made in TMPDIR and removed after, so no
+// name in the shared temporary directory is printed to.
+TEST_F(HtmlExport, APrintoutIsMadeInADirectoryOfItsOwn) {
+  namespace fs = std::filesystem;
+  const std::string book = testimages::WriteFile(
+      "printout.exe", authoring::AppendDocument(authoring::MzImage(kImage), Document()));
+  const fs::path tmp = testimages::OwnTempDir() / "tmp";
+  fs::create_directories(tmp);
+  const char* kept = std::getenv("TMPDIR");
+  const std::string keptValue = kept ? kept : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, tmp.c_str(), IN_CREATE | IN_DELETE), 0);
+  const texopal::ChapterView deux = texopal::ViewChapter(book, "Deux");
+  std::vector<std::pair<std::uint32_t, std::string>> events;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      events.emplace_back(event->mask, event->len > 0 ? event->name : "");
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  if (kept) {
+    ::setenv("TMPDIR", keptValue.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_NE(deux.printout.find("Ligne 30\r\n"), std::string::npos);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].first, IN_CREATE | IN_ISDIR);
+  EXPECT_TRUE(std::regex_match(events[0].second, std::regex("texopal-[A-Za-z0-9]{6}")))
+      << events[0].second;
+  EXPECT_EQ(events[1],
+            std::pair(static_cast<std::uint32_t>(IN_DELETE | IN_ISDIR), events[0].second));
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // Row 25's entries, each over the cells a click on the reader's bar takes
