@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <span>
 
 #include "authoring/html_assets.h"
+#include "document/memv_vars.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "viewer/memv_more.h"
@@ -22,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kHomeName = "Sommaire";
+constexpr std::string_view kHomeName = MemvVars::kHomeChapterName;
 constexpr std::string_view kHelpName = "Aide/Help";
 constexpr std::size_t kMaxStem = 48;
 constexpr char kTextPage = 'T';
@@ -124,14 +126,22 @@ class Styles {
   std::optional<std::uint8_t> selected_;
 };
 
+// A character in its own background colour shows nothing (the reader
+// erases text so): it is a blank, as the terminal shows it, and out of
+// copied text.
+bool Hidden(std::uint8_t attr) {
+  return (attr & kForeground) == ((attr >> kBackgroundShift) & kBackground);
+}
+
 // A run of cells of one attribute as a span.
 void AppendRun(std::string& out, Styles& styles, std::span<const ScreenCell> cells) {
   std::size_t i = 0;
   while (i < cells.size()) {
     std::size_t j = i;
     std::string text;
-    while (j < cells.size() && cells[j].attribute == cells[i].attribute)
-      platform::AppendGlyphUtf8(text, cells[j++].character);
+    const bool hidden = Hidden(cells[i].attribute);
+    for (; j < cells.size() && cells[j].attribute == cells[i].attribute; ++j)
+      platform::AppendGlyphUtf8(text, hidden ? ' ' : cells[j].character);
     styles.Use(cells[i].attribute);
     out += "<span class=\"" + ClassOf(cells[i].attribute) + "\">";
     AppendEscaped(out, text);
@@ -436,6 +446,38 @@ std::string PrintoutFile(const std::string& page) {
 
 }  // namespace
 
+std::map<std::string, Road> Roads(const std::map<std::string, ChapterView>& views) {
+  std::map<std::string, Road> roads;
+  const std::string first(MemvVars::kFirstChapterName);
+  const std::string start = views.contains(first) ? first : std::string(kHomeName);
+  std::deque<std::string> next;
+  if (views.contains(start)) {
+    roads[start] = {};
+    next.push_back(start);
+  }
+  // Breadth first: the first page to link a chapter, by the fewest links.
+  while (!next.empty()) {
+    const std::string name = next.front();
+    next.pop_front();
+    const ChapterView& v = views.at(name);
+    if (v.kind != kTextPage) continue;  // only a text page's links are followed
+    for (const ViewedLink& l : v.links) {
+      const auto target = views.find(l.chapter);
+      if (target == views.end() || target->second.kind == kScriptPage || roads.contains(l.chapter))
+        continue;
+      Road road = roads.at(name);
+      road.push_back(name);
+      roads.emplace(l.chapter, std::move(road));
+      next.push_back(l.chapter);
+    }
+  }
+  // What no link reaches (a key, the index) is opened from the first page.
+  for (const auto& [name, v] : views) {
+    if (!roads.contains(name)) roads[name] = roads.contains(start) ? Road{start} : Road{};
+  }
+  return roads;
+}
+
 std::map<std::string, std::string> PageFileNames(const std::vector<std::string>& names) {
   std::map<std::string, std::string> files;
   std::set<std::string> taken = {std::string(kKeywordFile), std::string(kIndexFile)};
@@ -510,15 +552,34 @@ SiteResult WriteSite(const std::string& bookPath, const std::vector<std::string>
     result.problem = "cannot make " + dir + ": " + error.message();
     return result;
   }
-  std::map<std::string, ChapterView> views, notes;
+  std::map<std::string, ChapterView> views;
   std::vector<std::string> pageNames;
   for (const std::string& name : chapterNames) {
     ChapterView v = ViewChapter(bookPath, name);
     if (!v.opened || (v.kind != kTextPage && v.kind != kNotePage && v.kind != kScriptPage))
       continue;
-    if (v.kind == kNotePage) notes[name] = v;
     pageNames.push_back(name);
     views[name] = std::move(v);
+  }
+  // Each page's screen as the reader leaves it at the end of its road, and
+  // each note a page links to opened over that page.
+  const std::map<std::string, Road> roads = Roads(views);
+  for (auto& [name, v] : views) {
+    if (v.kind != kScriptPage) v.screen = ViewChapter(bookPath, name, roads.at(name)).screen;
+  }
+  std::map<std::string, std::map<std::string, ChapterView>> notesOver;
+  for (const auto& [name, v] : views) {
+    if (v.kind != kTextPage) continue;
+    Road over = roads.at(name);
+    over.push_back(name);
+    for (const ViewedLink& l : v.links) {
+      const auto note = views.find(l.chapter);
+      if (note == views.end() || note->second.kind != kNotePage) continue;
+      if (notesOver[name].contains(l.chapter)) continue;
+      ChapterView opened = note->second;
+      opened.screen = ViewChapter(bookPath, l.chapter, over).screen;
+      notesOver[name].emplace(l.chapter, std::move(opened));
+    }
   }
   const std::map<std::string, std::string> files = PageFileNames(pageNames);
   auto write = [&](const std::string& file, std::string_view text) {
@@ -531,7 +592,7 @@ SiteResult WriteSite(const std::string& bookPath, const std::vector<std::string>
   };
   for (const auto& [name, v] : views) {
     const std::string& file = files.at(name);
-    if (!write(file, ChapterPage(v, files, notes, result.warnings))) return result;
+    if (!write(file, ChapterPage(v, files, notesOver[name], result.warnings))) return result;
     if (!v.printout.empty() && !write(PrintoutFile(file), PrintoutText(v.printout))) return result;
   }
   if (const std::optional<Screen> index = ViewKeywordIndex(bookPath)) {

@@ -25,7 +25,17 @@ inline constexpr std::string_view kStyleFile = "pagirant.css";
 // already taken (whatever the case) a number.
 std::map<std::string, std::string> PageFileNames(const std::vector<std::string>& names);
 
-// The HTML of one chapter's page; warnings get what cannot be linked.
+// The chapters opened one after the other before a page, as the reader
+// reaches it (ViewChapter's road).
+using Road = std::vector<std::string>;
+// Each page's road: from the page the reader opens first ("Introduction",
+// else "Sommaire"), along the links of text pages, breadth first, so the
+// first page to link a chapter is the one it is opened from; a chapter no
+// link reaches is opened from the first page. A script page is never a step.
+std::map<std::string, Road> Roads(const std::map<std::string, ChapterView>& views);
+
+// The HTML of one chapter's page; warnings get what cannot be linked. notes
+// are the note pages it links to, each as it opens over this page.
 std::string ChapterPage(const ChapterView& view, const std::map<std::string, std::string>& files,
                         const std::map<std::string, ChapterView>& notes,
                         std::vector<std::string>& warnings);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "authoring/script_check.h"
 #include "console/qvideo.h"
@@ -189,6 +190,28 @@ platform::ScriptedHost::Options HostOptions(const std::string& bookPath) {
   return options;
 }
 
+// Tab from link to link, as the reader would, until the selected link leads
+// to next; the first link stays selected when none on view does.
+void SelectLinkTo(const std::string& next) {
+  if (lineStore.linkRow == 0) return;
+  const auto first = std::pair(lineStore.linkRow, lineStore.linkColumn);
+  while (Resolve(MEMV::SelectedLinkTarget()) != next) {
+    MEMV::SelectLink(false);
+    const auto selected = std::pair(lineStore.linkRow, lineStore.linkColumn);
+    if (lineStore.linkRow == 0 || selected == first) return;
+  }
+}
+
+// Opens the road's chapters one after the other, each left with the link to
+// the next one selected, as following it leaves it.
+void FollowRoad(const std::vector<std::string>& road, const std::string& name) {
+  for (std::size_t i = 0; i < road.size(); ++i) {
+    if (!Document::FindChapter(road[i], false, lineStore.chapterRef)) continue;
+    MEMV::EnterChapter();
+    SelectLinkTo(i + 1 < road.size() ? road[i + 1] : name);
+  }
+}
+
 // Runs program on a host of its own over the book, then ends the run.
 template <typename Program, typename Read>
 void OnHost(const std::string& bookPath, Program program, Read read) {
@@ -248,12 +271,14 @@ std::string Printout(const std::string& bookPath, const std::string& name) {
 
 }  // namespace
 
-ChapterView ViewChapter(const std::string& bookPath, const std::string& name) {
+ChapterView ViewChapter(const std::string& bookPath, const std::string& name,
+                        const std::vector<std::string>& road) {
   ChapterView v;
   v.name = name;
   OnHost(
       bookPath,
       [&] {
+        FollowRoad(road, name);
         if (!Document::FindChapter(name, false, lineStore.chapterRef)) return;
         v.kind = MemvVars::foundEntry.kind;
         if (v.kind == kScriptPage) {

@@ -72,9 +72,15 @@ struct ChapterView {
   std::string printout;           // CP437, printable chapters only
 };
 
-// The chapter as the reader copy at bookPath shows it when a link from the
-// first page opens it. Script pages are opened, not run.
-ChapterView ViewChapter(const std::string& bookPath, const std::string& name);
+// The chapter as the reader copy at bookPath shows it at the end of a road:
+// the chapters of road opened one after the other (the first as the reader
+// opens its first page, each next one by following the link to it, which
+// is selected first), then this one by a link. What the chapter does not
+// draw (outside its frame, or its frame's place when it has none) shows the
+// road's pages, as they are left on the screen. Script pages are opened,
+// not run.
+ChapterView ViewChapter(const std::string& bookPath, const std::string& name,
+                        const std::vector<std::string>& road = {});
 
 // The screen of the keyword index, opened from the home chapter.
 std::optional<Screen> ViewKeywordIndex(const std::string& bookPath);

@@ -120,6 +120,8 @@ inline constexpr std::size_t kReadBufferBytes = 12288;  // the loader's part of 
 // Fixed texts.
 inline constexpr std::string_view kDocVersion = "2.46";
 inline constexpr std::string_view kHomeChapterName = "Sommaire";
+// The chapter the reader opens first when there is one, before the home chapter.
+inline constexpr std::string_view kFirstChapterName = "Introduction";
 inline platform::FixedText<6> docVersion = kDocVersion;
 inline platform::FixedText<10> homeChapterName = kHomeChapterName;
 

@@ -44,7 +44,6 @@ constexpr char kTextPage = DocFormat::kTextChapter;
 constexpr char kNotePage = DocFormat::kNoteChapter;
 constexpr char kScriptPage = DocFormat::kScriptChapter;
 
-constexpr std::string_view kIntroduction = "Introduction";
 constexpr std::string_view kHelpChapter = "Aide/Help";
 constexpr std::string_view kNotShownAsText = " ne peut pas \x88tre affich\x82 comme page de texte";
 
@@ -448,7 +447,7 @@ void StartViewing() {
   }
   MemvMore::DrawStatusBar();
   StartPageAt(1, 0, 0, 0);
-  if (Document::FindChapter(kIntroduction, false, MemvVars::lookupRef)) {
+  if (Document::FindChapter(MemvVars::kFirstChapterName, false, MemvVars::lookupRef)) {
     OpenWithNothingUnder(MemvVars::lookupRef);
   } else {
     OpenHomeFromTop();

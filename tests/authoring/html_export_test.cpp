@@ -27,14 +27,16 @@ using texopal::ScreenCell;
 
 constexpr std::uint8_t kEnterKey = '\r';
 
-std::vector<authoring::Chapter> Document() {
+std::vector<authoring::Chapter> Document(const std::vector<std::string>& moreHomeLines = {}) {
   authoring::Chapter home(reading::Page("Sommaire"));
   home.Tag("AL1", "Prix==Deux")
       .Text("Bienvenue")
       .Text(Link("Deux"))
       .Text(Link("Par ici", "Deux") + " et " + Link("Prix"))
-      .Text(Link("Nulle part") + " " + Link("La note", "Note"))
-      .End();
+      .Text(Link("Nulle part") + " " + Link("La note", "Note"));
+  for (const std::string& line : moreHomeLines)
+    home.Text(line);
+  home.End();
   std::vector<std::string> lines = reading::Numbered(30);
   lines.push_back(Link("Sommaire"));
   authoring::ChapterEntry noteEntry = reading::Page("Note", 'N');
@@ -64,14 +66,35 @@ std::string Decoded(std::string text) {
   return text;
 }
 
+const std::regex kRow(R"(<div class="row">(.*?)</div>)");
+
+// The cells of one row of the page, the selected link in the selection's
+// colours.
+std::vector<ScreenCell> RowCells(const std::string& content, std::uint8_t selectedAttr) {
+  const std::regex token(R"re((<a [^>]*>)|(</a>)|<span class="c([0-9a-f]{2})">([^<]*)</span>)re");
+  std::vector<ScreenCell> cells;
+  bool selected = false;
+  for (auto t = std::sregex_iterator(content.begin(), content.end(), token);
+       t != std::sregex_iterator(); ++t) {
+    if ((*t)[1].matched) selected = (*t)[1].str().find("class=\"sel\"") != std::string::npos;
+    if ((*t)[2].matched) selected = false;
+    if (!(*t)[3].matched) continue;
+    const auto attr = static_cast<std::uint8_t>(std::stoi((*t)[3], nullptr, 16));
+    const std::string text = Decoded((*t)[4]);
+    for (std::size_t at = 0; at < text.size();) {
+      const auto code = platform::Cp437FromUnicode(platform::DecodeUtf8(text, at).value_or(0));
+      cells.push_back({code.value_or(0), selected ? selectedAttr : attr});
+    }
+  }
+  return cells;
+}
+
 // The screen a page's grid shows: its blocks placed by their grid areas, the
-// window's first rows, the selected link in the selection's colours.
+// window's first rows.
 Screen GridOf(const std::string& html, std::uint8_t selectedAttr) {
   Screen screen{};
   const std::regex block(
       R"re(<div class="(block|window)"[^>]*style="grid-area:(\d+)/(\d+)/(\d+)/(\d+)">)re");
-  const std::regex row(R"(<div class="row">(.*?)</div>)");
-  const std::regex token(R"re((<a [^>]*>)|(</a>)|<span class="c([0-9a-f]{2})">([^<]*)</span>)re");
   std::vector<std::smatch> blocks(std::sregex_iterator(html.begin(), html.end(), block),
                                   std::sregex_iterator());
   for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -80,26 +103,35 @@ Screen GridOf(const std::string& html, std::uint8_t selectedAttr) {
     const int top = std::stoi(blocks[b][2]), left = std::stoi(blocks[b][3]);
     const int bottom = std::stoi(blocks[b][4]) - 1, right = std::stoi(blocks[b][5]) - 1;
     int r = top;
-    for (auto it = std::sregex_iterator(from, to, row); it != std::sregex_iterator() && r <= bottom;
-         ++it, ++r) {
-      const std::string content = (*it)[1];
-      int c = left;
-      bool selected = false;
-      for (auto t = std::sregex_iterator(content.begin(), content.end(), token);
-           t != std::sregex_iterator(); ++t) {
-        if ((*t)[1].matched) selected = (*t)[1].str().find("class=\"sel\"") != std::string::npos;
-        if ((*t)[2].matched) selected = false;
-        if (!(*t)[3].matched) continue;
-        const auto attr = static_cast<std::uint8_t>(std::stoi((*t)[3], nullptr, 16));
-        const std::string text = Decoded((*t)[4]);
-        for (std::size_t at = 0; at < text.size();) {
-          const auto code = platform::Cp437FromUnicode(platform::DecodeUtf8(text, at).value_or(0));
-          // What lies right of the block is hidden until it scrolls there.
-          if (c <= right)
-            texopal::CellOf(screen, r, c) = {code.value_or(0), selected ? selectedAttr : attr};
-          ++c;
-        }
-      }
+    for (auto it = std::sregex_iterator(from, to, kRow);
+         it != std::sregex_iterator() && r <= bottom; ++it, ++r) {
+      const std::vector<ScreenCell> cells = RowCells((*it)[1], selectedAttr);
+      // What lies right of the block is hidden until it scrolls there.
+      for (int c = left; c <= right && static_cast<std::size_t>(c - left) < cells.size(); ++c)
+        texopal::CellOf(screen, r, c) = cells[static_cast<std::size_t>(c - left)];
+    }
+  }
+  return screen;
+}
+
+// The rows of a note's dialog.
+std::vector<std::vector<ScreenCell>> DialogOf(const std::string& html, const std::string& id) {
+  const std::size_t start = html.find("<dialog class=\"note\" id=\"" + id + "\">");
+  if (start == std::string::npos) return {};
+  const std::string dialog = html.substr(start, html.find("</dialog>", start) - start);
+  std::vector<std::vector<ScreenCell>> rows;
+  for (auto it = std::sregex_iterator(dialog.begin(), dialog.end(), kRow);
+       it != std::sregex_iterator(); ++it)
+    rows.push_back(RowCells((*it)[1], 0));
+  return rows;
+}
+
+// The screen as a terminal shows it: a character in its own background
+// colour is a blank.
+Screen Shown(Screen screen) {
+  for (texopal::ScreenRow& row : screen) {
+    for (ScreenCell& cell : row) {
+      if ((cell.attribute & 0x0F) == ((cell.attribute >> 4) & 0x07)) cell.character = ' ';
     }
   }
   return screen;
@@ -121,10 +153,11 @@ void ExpectSameCells(const Screen& expected, const Screen& actual) {
 class HtmlExport : public reading::Reading {
  protected:
   // The reader's screen for the home page, and after the keys.
-  Screen ReaderScreen(const std::vector<std::uint8_t>& keys) {
+  Screen ReaderScreen(const std::vector<std::uint8_t>& keys,
+                      const std::vector<authoring::Chapter>& chapters = Document()) {
     platform::ScriptedHost::Options options;
     options.mouse = false;
-    Read(Document(), options);
+    Read(chapters, options);
     for (std::uint8_t key : keys) {
       host_->Char(key);
       host_->Run();
@@ -154,7 +187,59 @@ TEST_F(HtmlExport, EachPageHoldsTheReadersScreenCellForCell) {
     ASSERT_TRUE(view.opened);
     ExpectSameCells(reader, view.screen);
     std::vector<std::string> warnings;
-    ExpectSameCells(reader, GridOf(Page(view, warnings), view.selectedAttr));
+    ExpectSameCells(Shown(reader), GridOf(Page(view, warnings), view.selectedAttr));
+  }
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A page without a frame draws its window only: around it, and where its
+// frame would be, the page that links to it stays, its link to it selected.
+// The site shows the same, for a text page and for a note opened over the
+// page.
+TEST_F(HtmlExport, WhatAPageDoesNotDrawShowsThePageThatLinksIt) {
+  authoring::ChapterEntry bare = reading::Page("Sans cadre");
+  bare.frameStyle = 0;
+  bare.frameTop = 6;
+  bare.frameLeft = 10;
+  bare.frameBottom = 18;
+  bare.frameRight = 70;
+  authoring::ChapterEntry bareNote = reading::Page("Note nue", 'N');
+  bareNote.frameStyle = 0;
+  bareNote.frameTop = 4;
+  bareNote.frameLeft = 4;
+  bareNote.frameBottom = 8;
+  bareNote.frameRight = 40;
+  std::vector<authoring::Chapter> chapters =
+      Document({Link("Sans cadre") + " " + Link("Note nue")});
+  chapters.push_back(reading::WithLines(bare, {"Sans cadre", Link("Sommaire")}));
+  chapters.push_back(reading::WithLines(bareNote, {"Note sans cadre"}));
+  constexpr std::uint8_t kTab = '\t';
+  const Screen page = ReaderScreen({kTab, kTab, kTab, kTab, kTab, kEnterKey}, chapters);
+  const Screen note = ReaderScreen({kTab, kTab, kTab, kTab, kTab, kTab, kEnterKey}, chapters);
+  const std::string book = path_;
+  host_.reset();
+  platform::dos::CloseAll();
+  const std::filesystem::path dir = testimages::OwnTempDir() / "site";
+  const texopal::SiteExport site = texopal::ExportSite(book, dir.string());
+  ASSERT_TRUE(site.ok) << site.problem;
+
+  const texopal::ChapterView view = texopal::ViewChapter(book, "Sans cadre");
+  ExpectSameCells(Shown(page), GridOf(ReadText(dir / "sans-cadre.html"), view.selectedAttr));
+
+  // The dialog covers the note's frame and its shadow's place: rows 4 to 9,
+  // columns 4 to 42.
+  const auto dialog = DialogOf(ReadText(dir / "index.html"), "note-note-nue");
+  ASSERT_EQ(dialog.size(), 6u);
+  const Screen shown = Shown(note);
+  for (int r = 4; r <= 9; ++r) {
+    const texopal::ScreenRow& row = texopal::RowOf(shown, r);
+    EXPECT_EQ(dialog[static_cast<std::size_t>(r - 4)],
+              std::vector<ScreenCell>(row.begin() + 3, row.begin() + 42))
+        << "row " << r;
   }
 }
 
@@ -400,7 +485,7 @@ TEST_F(HtmlExport, LinesWiderThanTheWindowAreKeptWhole) {
   EXPECT_NE(html.find("Fin de ligne"), std::string::npos);
   EXPECT_NE(html.find("data-width=\"" + std::to_string(view.right - view.left + 1) + "\""),
             std::string::npos);
-  ExpectSameCells(view.screen, GridOf(html, view.selectedAttr));
+  ExpectSameCells(Shown(view.screen), GridOf(html, view.selectedAttr));
 
   // Lines that all fit keep the window's width.
   const texopal::ChapterView narrow = texopal::ViewChapter(book, "Sommaire");
