@@ -2,7 +2,9 @@
 // Copyright (c) 2026 the PAGIRANT authors
 // texopal as a user runs it: the demo it built at build time started in a
 // terminal (its first screen, a link followed and left), the demo's source
-// checked clean, and the tool's exit statuses, messages and files.
+// checked clean, the guide's example built from the guide's own text and its
+// script page run to its end, and the tool's exit statuses, messages and
+// files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,7 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "vterm_session.h"
@@ -102,6 +109,104 @@ std::string WriteSource(const std::string& name, const std::string& text) {
   const std::string path = Scratch(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+// --- the guide's example ------------------------------------------------------
+
+// The source the guide shows under "## An example": its indented block.
+std::string GuideExample() {
+  std::istringstream guide(ReadText(GUIDE_PATH));
+  std::string line, source;
+  bool inside = false;
+  while (std::getline(guide, line)) {
+    if (line.starts_with("#")) {
+      inside = line == "## An example";
+      continue;
+    }
+    if (!inside) continue;
+    if (line.starts_with("    ")) {
+      source += line.substr(4) + "\n";
+    } else if (!line.empty() && !source.empty()) {
+      break;
+    } else if (!source.empty()) {
+      source += "\n";
+    }
+  }
+  return source;
+}
+
+// The name of the example's script chapter, and the text of the link that
+// leads to it.
+std::pair<std::string, std::string> ScriptAndItsLink(const std::string& source) {
+  const std::regex script(R"(:: ([^\n]+)\n@kind script\n)");
+  std::smatch found;
+  if (!std::regex_search(source, found, script)) return {};
+  const std::string name = found[1];
+  const std::regex link(R"(\[\[(?:([^\]]*?)\s*->\s*)?)" + name + R"(\s*\]\])");
+  if (!std::regex_search(source, found, link)) return {name, ""};
+  return {name, found[1].matched ? found[1].str() : name};
+}
+
+// The ECRIT lines of the script chapter: row, column and text.
+std::vector<std::tuple<int, int, std::string>> Writes(const std::string& source,
+                                                      const std::string& script) {
+  std::vector<std::tuple<int, int, std::string>> writes;
+  const std::string chapter = source.substr(source.find(":: " + script + "\n"));
+  const std::regex write(R"(\nECRIT (\d+) (\d+) \d+ ([^\n]*))");
+  for (auto it = std::sregex_iterator(chapter.begin(), chapter.end(), write);
+       it != std::sregex_iterator(); ++it)
+    writes.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]), (*it)[3]);
+  return writes;
+}
+
+// Where text first shows on the screen, 1-based.
+std::optional<std::pair<int, int>> Find(const VtermSession& s, const std::string& text) {
+  for (int r = 1; r <= 25; ++r) {
+    const std::string row = s.Row(r);
+    const std::size_t at = row.find(text);
+    if (at == std::string::npos) continue;
+    int column = 1;
+    for (std::size_t i = 0; i < at; ++i)
+      column += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
+    return std::pair(r, column);
+  }
+  return std::nullopt;
+}
+
+// The example of the guide, as its reader would use it: it builds clean,
+// and its script page, opened from its link, draws every line it writes,
+// waits, and gives the page back, with no error box on the way.
+TEST(TexopalGuideTest, TheExampleBuildsAndItsScriptPageRunsToItsEnd) {
+  const std::string source = GuideExample();
+  ASSERT_NE(source.find(":: Sommaire"), std::string::npos) << source;
+  const std::string path = WriteSource("example.txo", source);
+  const std::string book = Scratch("example");
+  const ToolRun built = Texopal("build " + path + " -o " + book + " --reader " + READER_IMAGE);
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err, "");
+
+  const auto [script, linkText] = ScriptAndItsLink(source);
+  ASSERT_FALSE(script.empty()) << "the example has no script chapter";
+  ASSERT_FALSE(linkText.empty()) << "no link of the example leads to " << script;
+  VtermSession s({book});
+  std::optional<std::pair<int, int>> link;
+  ASSERT_TRUE(s.WaitUntil([&] { return (link = Find(s, linkText)).has_value(); }))
+      << s.ScreenDump();
+  s.Send(Click(link->second, link->first));
+  const auto writes = Writes(source, script);
+  ASSERT_FALSE(writes.empty());
+  const auto& [lastRow, lastColumn, lastText] = writes.back();
+  ASSERT_TRUE(s.WaitForRow(lastRow, lastText)) << s.ScreenDump();
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenDump();
+  for (const auto& [row, column, text] : writes)
+    EXPECT_EQ(Find(s, text), std::pair(row, column)) << text << "\n" << s.ScreenDump();
+
+  s.Send(Key(KeyName::kEnter));  // the script's PAUSE: the page comes back
+  ASSERT_TRUE(s.WaitUntil([&] { return Find(s, linkText).has_value(); })) << s.ScreenDump();
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenDump();
+  EXPECT_EQ(Find(s, linkText), link) << s.ScreenDump();
+  EXPECT_EQ(s.Output().find("Erreur"), std::string::npos) << s.ScreenDump();
+  EXPECT_EQ(s.Output().find("non-trouv"), std::string::npos) << s.ScreenDump();
 }
 
 TEST(TexopalToolTest, TheDemoSourceIsClean) {
