@@ -37,8 +37,11 @@ volatile std::sig_atomic_t pending = 0;
 
 extern "C" void RemovePendingAndEnd(int signal) {
   if (pending != 0) ::unlink(pendingPath);
-  // The handler was reset (SA_RESETHAND): the signal, raised again, ends the
-  // process as it would have, once this returns.
+  // Raised again with its default action, the signal ends the process as it
+  // would have, once this returns.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ::sigaction(signal, &fallback, nullptr);
   ::raise(signal);
 }
 
@@ -72,7 +75,6 @@ class RemovalOnSignals {
   RemovalOnSignals() {
     struct sigaction action {};
     action.sa_handler = RemovePendingAndEnd;
-    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
       ::sigaction(kEndingSignals[i], nullptr, &old_[i]);
