@@ -185,7 +185,8 @@ TEST(TexopalGuideTest, TheExampleBuildsAndItsScriptPageRunsToItsEnd) {
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err, "");
 
-  const auto [script, linkText] = ScriptAndItsLink(source);
+  const auto found = ScriptAndItsLink(source);
+  const std::string script = found.first, linkText = found.second;
   ASSERT_FALSE(script.empty()) << "the example has no script chapter";
   ASSERT_FALSE(linkText.empty()) << "no link of the example leads to " << script;
   VtermSession s({book});
