@@ -27,6 +27,17 @@ using texopal::ScreenCell;
 
 constexpr std::uint8_t kEnterKey = '\r';
 
+// A page whose frame's box is rows top..bottom, columns left..right.
+authoring::ChapterEntry Boxed(const std::string& name, char kind, std::uint16_t top,
+                              std::uint16_t left, std::uint16_t bottom, std::uint16_t right) {
+  authoring::ChapterEntry entry = reading::Page(name, kind);
+  entry.frameTop = top;
+  entry.frameLeft = left;
+  entry.frameBottom = bottom;
+  entry.frameRight = right;
+  return entry;
+}
+
 std::vector<authoring::Chapter> Document(const std::vector<std::string>& moreHomeLines = {}) {
   authoring::Chapter home(reading::Page("Sommaire"));
   home.Tag("AL1", "Prix==Deux")
@@ -39,11 +50,7 @@ std::vector<authoring::Chapter> Document(const std::vector<std::string>& moreHom
   home.End();
   std::vector<std::string> lines = reading::Numbered(30);
   lines.push_back(Link("Sommaire"));
-  authoring::ChapterEntry noteEntry = reading::Page("Note", 'N');
-  noteEntry.frameTop = 8;
-  noteEntry.frameBottom = 12;
-  noteEntry.frameLeft = 20;
-  noteEntry.frameRight = 60;
+  authoring::ChapterEntry noteEntry = Boxed("Note", 'N', 8, 20, 12, 60);
   noteEntry.frameShadow = 1;
   return {home, reading::TextPage("Deux", lines), reading::WithLines(noteEntry, {"Une note"})};
 }
@@ -201,18 +208,10 @@ std::string ReadText(const std::filesystem::path& path) {
 // The site shows the same, for a text page and for a note opened over the
 // page.
 TEST_F(HtmlExport, WhatAPageDoesNotDrawShowsThePageThatLinksIt) {
-  authoring::ChapterEntry bare = reading::Page("Sans cadre");
+  authoring::ChapterEntry bare = Boxed("Sans cadre", 'T', 6, 10, 18, 70);
   bare.frameStyle = 0;
-  bare.frameTop = 6;
-  bare.frameLeft = 10;
-  bare.frameBottom = 18;
-  bare.frameRight = 70;
-  authoring::ChapterEntry bareNote = reading::Page("Note nue", 'N');
+  authoring::ChapterEntry bareNote = Boxed("Note nue", 'N', 4, 4, 8, 40);
   bareNote.frameStyle = 0;
-  bareNote.frameTop = 4;
-  bareNote.frameLeft = 4;
-  bareNote.frameBottom = 8;
-  bareNote.frameRight = 40;
   std::vector<authoring::Chapter> chapters =
       Document({Link("Sans cadre") + " " + Link("Note nue")});
   chapters.push_back(reading::WithLines(bare, {"Sans cadre", Link("Sommaire")}));
