@@ -9,6 +9,7 @@
 #include "console/fonction.h"
 #include "console/grafik.h"
 #include "console/qvideo.h"
+#include "platform/bios_keyboard.h"
 #include "platform/keys.h"
 
 namespace Saisie {
@@ -162,6 +163,19 @@ constexpr ModeRule kModes[] = {
     {'O', YesNo, false, false},      {'o', YesNo, false, false},
 };
 
+// While a field is open, keys are read as the text they type: a terminal
+// that sends Alt-I as "é" sends the letter "é" so too.
+class TextEntry {
+ public:
+  TextEntry() : was_(platform::bios::SetTextEntry(true)) {}
+  ~TextEntry() { platform::bios::SetTextEntry(was_); }
+  TextEntry(const TextEntry&) = delete;
+  TextEntry& operator=(const TextEntry&) = delete;
+
+ private:
+  bool was_;
+};
+
 const ModeRule* FindMode(char mode) {
   for (const ModeRule& rule : kModes) {
     if (rule.mode == mode) return &rule;
@@ -281,6 +295,7 @@ void Editor::WriteCell(int position, std::uint8_t c) const {
 }
 
 void Editor::Edit() {
+  const TextEntry typing;
   insertMode = true;
   Qvideo::SetCursorShape(kInsertShapeStart, kShapeEnd);
   Grafik::WriteCharRepeat(kBlank, row_, column_, attr_, width_);

@@ -9,8 +9,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +37,7 @@ constexpr std::string_view kResetColours = "\x1B[0m";
 constexpr int kAnswerWaitMs = 500;
 constexpr std::size_t kLongestAnswer = 256;
 constexpr CellArea kDefaultArea = {80, 25};
+constexpr long kLargestSize = 10000;  // columns or rows, beyond any window
 // Signals that end the wait as a key does (exit code 0).
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Every other signal whose default action ends the process: the terminal is given
@@ -185,6 +189,35 @@ winsize TerminalSize() {
   return size;
 }
 
+// A screen size from the environment (COLUMNS, LINES); nothing when unset or
+// not a positive number.
+std::optional<int> SizeVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  char* end = nullptr;
+  const long n = std::strtol(value, &end, 10);
+  if (*end != '\0' || n <= 0 || n > kLargestSize) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+struct View {
+  CellArea area;
+  PixelSize pixels;  // of the area; 0 x 0 when the terminal does not say
+};
+
+// The cells the picture may take, from the top left: the window, or the
+// screen COLUMNS and LINES give the program when that is smaller (a reader
+// gives its programs its 80 x 25 screen, in a larger window too).
+View ScreenView() {
+  const winsize size = TerminalSize();
+  const CellArea window = {size.ws_col, size.ws_row};
+  const CellArea area = {std::min(window.columns, SizeVariable("COLUMNS").value_or(window.columns)),
+                         std::min(window.rows, SizeVariable("LINES").value_or(window.rows))};
+  const PixelSize pixels = {size.ws_xpixel * area.columns / window.columns,
+                            size.ws_ypixel * area.rows / window.rows};
+  return {area, pixels};
+}
+
 std::string CursorTo(int row, int column) {
   return "\x1B[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
 }
@@ -199,11 +232,11 @@ std::string BlackScreen(CellArea area) {
 
 // The terminal output that shows the screen: sixel graphics or half-block characters.
 std::string Drawing(const Screen& screen, bool sixel) {
-  const winsize size = TerminalSize();
-  const CellArea area = {size.ws_col, size.ws_row};
+  const View view = ScreenView();
+  const CellArea area = view.area;
   const std::string black = BlackScreen(area);
   if (sixel) {
-    const SixelPlacement place = PlaceSixel(area, {size.ws_xpixel, size.ws_ypixel});
+    const SixelPlacement place = PlaceSixel(area, view.pixels);
     const std::string text = SixelText(screen, place.scale);
     if (!text.empty()) return black + CursorTo(place.row, place.column) + text;
   }

@@ -2,21 +2,34 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "platform/bios_keyboard.h"
 
-#include "platform/machine.h"
+#include <utility>
 
 namespace platform::bios {
+namespace {
+
+std::uint16_t WordRead(const TypedKey& key) {
+  return pc().keyboard.textEntry ? key.asText.value_or(key.word) : key.word;
+}
+
+}  // namespace
 
 std::uint16_t ReadKeyWord() {
   KeyboardState& keyboard = pc().keyboard;
   host().Pump(InputDevice::kKeyboard);
   while (keyboard.buffer.empty())
     host().Wait(std::nullopt);
-  const std::uint16_t word = keyboard.buffer.front();
+  const std::uint16_t word = WordRead(keyboard.buffer.front());
   keyboard.buffer.pop_front();
   return word;
 }
 
 std::optional<std::uint16_t> PeekKeyWord() {
+  const std::optional<TypedKey> key = PeekKey();
+  if (!key) return std::nullopt;
+  return WordRead(*key);
+}
+
+std::optional<TypedKey> PeekKey() {
   host().Pump(InputDevice::kKeyboard);
   const KeyboardState& keyboard = pc().keyboard;
   if (keyboard.buffer.empty()) return std::nullopt;
@@ -27,9 +40,17 @@ std::uint8_t ShiftFlags() {
   return pc().keyboard.shiftFlags;
 }
 
+bool SetTextEntry(bool on) {
+  return std::exchange(pc().keyboard.textEntry, on);
+}
+
 void StuffKey(std::uint16_t word) {
+  StuffKey(TypedKey{word, std::nullopt, KeyForm::kCharacter});
+}
+
+void StuffKey(const TypedKey& key) {
   KeyboardState& keyboard = pc().keyboard;
-  if (keyboard.buffer.size() < KeyboardState::kCapacity) keyboard.buffer.push_back(word);
+  if (keyboard.buffer.size() < KeyboardState::kCapacity) keyboard.buffer.push_back(key);
 }
 
 }  // namespace platform::bios

@@ -6,16 +6,25 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/machine.h"
+
 namespace platform::bios {
 
 // 00h: waits for a key and takes it: scan code in the high byte, ASCII low.
 std::uint16_t ReadKeyWord();
 // 01h: the waiting key, left in the buffer; nothing when the buffer is empty.
 std::optional<std::uint16_t> PeekKeyWord();
+// The waiting key with the form it came in, for programs that show it.
+std::optional<TypedKey> PeekKey();
 // The byte at 0040:0017.
 std::uint8_t ShiftFlags();
 
+// While on, keys are read as the text their bytes type: a letter + 80h is
+// that letter, not Alt with it. Returns the setting it replaces.
+bool SetTextEntry(bool on);
+
 // For hosts: puts a key into the type-ahead buffer (dropped when full).
 void StuffKey(std::uint16_t word);
+void StuffKey(const TypedKey& key);
 
 }  // namespace platform::bios

@@ -57,6 +57,9 @@ void Scroll(int lines, std::uint8_t fill, const Window& w) {
   if (step == 0 || step >= height) {
     for (int r = w.top; r <= w.bottom; ++r)
       BlankRow(memory, r, w, fill);
+    const bool wholeScreen =
+        w.top == 0 && w.left == 0 && w.bottom == kRows - 1 && w.right == kColumns - 1;
+    if (wholeScreen) Video().wiped = true;
   } else if (lines > 0) {
     for (int r = w.top; r + step <= w.bottom; ++r)
       CopyRow(memory, r + step, r, w);
@@ -84,6 +87,7 @@ void SetMode(std::uint8_t mode) {
       memory[i + 1] = 0x07;
     }
     video.written.set();
+    video.wiped = true;
   }
   video.cursorRow = 0;
   video.cursorColumn = 0;

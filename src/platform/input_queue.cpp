@@ -25,7 +25,7 @@ bool InputQueue::MayDeliver(const InputEvent& event) {
 void InputQueue::Apply(const InputEvent& event) {
   pc().keyboard.shiftFlags = event.shiftFlags;
   if (event.kind == InputEvent::Kind::kKey) {
-    bios::StuffKey(event.word);
+    bios::StuffKey(TypedKey{event.word, event.asText, event.form});
     return;
   }
   mouse::MoveToCell(event.column, event.row);

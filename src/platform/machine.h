@@ -50,6 +50,9 @@ struct VideoState {
   // words changed: a host whose terminal shows what a child program left
   // draws these over it, and only these.
   std::bitset<kCells> written;
+  // The whole screen was blanked since the host last cleared this: nothing
+  // a child program left shows any more.
+  bool wiped = false;
 };
 
 // The segment the adapter shows in the current mode.
@@ -64,12 +67,27 @@ enum ShiftBits : std::uint8_t {
   kAltHeld = 0x08,
 };
 
+// How a key came from the terminal: a character, a sequence (cursor and
+// function keys), or Alt with a character as Esc and the character or as the
+// character + 80h (xterm's eightBitInput), which is also a typed letter.
+enum class KeyForm : std::uint8_t { kCharacter, kSequence, kEscPrefix, kEightBit };
+
+// A key in the type-ahead buffer: its BIOS word (scan code << 8 | ASCII),
+// and the word of what its bytes are as typed text, where that differs.
+struct TypedKey {
+  std::uint16_t word = 0;
+  std::optional<std::uint16_t> asText;
+  KeyForm form = KeyForm::kCharacter;
+};
+
 struct KeyboardState {
-  // The BIOS type-ahead buffer: words of (scan code << 8 | ASCII). It holds
-  // 15 keys, as the PC's 16-word ring does; further keys are dropped.
+  // The BIOS type-ahead buffer. It holds 15 keys, as the PC's 16-word ring
+  // does; further keys are dropped.
   static constexpr std::size_t kCapacity = 15;
-  std::deque<std::uint16_t> buffer;
+  std::deque<TypedKey> buffer;
   std::uint8_t shiftFlags = 0;
+  // A text field is being edited: keys are read as typed text.
+  bool textEntry = false;
 };
 
 struct MouseState {

@@ -65,6 +65,8 @@ class ScriptedHost final : public Host {
   void Click(int column, int row, std::uint16_t buttons = 1, std::uint8_t shiftFlags = 0);
   // The wheel turned by notches (negative: up) with the pointer on a cell.
   void Wheel(int column, int row, int notches, std::uint8_t shiftFlags = 0);
+  // An event as a terminal's decoder gives it, whatever its form.
+  void Input(const term::InputEvent& event) { Queue(event, 0); }
   // The events that queue queues are taken together, in one read.
   void InOneRead(const std::function<void()>& queue);
   bool InputPending() const { return !queue_.empty() || !arrived_.Empty(); }

@@ -17,9 +17,12 @@
 #include <string_view>
 
 #include "platform/bios_keyboard.h"
+#include "platform/bios_video.h"
 #include "platform/dos.h"
 #include "platform/mouse_driver.h"
+#include "platform/term_probe.h"
 #include "platform/term_tty.h"
+#include "platform/terminfo.h"
 
 namespace platform::term {
 namespace {
@@ -83,20 +86,68 @@ std::string SizeMessage(const tty::Size& size) {
   return out;
 }
 
-Palette EnvironmentPalette() {
-  const char* colourTerm = std::getenv("COLORTERM");
-  const char* forced = std::getenv("PAGIRANT_COLOURS");
-  return PaletteFor(colourTerm != nullptr ? colourTerm : "", forced != nullptr ? forced : "");
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
 }
+
+// The process's terminal, read and written directly while the host waits
+// for its answers; times on the host's clock.
+class TtyLine final : public TerminalLine {
+ public:
+  explicit TtyLine(std::uint64_t startNs) : startNs_(startNs) {}
+  void Write(std::string_view bytes) override { tty::Write(bytes); }
+  std::string ReadUntil(std::uint64_t deadlineNs) override {
+    const std::uint64_t now = NowNs();
+    if (now >= deadlineNs) return {};
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, PollTimeoutMs(deadlineNs, now)) <= 0) return {};
+    std::array<char, kReadChunk> buffer{};
+    const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (n <= 0) return {};  // a hang-up is noticed once the host reads again
+    return std::string(buffer.data(), static_cast<std::size_t>(n));
+  }
+  std::uint64_t NowNs() override { return MonotonicNs() - startNs_; }
+
+ private:
+  std::uint64_t startNs_;
+};
 
 }  // namespace
 
-TerminalHost::TerminalHost() : startNs_(MonotonicNs()), presenter_(EnvironmentPalette()) {}
+TerminalHost::TerminalHost() : startNs_(MonotonicNs()) {}
 
 void TerminalHost::Start() {
   tty::Install();
   tty::Take();
+  LearnTerminal();
   CheckSize();
+}
+
+void TerminalHost::LearnTerminal() {
+  const std::string_view term = Variable("TERM");
+  TerminalAnswers answers;
+  std::vector<InputEvent> typed;
+  if (TakesQueries(term)) {
+    TtyLine line(startNs_);
+    answers = AskTerminal(line, decoder_, typed);
+  }
+  const ColourSigns signs{Variable("PAGIRANT_COLOURS"), Variable("COLORTERM"), term,
+                          TerminfoHasDirectColour()};
+  presenter_ = Presenter(ChoosePalette(signs, answers));
+  decoder_.DecodeEightBitAlt(EightBitAltKeys(term, answers));
+  Queue(typed);
+}
+
+void TerminalHost::FollowChildCursor() {
+  TtyLine line(startNs_);
+  std::vector<InputEvent> typed;
+  if (const std::optional<CellPosition> at = AskCursor(line, decoder_, typed)) {
+    // Where the next program writes, as on DOS, where programs move the BIOS cursor.
+    bios::SetCursorPosition(0, static_cast<std::uint8_t>(std::clamp(at->row, 0, kRows - 1)),
+                            static_cast<std::uint8_t>(std::clamp(at->column, 0, kColumns - 1)));
+  }
+  Queue(typed);
 }
 
 std::uint64_t TerminalHost::NowNs() {
@@ -116,6 +167,7 @@ void TerminalHost::Present() {
   if (shown_ == stamp) return;
   tty::Write(presenter_.Present(CaptureFrame()));
   pc().video.written.reset();
+  pc().video.wiped = false;
   shown_ = stamp;
 }
 
@@ -126,6 +178,7 @@ void TerminalHost::Redraw() {
 
 void TerminalHost::CheckSize() {
   const std::optional<tty::Size> size = tty::CurrentSize();
+  if (size) presenter_.SetWindow(size->columns, size->rows);
   const bool small = size && (size->columns < kColumns || size->rows < kRows);
   if (!small) {
     tooSmall_ = false;
@@ -171,6 +224,7 @@ void TerminalHost::ReadInput() {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) Exit(kHangupExit, false);  // nothing can come any more
   Queue(decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), NowNs()));
+  decoder_.TakeReplies();  // answers that came too late: neither keys nor news
 }
 
 void TerminalHost::Pump(InputDevice device) {
@@ -208,9 +262,13 @@ void TerminalHost::LeaveScreen() {
 
 void TerminalHost::RetakeScreen() {
   tty::TakeBack();
+  FollowChildCursor();
   presenter_.ResumeAfterChild();
-  shown_.reset();
+  // What the child wrote beside or below the screen goes now; over the
+  // screen, it stays until the machine draws there.
   CheckSize();
+  tty::Write(presenter_.ClearBeyond());
+  shown_.reset();
   Present();
 }
 

@@ -40,6 +40,10 @@ class TerminalHost final : public Host {
     bool operator==(const Stamp&) const = default;
   };
 
+  // Asks the terminal what it is, and presents and decodes for it.
+  void LearnTerminal();
+  // The BIOS cursor where the child left the terminal's.
+  void FollowChildCursor();
   void Present();
   // Reads and decodes what arrived.
   void ReadInput();

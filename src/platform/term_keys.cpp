@@ -18,7 +18,17 @@ constexpr char kCtrlZ = 0x1A;
 constexpr char kBell = 0x07;
 constexpr char kCancel = 0x18;
 constexpr char kStringTerminator = '\\';   // after Esc: ST
+constexpr char kControlString = 'P';       // after Esc: DCS
 constexpr std::size_t kX10MouseBytes = 3;  // button, column, row after "CSI M"
+// A device control string this long or longer is no reply of ours.
+constexpr std::size_t kReplyLimit = 256;
+constexpr std::string_view kStatusValid = "1$r", kStatusRefused = "0$r";
+constexpr std::string_view kVersionMark = ">|";
+constexpr char kPrivateMarker = '?';
+constexpr std::string_view kModeReportIntermediate = "$";
+constexpr char kAttributesFinal = 'c', kModeReportFinal = 'y', kCursorFinal = 'R';
+// Alt with a letter, from a terminal that sets the eighth bit for Alt.
+constexpr char32_t kEightBitAlt = 0x80;
 
 // The keys that come as sequences, each with its word alone and with Shift,
 // Ctrl and Alt. Keys the PC gives no own code with a modifier keep their
@@ -163,10 +173,11 @@ std::uint8_t ShiftFlagsOf(int modifier) {
   return flags;
 }
 
-InputEvent KeyEvent(std::uint16_t word, std::uint8_t flags) {
+InputEvent KeyEvent(std::uint16_t word, std::uint8_t flags, KeyForm form = KeyForm::kCharacter) {
   InputEvent event;
   event.word = word;
   event.shiftFlags = flags;
+  event.form = form;
   return event;
 }
 
@@ -182,7 +193,7 @@ InputEvent SequenceKey(Key key, int modifier) {
   } else if (flags & kLeftShift) {
     word = words.shift;
   }
-  return KeyEvent(word, flags);
+  return KeyEvent(word, flags, KeyForm::kSequence);
 }
 
 template <std::size_t N>
@@ -243,23 +254,23 @@ std::size_t Utf8Length(std::uint8_t lead) {
   return 1;  // a stray continuation or invalid byte
 }
 
-// A typed character beyond ASCII, in CP437 if it has a glyph there.
-std::size_t DecodeUtf8Key(std::string_view in, std::vector<InputEvent>& out) {
-  const std::size_t length = Utf8Length(static_cast<std::uint8_t>(in[0]));
-  if (in.size() < length) return 0;
-  std::size_t at = 0;
-  const std::optional<char32_t> c = DecodeUtf8(in.substr(0, length), at);
-  if (c) {
-    if (const std::optional<std::uint8_t> code = Cp437FromUnicode(*c)) {
-      out.push_back(KeyEvent(KeyWordForCharacter(*code), 0));
-    }
-  }
-  return std::max<std::size_t>(at, 1);
+// The word of Alt with the letter whose code is c less 80h; 0 for any other c.
+std::uint16_t EightBitAltWord(char32_t c) {
+  if (c < kEightBitAlt) return 0;
+  const char32_t base = c - kEightBitAlt;
+  const bool letter = (base >= 'a' && base <= 'z') || (base >= 'A' && base <= 'Z');
+  return letter ? AltKeyWord(static_cast<char>(base)) : 0;
 }
 
 // Esc followed by a character: the key pressed with Alt, when it has a word.
 void AltKey(char c, std::vector<InputEvent>& out) {
-  if (const std::uint16_t word = AltKeyWord(c)) out.push_back(KeyEvent(word, kAltHeld));
+  if (const std::uint16_t word = AltKeyWord(c)) {
+    out.push_back(KeyEvent(word, kAltHeld, KeyForm::kEscPrefix));
+  }
+}
+
+std::vector<int> ReplyNumbers(std::string_view params) {
+  return ParseParameters(params.substr(params.starts_with(kPrivateMarker) ? 1 : 0));
 }
 
 }  // namespace
@@ -295,6 +306,25 @@ std::vector<InputEvent> InputDecoder::Expire(std::uint64_t nowNs) {
   return events;
 }
 
+// A typed character beyond ASCII, in CP437 if it has a glyph there; or Alt
+// with a letter, sent with the eighth bit set.
+std::size_t InputDecoder::DecodeUtf8(std::string_view in, std::vector<InputEvent>& out) const {
+  const std::size_t length = Utf8Length(static_cast<std::uint8_t>(in[0]));
+  if (in.size() < length) return 0;
+  std::size_t at = 0;
+  const std::optional<char32_t> c = platform::DecodeUtf8(in.substr(0, length), at);
+  if (!c) return std::max<std::size_t>(at, 1);
+  const std::optional<std::uint8_t> code = Cp437FromUnicode(*c);
+  if (const std::uint16_t alt = eightBitAlt_ ? EightBitAltWord(*c) : 0) {
+    InputEvent key = KeyEvent(alt, kAltHeld, KeyForm::kEightBit);
+    if (code) key.asText = KeyWordForCharacter(*code);  // in a text field, the letter typed
+    out.push_back(key);
+  } else if (code) {
+    out.push_back(KeyEvent(KeyWordForCharacter(*code), 0));
+  }
+  return std::max<std::size_t>(at, 1);
+}
+
 std::optional<std::uint64_t> InputDecoder::Deadline() const {
   if (!pending_.empty()) return pendingSinceNs_ + kEscTimeoutNs;
   if (inString_) return stringSinceNs_ + kStringTimeoutNs;
@@ -305,7 +335,7 @@ std::size_t InputDecoder::DecodeOne(std::string_view in, std::vector<InputEvent>
   if (inString_) return SkipString(in, out);
   const char c = in[0];
   if (c == kEsc) return DecodeEscape(in, out);
-  if (static_cast<std::uint8_t>(c) >= 0x80) return DecodeUtf8Key(in, out);
+  if (static_cast<std::uint8_t>(c) >= 0x80) return DecodeUtf8(in, out);
   if (c != '\0') out.push_back(AsciiKey(c));  // Ctrl-Space has no BIOS word
   return 1;
 }
@@ -320,6 +350,8 @@ std::size_t InputDecoder::DecodeEscape(std::string_view in, std::vector<InputEve
     if (in.size() == 2) return 0;
     inString_ = true;
     stringLength_ = 0;
+    inControlString_ = next == kControlString;
+    controlString_.clear();
     return 2;
   }
   if (next >= 0x20 && next < kDelete) {
@@ -333,22 +365,74 @@ std::size_t InputDecoder::DecodeEscape(std::string_view in, std::vector<InputEve
 std::size_t InputDecoder::SkipString(std::string_view in, std::vector<InputEvent>& out) {
   for (std::size_t at = 0; at < in.size(); ++at) {
     const char c = in[at];
-    if (c == kBell || c == kCancel || c == kCtrlZ) {
+    if (c == kBell) {
+      EndString();
+      return at + 1;
+    }
+    if (c == kCancel || c == kCtrlZ) {
       inString_ = false;
       return at + 1;
     }
     if (c == kEsc) {
       if (at + 1 == in.size()) return at;  // ST may be cut in two
       inString_ = false;
-      if (in[at + 1] == kStringTerminator) return at + 2;
+      if (in[at + 1] == kStringTerminator) {
+        EndString();
+        return at + 2;
+      }
       return at > 0 ? at : DecodeEscape(in, out);  // another sequence breaks the string off
     }
     if (++stringLength_ > kStringLimit) {
       inString_ = false;  // a string this long is no reply: what follows is input again
       return at + 1;
     }
+    if (inControlString_ && controlString_.size() < kReplyLimit) controlString_.push_back(c);
   }
   return in.size();
+}
+
+void InputDecoder::EndString() {
+  inString_ = false;
+  if (!inControlString_ || controlString_.size() >= kReplyLimit) return;
+  const std::string_view text = controlString_;
+  TerminalReply reply;
+  if (text.starts_with(kStatusValid) || text.starts_with(kStatusRefused)) {
+    reply.kind = TerminalReply::Kind::kStatusString;
+    reply.valid = text.starts_with(kStatusValid);
+    reply.text = text.substr(kStatusValid.size());
+  } else if (text.starts_with(kVersionMark)) {
+    reply.kind = TerminalReply::Kind::kVersion;
+    reply.text = text.substr(kVersionMark.size());
+  } else {
+    return;  // no reply to anything we ask
+  }
+  replies_.push_back(std::move(reply));
+}
+
+bool InputDecoder::TakeCsiReply(std::string_view params, std::string_view intermediates,
+                                char final) {
+  const bool isPrivate = params.starts_with(kPrivateMarker);
+  TerminalReply reply;
+  if (isPrivate && intermediates.empty() && final == kAttributesFinal) {
+    reply.kind = TerminalReply::Kind::kDeviceAttributes;
+  } else if (isPrivate && intermediates == kModeReportIntermediate && final == kModeReportFinal) {
+    const std::vector<int> numbers = ReplyNumbers(params);
+    if (numbers.size() != 2) return false;
+    reply.kind = TerminalReply::Kind::kModeReport;
+    reply.first = numbers[0];
+    reply.second = numbers[1];
+  } else if (awaitingCursor_ && !isPrivate && intermediates.empty() && final == kCursorFinal) {
+    const std::vector<int> numbers = ReplyNumbers(params);
+    if (numbers.size() != 2) return false;
+    reply.kind = TerminalReply::Kind::kCursorPosition;
+    reply.first = numbers[0];
+    reply.second = numbers[1];
+    awaitingCursor_ = false;
+  } else {
+    return false;
+  }
+  replies_.push_back(std::move(reply));
+  return true;
 }
 
 std::size_t InputDecoder::DecodeCsi(std::string_view in, std::vector<InputEvent>& out) {
@@ -374,12 +458,14 @@ std::size_t InputDecoder::DecodeCsi(std::string_view in, std::vector<InputEvent>
       return at + 1;
     }
   }
+  const std::size_t paramsEnd = at;
   while (at < in.size() && IsIntermediateByte(in[at]))
     ++at;
   if (at == in.size()) return 0;
   const char final = in[at];
   if (!IsFinalByte(final)) return at;  // broken off: drop what came so far
   const std::size_t length = at + 1;
+  if (TakeCsiReply(params, in.substr(paramsEnd, at - paramsEnd), final)) return length;
   if (!params.empty() && params[0] == '<') {
     if (final == 'M' || final == 'm') {
       if (auto event = mouse_.Decode(params.substr(1), final == 'm')) out.push_back(*event);
@@ -400,7 +486,7 @@ std::size_t InputDecoder::DecodeCsi(std::string_view in, std::vector<InputEvent>
     }
   }
   if (final == 'Z') {
-    out.push_back(KeyEvent(ExtendedKeyWord(kScanTab), kLeftShift));
+    out.push_back(KeyEvent(ExtendedKeyWord(kScanTab), kLeftShift, KeyForm::kSequence));
   } else if (final == '~') {
     if (auto key = TildeKeyFor(numbers[0])) out.push_back(SequenceKey(*key, modifier));
   } else if (auto key = LetterKeyIn(kLetterKeys, final)) {

@@ -9,12 +9,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/term_event.h"
 #include "platform/term_mouse.h"
 
 namespace platform::term {
+
+// What the terminal answers to a query: never a key.
+struct TerminalReply {
+  enum class Kind : std::uint8_t {
+    kDeviceAttributes,  // CSI ? ... c
+    kStatusString,      // DECRQSS: DCS 1 $ r text ST, or DCS 0 $ r ST for a request it refuses
+    kVersion,           // XTVERSION: DCS > | text ST
+    kModeReport,        // DECRQM: CSI ? mode ; value $ y
+    kCursorPosition,    // CSI row ; column R, taken so only while one is awaited
+  };
+  Kind kind = Kind::kDeviceAttributes;
+  std::string text;   // a status string (empty when refused) or a version
+  int first = 0;      // the mode, or the 1-based row
+  int second = 0;     // its value, or the 1-based column
+  bool valid = true;  // a status string: the request was understood
+
+  bool operator==(const TerminalReply&) const = default;
+};
 
 class InputDecoder {
  public:
@@ -32,6 +51,16 @@ class InputDecoder {
   // When Expire will settle what is pending; nothing when nothing is.
   std::optional<std::uint64_t> Deadline() const;
 
+  // The terminal's replies among the bytes fed so far, in order; taking them
+  // empties the list.
+  std::vector<TerminalReply> TakeReplies() { return std::exchange(replies_, {}); }
+  // While on, CSI row ; column R is the cursor's position, not a key (xterm
+  // sends Ctrl-F3 as CSI 1 ; 5 R).
+  void AwaitCursorReport(bool on) { awaitingCursor_ = on; }
+  // While on, a letter + 80h (in UTF-8) is Alt with that letter: the form
+  // xterm sends Alt keys in when it was not asked for an Esc prefix.
+  void DecodeEightBitAlt(bool on) { eightBitAlt_ = on; }
+
  private:
   // Decodes the unit at the start of in into out; returns its length, or 0
   // when it is not complete yet.
@@ -39,14 +68,24 @@ class InputDecoder {
   std::size_t DecodeEscape(std::string_view in, std::vector<InputEvent>& out);
   std::size_t DecodeCsi(std::string_view in, std::vector<InputEvent>& out);
   std::size_t DecodeSs3(std::string_view in, std::vector<InputEvent>& out);
-  // Inside a string: drops its bytes up to its end, which it takes too.
+  std::size_t DecodeUtf8(std::string_view in, std::vector<InputEvent>& out) const;
+  // Inside a string: drops its bytes up to its end, which it takes too; a
+  // device control string short enough to be a reply is kept for EndString.
   std::size_t SkipString(std::string_view in, std::vector<InputEvent>& out);
+  void EndString();
+  // A reply among CSI sequences; false when the sequence is no reply.
+  bool TakeCsiReply(std::string_view params, std::string_view intermediates, char final);
 
   std::string pending_;
   std::uint64_t pendingSinceNs_ = 0;
   bool inString_ = false;  // nothing of a string is kept, so any length costs nothing
   std::size_t stringLength_ = 0;
   std::uint64_t stringSinceNs_ = 0;
+  bool inControlString_ = false;  // the string is a DCS
+  std::string controlString_;     // a DCS's first bytes, for replies
+  std::vector<TerminalReply> replies_;
+  bool awaitingCursor_ = false;
+  bool eightBitAlt_ = false;
   MouseDecoder mouse_;
 };
 

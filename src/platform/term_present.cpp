@@ -28,6 +28,9 @@ constexpr int kEraseRun = 5;
 constexpr int kBridge = 3;
 // A scroll costs about this many bytes, so it must save more cells.
 constexpr int kMinScrollGain = 12;
+// What the presenter takes a cell to show when it does not know: no
+// canonical cell is this, so the cell is drawn.
+constexpr std::uint16_t kUnknownCell = 0xFFFF;
 
 // DOS colour order (blue first) to the terminal's (red first).
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -177,12 +180,6 @@ int BlankMismatches(const Cells& cells, int row, std::uint16_t blank) {
 
 }  // namespace
 
-Palette PaletteFor(std::string_view colourTerm, std::string_view forced) {
-  if (forced == "16") return Palette::kSixteen;
-  if (forced == "vga") return Palette::kVga;
-  return colourTerm == "truecolor" || colourTerm == "24bit" ? Palette::kVga : Palette::kSixteen;
-}
-
 CursorStyle CursorStyleFor(std::uint8_t start, std::uint8_t end) {
   if ((start & kCursorOffBit) || start > end) return CursorStyle::kHidden;
   // A cursor that reaches the upper half of the cell is the overwrite block.
@@ -209,6 +206,7 @@ Frame CaptureFrame() {
   frame.cursor =
       onScreen ? CursorStyleFor(video.cursorStart, video.cursorEnd) : CursorStyle::kHidden;
   frame.written = video.written;
+  frame.wiped = video.wiped;
   return frame;
 }
 
@@ -217,8 +215,10 @@ std::string Presenter::Present(const Frame& frame) {
   for (std::size_t i = 0; i < target.size(); ++i)
     target[i] = Canonical(frame.cells[i], frame.mono);
   std::string out;
-  if (!valid_ || frame.mono != mono_) {
+  // Once the machine has blanked its screen, nothing a child left shows.
+  if (!valid_ || frame.mono != mono_ || (guessing_ && frame.wiped)) {
     mono_ = frame.mono;
+    guessing_ = false;
     Clear(target, out);
   } else if (target != screen_ && !guessing_) {
     // Scrolling pays only when it saves more than it costs: try it and see.
@@ -264,9 +264,9 @@ void Presenter::Clear(const Cells& target, std::string& out) {
   // Erasing paints the current background (as xterm, tmux and VTE do), so
   // the most common blank costs nothing; beyond 80 x 25 stays the terminal's.
   const std::uint16_t blank = FillBlank(target, 0, kRows - 1);
-  if (regionTop_ != 0 || regionBottom_ != kRows - 1) out += "\x1b[r";
+  if (regionBottom_ != kWholeWindow) out += "\x1b[r";
   regionTop_ = 0;
-  regionBottom_ = kRows - 1;
+  regionBottom_ = kWholeWindow;
   out += "\x1b[0m\x1b[2J\x1b[H";
   attribute_ = -1;
   style_ = CursorStyle::kUnknown;
@@ -313,10 +313,20 @@ Presenter::Scroll Presenter::BestScroll(const Cells& target) const {
 void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::string& out) {
   const int lines = std::abs(scroll.lines);
   const int firstNew = scroll.lines > 0 ? scroll.bottom - lines + 1 : scroll.top;
-  const std::uint16_t blank = FillBlank(target, firstNew, firstNew + lines - 1);
-  UseFor(blank, out);
+  // The rows that come in are erased across the whole window: in a wider
+  // one, in the terminal's own colours, and drawn afterwards.
+  const bool wider = windowColumns_ > kColumns;
+  const std::uint16_t blank =
+      wider ? kUnknownCell : FillBlank(target, firstNew, firstNew + lines - 1);
+  if (wider) {
+    out += "\x1b[0m";
+    attribute_ = -1;  // the terminal's own, which no attribute names
+  } else {
+    UseFor(blank, out);
+  }
   // The region stays set: the next scroll of the same rows costs a move and
-  // a line feed (or reverse index) only.
+  // a line feed (or reverse index) only. Even the whole screen's scroll
+  // sets one, so that a taller window keeps its rows below.
   if (scroll.top != regionTop_ || scroll.bottom != regionBottom_) {
     out += "\x1b[";
     AppendNumber(out, scroll.top + 1);
@@ -441,9 +451,25 @@ void Presenter::ResumeAfterChild() {
   row_ = column_ = -1;
   attribute_ = -1;
   regionTop_ = 0;  // the terminal was taken back with no region
-  regionBottom_ = kRows - 1;
+  regionBottom_ = kWholeWindow;
   style_ = CursorStyle::kHidden;
   guessing_ = true;
+}
+
+std::string Presenter::ClearBeyond() {
+  std::string out;
+  if (windowColumns_ <= kColumns && windowRows_ <= kRows) return out;
+  out += "\x1b[0m";
+  if (windowColumns_ > kColumns) {
+    // Each row from column 81 on, moving down one row at a time.
+    out += "\x1b[1;" + std::to_string(kColumns + 1) + "H\x1b[K";
+    for (int r = 1; r < kRows; ++r)
+      out += "\x1b[B\x1b[K";
+  }
+  if (windowRows_ > kRows) out += "\x1b[" + std::to_string(kRows + 1) + "H\x1b[J";
+  row_ = column_ = -1;
+  attribute_ = -1;
+  return out;
 }
 
 std::string KeptRows(const Frame& frame, Palette palette) {

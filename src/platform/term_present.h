@@ -26,11 +26,6 @@ using Cells = std::array<std::uint16_t, kCells>;  // attribute << 8 | character
 // theme draws them), or as the VGA palette's exact values in 24-bit colour.
 enum class Palette : std::uint8_t { kSixteen, kVga };
 
-// The palette for the environment: PAGIRANT_COLOURS ("16" or "vga") forces
-// one; otherwise COLORTERM "truecolor" or "24bit" says the terminal takes
-// 24-bit colour.
-Palette PaletteFor(std::string_view colourTerm, std::string_view forced);
-
 struct Frame {
   Cells cells{};
   bool mono = false;  // mode 7: bold, underline and reverse instead of colours
@@ -38,6 +33,7 @@ struct Frame {
   int cursorColumn = 0;
   CursorStyle cursor = CursorStyle::kHidden;
   std::bitset<kCells> written;  // cells the machine wrote since the last frame
+  bool wiped = false;           // the machine blanked the whole screen since the last frame
 
   bool operator==(const Frame&) const = default;
 };
@@ -52,6 +48,12 @@ class Presenter {
   // The bytes that turn what the terminal shows into frame.
   std::string Present(const Frame& frame);
   Palette palette() const { return palette_; }
+  // The terminal's window, which the screen takes the top left of: what
+  // lies beside and below it is left in the terminal's own colours.
+  void SetWindow(int columns, int rows) {
+    windowColumns_ = columns;
+    windowRows_ = rows;
+  }
   // Forgets what the terminal shows; the next frame is drawn whole.
   void Invalidate() {
     valid_ = false;
@@ -62,8 +64,11 @@ class Presenter {
   // machine writes are drawn, changed or not, and nothing is drawn on the
   // guess that a cell still shows something (no scrolling, no cursor moves
   // by rewriting cells), so the rest of what the child left stays until
-  // Invalidate.
+  // Invalidate, or until the machine blanks its whole screen.
   void ResumeAfterChild();
+  // The bytes that blank what lies beside and below the 80 x 25 cells (in
+  // the terminal's own colours); none in a window of that size.
+  std::string ClearBeyond();
 
  private:
   struct Scroll {
@@ -91,12 +96,16 @@ class Presenter {
   void PlaceCursor(const Frame& frame, std::string& out);
 
   Palette palette_;
+  int windowColumns_ = kColumns, windowRows_ = kRows;
   Cells screen_{};  // what the terminal shows, as canonical cells
   bool valid_ = false;
   bool mono_ = false;
   int row_ = -1, column_ = -1;  // the terminal's cursor; -1 when unknown
   int attribute_ = -1;          // the terminal's current attribute; -1 when unknown
-  int regionTop_ = 0, regionBottom_ = kRows - 1;  // the terminal's scrolling region
+  // The terminal's scrolling region: the whole window, which may be taller
+  // than the screen, until a scroll sets one.
+  static constexpr int kWholeWindow = -1;
+  int regionTop_ = 0, regionBottom_ = kWholeWindow;
   CursorStyle style_ = CursorStyle::kUnknown;
   bool guessing_ = false;  // since a child had the terminal
 };

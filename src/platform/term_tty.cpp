@@ -35,6 +35,15 @@ constexpr char kTakeBackScreen[] = "\x1b[?47h\x1b[r\x1b[0m\x1b[?7l\x1b[?25l";
 // The end of the process while a child has the terminal.
 constexpr char kLeaveLentScreen[] = "\x1b[0m\x1b[?1049l";
 
+// Alt keys as Esc and the key (xterm's metaSendsEscape) while the reader has
+// the terminal: the user's own setting is saved first and put back after.
+constexpr char kAltAsEscOn[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char kAltAsEscOff[] = "\x1b[?1036r";
+// A child's output scrolls rows 1 to 25, the screen a DOS program has, in a
+// taller window too; at the end while a child has the terminal, none stays.
+constexpr char kChildRegion[] = "\x1b[1;25r";
+constexpr char kNoRegion[] = "\x1b[r";
+
 constexpr char kProcessTerminal[] = "/dev/tty";
 
 constexpr char kWakeResized = 'w';
@@ -97,6 +106,7 @@ void SetSavedMode() {
 void TakeNow() {
   SetRawMode();
   WriteLiteral(kEnterScreen);
+  WriteLiteral(kAltAsEscOn);
   WriteLiteral(kMouseOn);
   holding = kTaken;
 }
@@ -105,9 +115,11 @@ void RestoreNow() {
   const int was = holding;
   holding = kReleased;
   if (was == kTaken) {
+    WriteLiteral(kAltAsEscOff);
     WriteLiteral(kLeaveScreen);
     SetSavedMode();
   } else if (was == kLent) {
+    WriteLiteral(kNoRegion);
     WriteLiteral(kLeaveLentScreen);
   }
 }
@@ -212,6 +224,8 @@ void Release() {
 void Lend(int row, int column) {
   if (holding != kTaken) return;
   WriteLiteral(kLendScreen);
+  WriteLiteral(kAltAsEscOff);
+  WriteLiteral(kChildRegion);
   Write("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
   SetSavedMode();
   holding = kLent;
@@ -221,6 +235,7 @@ void TakeBack() {
   if (holding != kLent) return;
   SetRawMode();
   WriteLiteral(kTakeBackScreen);
+  WriteLiteral(kAltAsEscOn);
   WriteLiteral(kMouseOn);
   holding = kTaken;
 }

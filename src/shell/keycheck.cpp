@@ -54,6 +54,7 @@ enum Row : int {
   kKeyRow = 5,
   kExtendedRow = 6,
   kScanRow = 7,
+  kFormRow = 8,
   kShiftRow = 9,
   kMouseRow = 11,
   kButtonsRow = 12,
@@ -69,10 +70,11 @@ struct Label {
   int row;
   std::string_view text;
 };
-constexpr std::array<Label, 10> kLabels{{
+constexpr std::array<Label, 11> kLabels{{
     {kKeyRow, "Touche :"},
     {kExtendedRow, "Étendue :"},
     {kScanRow, "Code de balayage :"},
+    {kFormRow, "Forme reçue :"},
     {kShiftRow, "Majuscules :"},
     {kMouseRow, "Souris :"},
     {kButtonsRow, "Boutons :"},
@@ -94,6 +96,11 @@ constexpr std::array<ShiftName, 4> kShiftNames{{
     {platform::kCtrlHeld, "Ctrl", 32},
     {platform::kAltHeld, "Alt", 38},
 }};
+
+// How the key came from the terminal, indexed by platform::KeyForm.
+constexpr std::array<std::string_view, 4> kFormNames{
+    "caractère", "séquence", "Échap puis la touche", "8 bits (lettre + 80h)"};
+constexpr std::string_view kAsTextNote = " en saisie";
 
 // Indexed by left + 2 * right.
 constexpr std::array<std::string_view, 4> kButtonNames{"aucun", "gauche", "droit",
@@ -180,12 +187,23 @@ void ShowShift() {
   }
 }
 
-void ShowKey(std::uint8_t code, bool extended, std::uint8_t scan) {
-  std::string key = Hex(code);
+// The key as the reader takes it outside a field, the form it came in, and
+// the character it types in a field when that differs.
+void ShowKey(const platform::TypedKey& typed) {
+  const auto code = static_cast<std::uint8_t>(typed.word & 0xFF);
+  const bool extended = code == 0;
+  const std::uint8_t shown = extended ? static_cast<std::uint8_t>(typed.word >> 8) : code;
+  std::string key = Hex(shown);
   if (!extended && code >= kFirstGlyph) key += std::string("  ") + static_cast<char>(code);
   PutValue(kKeyRow, key);
   PutValue(kExtendedRow, extended ? "oui" : "non");
-  PutValue(kScanRow, Hex(scan));
+  PutValue(kScanRow, Hex(typed.word >> 8));
+  std::string form = platform::Cp437FromUtf8(kFormNames[static_cast<std::size_t>(typed.form)]);
+  if (typed.asText) {
+    form += ", " + std::string(1, static_cast<char>(*typed.asText & 0xFF)) +
+            platform::Cp437FromUtf8(kAsTextNote);
+  }
+  PutValue(kFormRow, form);
 }
 
 std::string CellText() {
@@ -234,11 +252,10 @@ void NoteQuitKeys(std::uint8_t code, bool extended) {
 // The installed key reader: the BIOS pair, shown before the field gets it.
 bool ReadAndShowKey(std::uint8_t& code) {
   for (;;) {
-    if (const auto word = platform::bios::PeekKeyWord()) {
-      const auto scan = static_cast<std::uint8_t>(*word >> 8);
+    if (const auto typed = platform::bios::PeekKey()) {
       const bool extended = Qvideo::BiosReadKey(code);
       const CursorKeeper keeper;
-      ShowKey(code, extended, scan);
+      ShowKey(*typed);
       ShowShift();
       NoteQuitKeys(code, extended);
       if (!state.quit) return extended;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "console_test_support.h"
+#include "platform/bios_keyboard.h"
 #include "platform/bios_video.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -382,6 +383,42 @@ TEST(EditField, LeavingKeys) {
   };
   for (const FieldCase& c : cases)
     Check(c);
+}
+
+// A terminal that sends Alt with a letter as the letter + 80h sends "é" for
+// both Alt-I and the letter é: in the field it is the letter, while "ø"
+// (Alt-X), which CP437 lacks, still leaves the field as Alt-X; outside the
+// field, the same bytes are Alt-I again.
+TEST(EditField, LettersSentWithTheEighthBitAreTextInTheField) {
+  const auto eightBit = [](char letter, std::optional<std::uint16_t> asText) {
+    term::InputEvent key;
+    key.word = AltKeyWord(letter);
+    key.shiftFlags = kAltHeld;
+    key.form = KeyForm::kEightBit;
+    key.asText = asText;
+    return key;
+  };
+  console_test::Console console;
+  ScriptedHost& host = console.host;
+  host.Char('l');
+  host.Input(eightBit('i', C('\x82')));
+  host.Input(eightBit('x', std::nullopt));
+  host.Input(eightBit('i', C('\x82')));
+  FieldText result;
+  int currentField = 0;
+  std::uint8_t exitKey = 0;
+  std::uint16_t after = 0;
+  host.Start([&] {
+    DisableAllKeys();
+    EditField(kFieldCount, kFieldNo, 10, kRow, kColumn, kAttr, "", 'a', result, currentField,
+              exitKey);
+    after = bios::ReadKeyWord();
+    return 0;
+  });
+  ASSERT_TRUE(host.Ended());
+  EXPECT_EQ(result, Cp437FromUtf8("lé"));
+  EXPECT_EQ(exitKey, 0x2D);
+  EXPECT_EQ(after, AltKeyWord('i'));
 }
 
 TEST(EditField, WithAllSwitchesOffOnlyEnterEscInsAndAltLettersAct) {

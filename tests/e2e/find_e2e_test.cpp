@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader_copy.h"
@@ -31,9 +32,13 @@ TEST(FindE2eTest, CtrlFFindsAWordFarDownTheChapter) {
       << s.ScreenDump();
   EXPECT_EQ(s.Row(1).substr(59, 13), "    50/    60");
   // The match is marked in reverse of the page's yellow on blue.
-  EXPECT_NE(s.Background(3, 9), s.Background(3, 8));
-  EXPECT_EQ(s.Background(3, 9), s.Background(3, 13));
-  EXPECT_EQ(s.Background(3, 14), s.Background(3, 8));
+  const auto background = [&](int column) {
+    const Cell cell = s.CellAt(3, column);
+    return std::pair(cell.background, cell.backgroundRgb);
+  };
+  EXPECT_NE(background(9), background(8));
+  EXPECT_EQ(background(9), background(13));
+  EXPECT_EQ(background(14), background(8));
 }
 
 }  // namespace

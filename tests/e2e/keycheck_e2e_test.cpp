@@ -19,12 +19,21 @@ namespace e2e {
 namespace {
 
 // Where the program draws: a box from column 6 to 73, values from column 30.
-constexpr int kKeyRow = 5, kExtendedRow = 6, kScanRow = 7, kShiftRow = 9;
+constexpr int kKeyRow = 5, kExtendedRow = 6, kScanRow = 7, kFormRow = 8, kShiftRow = 9;
 constexpr int kMouseRow = 11, kButtonsRow = 12, kClickRow = 13;
 constexpr int kFieldRow = 15, kExitRow = 16, kTextRow = 17, kNoticeRow = 20;
 constexpr int kFieldColumn = 30;
-// Terminal palette indexes of the DOS colours the screen uses.
-constexpr int kBlue = 4, kBrown = 3, kGrey = 7, kYellow = 11, kDarkGrey = 8;
+// The VGA's values of the DOS colours the screen uses: the emulator says it
+// takes 24-bit colour.
+constexpr std::uint32_t kBlue = 0x0000AA, kBrown = 0xAA5500, kGrey = 0xAAAAAA, kYellow = 0xFFFF55,
+                        kDarkGrey = 0x555555;
+
+std::uint32_t Background(const VtermSession& s, int row, int column) {
+  return s.CellAt(row, column).backgroundRgb;
+}
+std::uint32_t Foreground(const VtermSession& s, int row, int column) {
+  return s.CellAt(row, column).foregroundRgb;
+}
 
 // Text that is too long stays as it is, and fails the comparison.
 std::string PadTo(std::string text, int width) {
@@ -84,6 +93,7 @@ TEST(KeyCheckE2eTest, StartScreen) {
       {kKeyRow, ValueRow("Touche :", "")},
       {kExtendedRow, ValueRow("Étendue :", "")},
       {kScanRow, ValueRow("Code de balayage :", "")},
+      {kFormRow, ValueRow("Forme reçue :", "")},
       {kShiftRow, ShiftRow("00h")},
       {kMouseRow, ValueRow("Souris :", "colonne 41, ligne 13 (x = 320, y = 96)")},
       {kButtonsRow, ValueRow("Boutons :", "aucun")},
@@ -99,8 +109,8 @@ TEST(KeyCheckE2eTest, StartScreen) {
   EXPECT_TRUE(s.AltScreen());
   EXPECT_EQ(s.MouseMode(), 3);
   // The pointer sits on the centre cell and inverts its blue background.
-  EXPECT_EQ(s.Background(13, 41), kBrown);
-  EXPECT_EQ(s.Background(13, 40), kBlue);
+  EXPECT_EQ(Background(s, 13, 41), kBrown);
+  EXPECT_EQ(Background(s, 13, 40), kBlue);
   // The field's cursor waits at its start.
   EXPECT_TRUE(s.CursorVisible());
   EXPECT_EQ(s.Cursor(), (CursorPosition{kFieldRow, kFieldColumn}));
@@ -113,43 +123,55 @@ struct KeyCase {
   const char* extended;
   const char* scan;
   const char* flags;
+  const char* form;
 };
+
+constexpr const char* kCharacter = "caractère";
+constexpr const char* kSequence = "séquence";
+constexpr const char* kEscPrefix = "Échap puis la touche";
+constexpr const char* kEightBit = "8 bits (lettre + 80h)";
 
 std::vector<KeyCase> KeyCases() {
   return {
-      {"F1", Key(KeyName::kF1), "3Bh", "oui", "3Bh", "00h"},
-      {"Shift-F1", Key(KeyName::kF1, kShift), "54h", "oui", "54h", "02h"},
-      {"Ctrl-F1", Key(KeyName::kF1, kCtrl), "5Eh", "oui", "5Eh", "04h"},
-      {"Alt-F10", Key(KeyName::kF10, kAlt), "71h", "oui", "71h", "08h"},
-      {"F5", Key(KeyName::kF5), "3Fh", "oui", "3Fh", "00h"},
-      {"F11", Key(KeyName::kF11), "85h", "oui", "85h", "00h"},
-      {"Shift-F12", Key(KeyName::kF12, kShift), "88h", "oui", "88h", "02h"},
-      {"Linux console F1", Key(KeyName::kF1, 0, KeyForm::kLinuxConsole), "3Bh", "oui", "3Bh",
-       "00h"},
-      {"Linux console F5", Key(KeyName::kF5, 0, KeyForm::kLinuxConsole), "3Fh", "oui", "3Fh",
-       "00h"},
-      {"Ctrl-PgUp", Key(KeyName::kPgUp, kCtrl), "84h", "oui", "84h", "04h"},
-      {"Ctrl-PgDn", Key(KeyName::kPgDn, kCtrl), "76h", "oui", "76h", "04h"},
-      {"Ctrl-Home", Key(KeyName::kHome, kCtrl), "77h", "oui", "77h", "04h"},
-      {"Ctrl-End", Key(KeyName::kEnd, kCtrl), "75h", "oui", "75h", "04h"},
-      {"Up", Key(KeyName::kUp), "48h", "oui", "48h", "00h"},
-      {"Up, SS3", Key(KeyName::kUp, 0, KeyForm::kVt), "48h", "oui", "48h", "00h"},
-      {"Home", Key(KeyName::kHome), "47h", "oui", "47h", "00h"},
-      {"Home, CSI 1~", Key(KeyName::kHome, 0, KeyForm::kVt), "47h", "oui", "47h", "00h"},
-      {"End, CSI 4~", Key(KeyName::kEnd, 0, KeyForm::kVt), "4Fh", "oui", "4Fh", "00h"},
-      {"PgDn", Key(KeyName::kPgDn), "51h", "oui", "51h", "00h"},
-      {"Ins", Key(KeyName::kIns), "52h", "oui", "52h", "00h"},
-      {"Del", Key(KeyName::kDel), "53h", "oui", "53h", "00h"},
-      {"Shift-Tab", Key(KeyName::kTab, kShift), "0Fh", "oui", "0Fh", "02h"},
-      {"Alt-a", Alt("a"), "1Eh", "oui", "1Eh", "08h"},
-      {"Alt-q", Alt("q"), "10h", "oui", "10h", "08h"},
-      {"a", Text("a"), "61h  a", "non", "1Eh", "00h"},
-      {"é", Text("é"), "82h  é", "non", "00h", "00h"},
-      {"Enter", Key(KeyName::kEnter), "0Dh", "non", "1Ch", "00h"},
-      {"Tab", Key(KeyName::kTab), "09h", "non", "0Fh", "00h"},
-      {"Backspace", Key(KeyName::kBackspace), "08h", "non", "0Eh", "00h"},
-      {"Ctrl-C", Ctrl('c'), "03h", "non", "2Eh", "04h"},
-      {"Esc", Key(KeyName::kEsc), "1Bh", "non", "01h", "00h"},
+      {"F1", Key(KeyName::kF1), "3Bh", "oui", "3Bh", "00h", kSequence},
+      {"Shift-F1", Key(KeyName::kF1, kShift), "54h", "oui", "54h", "02h", kSequence},
+      {"Ctrl-F1", Key(KeyName::kF1, kCtrl), "5Eh", "oui", "5Eh", "04h", kSequence},
+      {"Alt-F10", Key(KeyName::kF10, kAlt), "71h", "oui", "71h", "08h", kSequence},
+      {"F5", Key(KeyName::kF5), "3Fh", "oui", "3Fh", "00h", kSequence},
+      {"F11", Key(KeyName::kF11), "85h", "oui", "85h", "00h", kSequence},
+      {"Shift-F12", Key(KeyName::kF12, kShift), "88h", "oui", "88h", "02h", kSequence},
+      {"Linux console F1", Key(KeyName::kF1, 0, KeyForm::kLinuxConsole), "3Bh", "oui", "3Bh", "00h",
+       kSequence},
+      {"Linux console F5", Key(KeyName::kF5, 0, KeyForm::kLinuxConsole), "3Fh", "oui", "3Fh", "00h",
+       kSequence},
+      {"Ctrl-PgUp", Key(KeyName::kPgUp, kCtrl), "84h", "oui", "84h", "04h", kSequence},
+      {"Ctrl-PgDn", Key(KeyName::kPgDn, kCtrl), "76h", "oui", "76h", "04h", kSequence},
+      {"Ctrl-Home", Key(KeyName::kHome, kCtrl), "77h", "oui", "77h", "04h", kSequence},
+      {"Ctrl-End", Key(KeyName::kEnd, kCtrl), "75h", "oui", "75h", "04h", kSequence},
+      {"Up", Key(KeyName::kUp), "48h", "oui", "48h", "00h", kSequence},
+      {"Up, SS3", Key(KeyName::kUp, 0, KeyForm::kVt), "48h", "oui", "48h", "00h", kSequence},
+      {"Home", Key(KeyName::kHome), "47h", "oui", "47h", "00h", kSequence},
+      {"Home, CSI 1~", Key(KeyName::kHome, 0, KeyForm::kVt), "47h", "oui", "47h", "00h", kSequence},
+      {"End, CSI 4~", Key(KeyName::kEnd, 0, KeyForm::kVt), "4Fh", "oui", "4Fh", "00h", kSequence},
+      {"PgDn", Key(KeyName::kPgDn), "51h", "oui", "51h", "00h", kSequence},
+      {"Ins", Key(KeyName::kIns), "52h", "oui", "52h", "00h", kSequence},
+      {"Del", Key(KeyName::kDel), "53h", "oui", "53h", "00h", kSequence},
+      {"Shift-Tab", Key(KeyName::kTab, kShift), "0Fh", "oui", "0Fh", "02h", kSequence},
+      {"Alt-a", Alt("a"), "1Eh", "oui", "1Eh", "08h", kEscPrefix},
+      {"Alt-q", Alt("q"), "10h", "oui", "10h", "08h", kEscPrefix},
+      // xterm's own form, which this emulator does not say it leaves (mode
+      // 1036 is unknown to it): Alt with a letter as the letter + 80h, in
+      // UTF-8; in the field, a letter CP437 has is typed instead.
+      {"Alt-x as ø", Text("ø"), "2Dh", "oui", "2Dh", "08h", kEightBit},
+      {"Alt-i as é", Text("é"), "17h", "oui", "17h", "08h", "8 bits (lettre + 80h), é en saisie"},
+      {"Alt-Shift-P as Ð", Text("Ð"), "19h", "oui", "19h", "08h", kEightBit},
+      {"a", Text("a"), "61h  a", "non", "1Eh", "00h", kCharacter},
+      {"à", Text("à"), "85h  à", "non", "00h", "00h", kCharacter},
+      {"Enter", Key(KeyName::kEnter), "0Dh", "non", "1Ch", "00h", kCharacter},
+      {"Tab", Key(KeyName::kTab), "09h", "non", "0Fh", "00h", kCharacter},
+      {"Backspace", Key(KeyName::kBackspace), "08h", "non", "0Eh", "00h", kCharacter},
+      {"Ctrl-C", Ctrl('c'), "03h", "non", "2Eh", "04h", kCharacter},
+      {"Esc", Key(KeyName::kEsc), "1Bh", "non", "01h", "00h", kCharacter},
   };
 }
 
@@ -161,6 +183,7 @@ TEST(KeyCheckE2eTest, EveryKeyShowsItsBiosPair) {
         {kKeyRow, ValueRow("Touche :", c.code)},
         {kExtendedRow, ValueRow("Étendue :", c.extended)},
         {kScanRow, ValueRow("Code de balayage :", c.scan)},
+        {kFormRow, ValueRow("Forme reçue :", c.form)},
         {kShiftRow, ShiftRow(c.flags)},
     };
     EXPECT_TRUE(check->Shows(rows)) << c.name << "\n" << check->session().ScreenDump();
@@ -173,10 +196,10 @@ TEST(KeyCheckE2eTest, ShiftBitsLightUpTheirNames) {
   s.Send(Key(KeyName::kF1, kShift | kCtrl));
   ASSERT_TRUE(check->Shows({{kShiftRow, ShiftRow("06h")}})) << s.ScreenDump();
   constexpr int kRightShiftColumn = 36, kLeftShiftColumn = 49, kCtrlColumn = 62, kAltColumn = 68;
-  EXPECT_EQ(s.Foreground(kShiftRow, kRightShiftColumn), kDarkGrey);
-  EXPECT_EQ(s.Foreground(kShiftRow, kLeftShiftColumn), kYellow);
-  EXPECT_EQ(s.Foreground(kShiftRow, kCtrlColumn), kYellow);
-  EXPECT_EQ(s.Foreground(kShiftRow, kAltColumn), kDarkGrey);
+  EXPECT_EQ(Foreground(s, kShiftRow, kRightShiftColumn), kDarkGrey);
+  EXPECT_EQ(Foreground(s, kShiftRow, kLeftShiftColumn), kYellow);
+  EXPECT_EQ(Foreground(s, kShiftRow, kCtrlColumn), kYellow);
+  EXPECT_EQ(Foreground(s, kShiftRow, kAltColumn), kDarkGrey);
 }
 
 TEST(KeyCheckE2eTest, ClicksShowTheirCellAndMoveThePointer) {
@@ -193,8 +216,8 @@ TEST(KeyCheckE2eTest, ClicksShowTheirCellAndMoveThePointer) {
       {kButtonsRow, ValueRow("Boutons :", "aucun")},
       {kClickRow, ValueRow("Dernier clic :", "gauche en colonne 20, ligne 8")},
   })) << s.ScreenDump();
-  EXPECT_EQ(s.Background(8, 20), kBrown);
-  EXPECT_EQ(s.Background(13, 41), kBlue);
+  EXPECT_EQ(Background(s, 8, 20), kBrown);
+  EXPECT_EQ(Background(s, 13, 41), kBlue);
 }
 
 TEST(KeyCheckE2eTest, MotionRightClicksAndAltAsShift) {
@@ -204,7 +227,7 @@ TEST(KeyCheckE2eTest, MotionRightClicksAndAltAsShift) {
   EXPECT_TRUE(
       check->Shows({{kMouseRow, ValueRow("Souris :", "colonne 80, ligne 25 (x = 632, y = 192)")}}))
       << s.ScreenDump();
-  EXPECT_EQ(s.Background(25, 80), kGrey);  // the pointer inverts the black screen
+  EXPECT_EQ(Background(s, 25, 80), kGrey);  // the pointer inverts the black screen
   s.Send(Mouse(MouseButton::kRight, MouseAction::kPress, 1, 1, kAlt));
   EXPECT_TRUE(check->Shows({
       {kButtonsRow, ValueRow("Boutons :", "droit")},

@@ -80,21 +80,27 @@ TEST(ReaderE2eTest, ReadFollowGoBackAndQuit) {
 }
 
 // What the terminal says of its colours chooses the palette: the VGA's exact
-// values in 24-bit colour, or the terminal's own 16. The page's text is yellow
-// (0Eh) on blue (1).
+// values in 24-bit colour, or the terminal's own 16. The emulator, asked,
+// says it keeps a 24-bit colour; a silent one says nothing, and only the
+// environment speaks. The page's text is yellow (0Eh) on blue (1).
 TEST(ReaderE2eTest, TheTerminalsWordChoosesThePalette) {
   struct Case {
+    bool answers;
     std::vector<std::string> environment;
     bool vga;
   };
   for (const Case& c :
-       {Case{{}, false}, Case{{"COLORTERM=truecolor"}, true}, Case{{"COLORTERM=24bit"}, true},
-        Case{{"COLORTERM=truecolor", "PAGIRANT_COLOURS=16"}, false},
-        Case{{"PAGIRANT_COLOURS=vga"}, true}}) {
-    SCOPED_TRACE(testing::PrintToString(c.environment));
+       {Case{false, {}, false}, Case{true, {}, true}, Case{false, {"COLORTERM=truecolor"}, true},
+        Case{false, {"COLORTERM=24bit"}, true}, Case{true, {"PAGIRANT_COLOURS=16"}, false},
+        Case{false, {"COLORTERM=truecolor", "PAGIRANT_COLOURS=16"}, false},
+        Case{false, {"PAGIRANT_COLOURS=vga"}, true},
+        // The Linux console is never asked, and its palette is the VGA's.
+        Case{true, {"TERM=linux"}, false}}) {
+    SCOPED_TRACE(testing::PrintToString(c.environment) + (c.answers ? " answering" : " silent"));
     SessionOptions options;
     options.unset = {"COLORTERM", "PAGIRANT_COLOURS"};
     options.environment = c.environment;
+    options.answers = c.answers;
     VtermSession s({ReaderWithDocument()}, options);
     ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
     const Cell letter = s.CellAt(3, 2);

@@ -135,7 +135,7 @@ std::string Click(int column, int row, MouseButton button) {
 struct EmulatorCallbacks {
   static void WriteReply(const char* bytes, std::size_t length, void* user) {
     auto* session = static_cast<VtermSession*>(user);
-    if (session->master_ >= 0 && !session->outputClosed_)
+    if (session->answers_ && session->master_ >= 0 && !session->outputClosed_)
       (void)!write(session->master_, bytes, length);
   }
 
@@ -209,6 +209,7 @@ std::uint32_t Rgb(const VTermColor& colour) {
 
 VtermSession::VtermSession(std::vector<std::string> argv, SessionOptions options) {
   if (argv.empty()) throw std::invalid_argument("no program to run");
+  answers_ = options.answers;
   SetUpEmulator(options.rows, options.columns);
   Start(argv, options);
 }

@@ -104,6 +104,10 @@ struct SessionOptions {
   std::vector<std::string> environment;
   // Names removed from the program's environment.
   std::vector<std::string> unset;
+  // The emulator answers the program's queries as libvterm does (device
+  // attributes, the cursor's position, status strings: a 24-bit colour kept;
+  // no version, mode 1036 unknown); false: a terminal that answers nothing.
+  bool answers = true;
 };
 
 inline constexpr int kDefaultColour = -1;
@@ -197,6 +201,7 @@ class VtermSession {
   bool cursorVisible_ = true;
   bool altScreen_ = false;
   int mouseMode_ = 0;
+  bool answers_ = true;
 };
 
 }  // namespace e2e

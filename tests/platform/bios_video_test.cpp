@@ -72,6 +72,30 @@ TEST(BiosVideo, ScrollMovesTheWindowAndFillsWithBh) {
   }
 }
 
+// Blanking the whole screen, by a scroll or a mode set, is told to the host:
+// after it nothing a child program left on the terminal shows any more.
+TEST(BiosVideo, BlankingTheWholeScreenIsNoted) {
+  struct Case {
+    const char* what;
+    void (*act)();
+    bool wiped;
+  };
+  const Case cases[] = {
+      {"the whole screen blanked", [] { bios::ScrollUp(0, 0x07, 0, 0, 24, 79); }, true},
+      {"scrolled by more than its height", [] { bios::ScrollDown(30, 0x1F, 0, 0, 24, 79); }, true},
+      {"past its edges", [] { bios::ScrollUp(0, 0x07, 0, 0, 200, 200); }, true},
+      {"a mode set", [] { bios::SetMode(3); }, true},
+      {"a mode set that keeps the memory", [] { bios::SetMode(0x83); }, false},
+      {"a window blanked", [] { bios::ScrollUp(0, 0x07, 1, 0, 24, 79); }, false},
+      {"the screen scrolled a row", [] { bios::ScrollUp(1, 0x07, 0, 0, 24, 79); }, false},
+  };
+  for (const Case& c : cases) {
+    ScriptedHost host;
+    c.act();
+    EXPECT_EQ(pc().video.wiped, c.wiped) << c.what;
+  }
+}
+
 TEST(BiosVideo, ModeChoosesTheSegmentAndTheCursorShape) {
   ScriptedHost host;
   bios::SetMode(7);

@@ -32,6 +32,23 @@ TEST(Keyboard, TypeAheadHoldsFifteenKeys) {
   EXPECT_FALSE(bios::PeekKeyWord().has_value());
 }
 
+// A key that is Alt-I outside a text field and é inside one (a letter with
+// the eighth bit set): the field being open at the time of reading decides.
+TEST(Keyboard, KeysThatAreTextAreReadAsTextWhileAFieldIsOpen) {
+  ScriptedHost host;
+  const TypedKey altI{AltKeyWord('i'), KeyWordForCharacter(0x82), KeyForm::kEightBit};
+  bios::StuffKey(altI);
+  bios::StuffKey(altI);
+  bios::StuffKey(KeyWordForCharacter('a'));
+  EXPECT_EQ(bios::PeekKey()->form, KeyForm::kEightBit);
+  EXPECT_EQ(bios::ReadKeyWord(), 0x1700);
+  EXPECT_FALSE(bios::SetTextEntry(true));
+  EXPECT_EQ(bios::PeekKeyWord(), 0x0082);
+  EXPECT_EQ(bios::ReadKeyWord(), 0x0082);
+  EXPECT_EQ(bios::ReadKeyWord(), 0x1E61);  // other keys read the same either way
+  EXPECT_TRUE(bios::SetTextEntry(false));
+}
+
 TEST(Keyboard, WordsOfOrdinaryKeys) {
   EXPECT_EQ(KeyWordForCharacter('a'), 0x1E61);
   EXPECT_EQ(KeyWordForCharacter('A'), 0x1E41);

@@ -24,10 +24,13 @@ std::vector<InputEvent> Decode(std::string_view bytes) {
   return decoder.Feed(bytes, 0);
 }
 
-InputEvent Key(std::uint16_t word, std::uint8_t shift) {
+constexpr KeyForm kSequence = KeyForm::kSequence;
+
+InputEvent Key(std::uint16_t word, std::uint8_t shift, KeyForm form = KeyForm::kCharacter) {
   InputEvent e;
   e.word = word;
   e.shiftFlags = shift;
+  e.form = form;
   return e;
 }
 
@@ -121,7 +124,8 @@ TEST(InputDecoder, RxvtModifiedKeys) {
       {"\x1b[24$", 0x8800, S},
   });
   // $ ends the key: what is typed next is a key of its own.
-  EXPECT_EQ(Decode("\x1b[5$x"), (std::vector<InputEvent>{Key(0x4900, S), Key(0x2D78, 0)}));
+  EXPECT_EQ(Decode("\x1b[5$x"),
+            (std::vector<InputEvent>{Key(0x4900, S, kSequence), Key(0x2D78, 0)}));
 }
 
 // A terminal's string, then x typed: only x is a key.
@@ -142,7 +146,7 @@ TEST(InputDecoder, TerminalStringsAreSwallowedWhole) {
       {"empty", "\x1bP\x1b\\", {x}},
       {"cancelled by CAN", "\x1bPabc\x18", {x}},
       {"cancelled by SUB", "\x1b]abc\x1a", {x}},
-      {"broken off by a key's sequence", "\x1b]0;t\x1b[A", {Key(0x4800, 0), x}},
+      {"broken off by a key's sequence", "\x1b]0;t\x1b[A", {Key(0x4800, 0, kSequence), x}},
       {"one after another", "\x1bPa\x1b\\\x1b]b\x07", {x}},
   };
   for (const Case& c : cases) {
@@ -239,9 +243,9 @@ TEST(InputDecoder, UnknownSequencesLeaveNoKeys) {
 TEST(InputDecoder, SequencesInARunAndSplitAcrossReads) {
   InputDecoder decoder;
   EXPECT_EQ(decoder.Feed("x\x1b[A\x1b[1;", 0),
-            (std::vector<InputEvent>{Key(0x2D78, 0), Key(0x4800, 0)}));
+            (std::vector<InputEvent>{Key(0x2D78, 0), Key(0x4800, 0, kSequence)}));
   EXPECT_TRUE(decoder.Deadline().has_value());
-  EXPECT_EQ(decoder.Feed("2B\xc3", 1), (std::vector<InputEvent>{Key(0x5000, S)}));
+  EXPECT_EQ(decoder.Feed("2B\xc3", 1), (std::vector<InputEvent>{Key(0x5000, S, kSequence)}));
   EXPECT_EQ(decoder.Feed("\xa9", 2), (std::vector<InputEvent>{Key(0x0082, 0)}));
   EXPECT_FALSE(decoder.Deadline().has_value());
 }
@@ -260,7 +264,7 @@ TEST(InputDecoder, LoneEscIsSettledAfterItsTimeout) {
 TEST(InputDecoder, EscBeforeTheTimeoutStartsASequence) {
   InputDecoder decoder;
   EXPECT_TRUE(decoder.Feed("\x1b", 0).empty());
-  EXPECT_EQ(decoder.Feed("[B", 5'000'000), (std::vector<InputEvent>{Key(0x5000, 0)}));
+  EXPECT_EQ(decoder.Feed("[B", 5'000'000), (std::vector<InputEvent>{Key(0x5000, 0, kSequence)}));
 }
 
 TEST(InputDecoder, EscThenEscGivesTheFirstAtOnce) {
@@ -275,8 +279,8 @@ TEST(InputDecoder, ExpiredPrefixes) {
     std::vector<InputEvent> events;
   };
   const std::vector<Case> cases = {
-      {"\x1bO", {Key(0x1800, A)}},  // Alt-Shift-O, not SS3
-      {"\x1bP", {Key(0x1900, A)}},  // Alt-Shift-P, not a DCS
+      {"\x1bO", {Key(0x1800, A, KeyForm::kEscPrefix)}},  // Alt-Shift-O, not SS3
+      {"\x1bP", {Key(0x1900, A, KeyForm::kEscPrefix)}},  // Alt-Shift-P, not a DCS
       {"\x1b]", {}},
       {"\x1b[", {}},
       {"\x1b[1;", {}},
@@ -290,6 +294,123 @@ TEST(InputDecoder, ExpiredPrefixes) {
     EXPECT_EQ(decoder.Feed("z", InputDecoder::kEscTimeoutNs),
               (std::vector<InputEvent>{Key(0x2C7A, 0)}));
   }
+}
+
+TEST(InputDecoder, TheFormAKeyCameIn) {
+  struct Case {
+    const char* bytes;
+    KeyForm form;
+  };
+  for (const Case& c :
+       {Case{"x", KeyForm::kCharacter}, Case{"\xc3\xa9", KeyForm::kCharacter},
+        Case{"\x1b[A", kSequence}, Case{"\x1bOP", kSequence}, Case{"\x1b[Z", kSequence},
+        Case{"\x1b[[A", kSequence}, Case{"\x1bx", KeyForm::kEscPrefix}}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    const std::vector<InputEvent> events = Decode(c.bytes);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].form, c.form);
+    EXPECT_FALSE(events[0].asText.has_value());
+  }
+}
+
+// xterm's default (eightBitInput, no metaSendsEscape) sends Alt with a letter
+// as the letter + 80h, in UTF-8: Alt-x as "ø", Alt-i as "é". Taken so, each
+// keeps what it types as text where CP437 has it.
+TEST(InputDecoder, LettersWithTheEighthBitAreAltKeysWhenAskedFor) {
+  const InputEvent e = Key(0x0082, 0);
+  struct Case {
+    const char* what;
+    const char* bytes;
+    std::uint16_t word;
+    std::uint8_t shift;
+    KeyForm form;
+    std::optional<std::uint16_t> asText;
+  };
+  const Case cases[] = {
+      {"Alt-x as ø, no CP437 letter", "\xc3\xb8", 0x2D00, A, KeyForm::kEightBit, std::nullopt},
+      {"Alt-i as é", "\xc3\xa9", 0x1700, A, KeyForm::kEightBit, e.word},
+      {"Alt-Shift-I as É", "\xc3\x89", 0x1700, A, KeyForm::kEightBit, 0x0090},
+      {"Alt-p as ð", "\xc3\xb0", 0x1900, A, KeyForm::kEightBit, std::nullopt},
+      {"Alt-a as á", "\xc3\xa1", 0x1E00, A, KeyForm::kEightBit, 0x00A0},
+      {"Alt-z as ú", "\xc3\xba", 0x2C00, A, KeyForm::kEightBit, 0x00A3},
+      // Only letters: à is ` + 80h, ± is 1 + 80h.
+      {"à stays a letter", "\xc3\xa0", 0x0085, 0, KeyForm::kCharacter, std::nullopt},
+      {"± stays a sign", "\xc2\xb1", 0x00F1, 0, KeyForm::kCharacter, std::nullopt},
+      {"€ stays nothing", "\xe2\x82\xac", 0, 0, KeyForm::kCharacter, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputDecoder decoder;
+    decoder.DecodeEightBitAlt(true);
+    const std::vector<InputEvent> events = decoder.Feed(c.bytes, 0);
+    if (c.word == 0) {
+      EXPECT_TRUE(events.empty());
+      continue;
+    }
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].word, c.word) << std::hex << events[0].word;
+    EXPECT_EQ(events[0].shiftFlags, c.shift);
+    EXPECT_EQ(events[0].form, c.form);
+    EXPECT_EQ(events[0].asText, c.asText);
+  }
+  // Not asked for, they are the letters they are.
+  EXPECT_EQ(Decode("\xc3\xa9"), (std::vector<InputEvent>{e}));
+  EXPECT_TRUE(Decode("\xc3\xb8").empty());
+}
+
+// What terminals answer at start, byte for byte (xterm 379, tmux 3.3a,
+// libvterm), among keys typed meanwhile: the replies are noted, never keys.
+TEST(InputDecoder, RepliesAreTakenApartFromKeys) {
+  using Kind = TerminalReply::Kind;
+  const auto reply = [](Kind kind, std::string text = {}, int first = 0, int second = 0,
+                        bool valid = true) {
+    TerminalReply r;
+    r.kind = kind;
+    r.text = std::move(text);
+    r.first = first;
+    r.second = second;
+    r.valid = valid;
+    return r;
+  };
+  InputDecoder decoder;
+  const std::string xterm =
+      "\x1bP1$r0;48:2::1:2:3m\x1b\\a\x1bP>|XTerm(379)\x1b\\\x1b[?1036;1$y"
+      "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  // In two reads, cut inside a string and inside a sequence.
+  EXPECT_EQ(decoder.Feed(xterm.substr(0, 30), 0), (std::vector<InputEvent>{Key(0x1E61, 0)}));
+  EXPECT_TRUE(decoder.Feed(xterm.substr(30), 1).empty());
+  EXPECT_EQ(decoder.TakeReplies(),
+            (std::vector<TerminalReply>{
+                reply(Kind::kStatusString, "0;48:2::1:2:3m"), reply(Kind::kVersion, "XTerm(379)"),
+                reply(Kind::kModeReport, "", 1036, 1), reply(Kind::kDeviceAttributes)}));
+  EXPECT_TRUE(decoder.TakeReplies().empty());
+
+  EXPECT_TRUE(decoder.Feed("\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c", 2).empty());
+  EXPECT_EQ(decoder.TakeReplies(), (std::vector<TerminalReply>{reply(Kind::kVersion, "tmux 3.3a"),
+                                                               reply(Kind::kDeviceAttributes)}));
+  EXPECT_TRUE(decoder.Feed("\x1bP0$r\x1b\\\x1b[?1036;0$y", 3).empty());
+  EXPECT_EQ(decoder.TakeReplies(),
+            (std::vector<TerminalReply>{reply(Kind::kStatusString, "", 0, 0, false),
+                                        reply(Kind::kModeReport, "", 1036, 0)}));
+  // Strings that answer nothing we ask, and one too long to be an answer.
+  EXPECT_TRUE(
+      decoder.Feed("\x1bP+r6B75\x1b\\\x1bP>|" + std::string(300, 'v') + "\x1b\\", 4).empty());
+  EXPECT_TRUE(decoder.TakeReplies().empty());
+}
+
+// xterm sends Ctrl-F3 as CSI 1 ; 5 R, the form of a cursor report: it is one
+// only while one is awaited, and only the first.
+TEST(InputDecoder, CursorReportsOnlyWhileOneIsAwaited) {
+  InputDecoder decoder;
+  EXPECT_EQ(decoder.Feed("\x1b[1;5R", 0), (std::vector<InputEvent>{Key(0x6000, C, kSequence)}));
+  decoder.AwaitCursorReport(true);
+  EXPECT_TRUE(decoder.Feed("\x1b[12;7R", 1).empty());
+  TerminalReply position;
+  position.kind = TerminalReply::Kind::kCursorPosition;
+  position.first = 12;
+  position.second = 7;
+  EXPECT_EQ(decoder.TakeReplies(), (std::vector<TerminalReply>{position}));
+  EXPECT_EQ(decoder.Feed("\x1b[1;5R", 2), (std::vector<InputEvent>{Key(0x6000, C, kSequence)}));
 }
 
 }  // namespace

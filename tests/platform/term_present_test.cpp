@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <tuple>
 
 #include "platform/bios_video.h"
 #include "platform/cp437.h"
@@ -73,29 +75,53 @@ Frame Window(int firstLine) {
   return frame;
 }
 
+// A window larger than the screen, as users have: nothing may be drawn
+// beside or below the screen's cells.
+constexpr int kWideRows = 30, kWideColumns = 100;
+
+bool BlankInOwnColours(const VTermScreenCell& cell) {
+  return cell.chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+}
+
 class PresenterTest : public testing::Test {
  protected:
   // Presents the frame and checks the terminal then shows it; returns the bytes.
   std::string Show(const Frame& frame) {
     const std::string bytes = presenter_.Present(frame);
-    terminal_.Feed(bytes);
+    terminal_->Feed(bytes);
     ExpectShows(frame);
     return bytes;
   }
 
   void ExpectShows(const Frame& frame) {
     for (int r = 0; r < kRows; ++r) {
-      ASSERT_EQ(terminal_.Row(r, kColumns), Text(frame, r)) << "row " << r;
+      ASSERT_EQ(terminal_->Row(r, kColumns), Text(frame, r)) << "row " << r;
       for (int c = 0; c < kColumns; ++c)
         ExpectCellColours(frame, r, c);
     }
+    ExpectNothingBeyond();
+  }
+
+  void ExpectNothingBeyond() {
+    for (int r = 0; r < windowRows_; ++r) {
+      for (int c = r < kRows ? kColumns : 0; c < windowColumns_; ++c)
+        ASSERT_TRUE(BlankInOwnColours(terminal_->Cell(r, c))) << "cell " << r << "," << c;
+    }
+  }
+
+  // The terminal's window becomes this size (before anything is shown).
+  void UseWindow(int columns, int rows) {
+    windowColumns_ = columns;
+    windowRows_ = rows;
+    terminal_ = std::make_unique<VirtualTerminal>(rows, columns);
+    presenter_.SetWindow(columns, rows);
   }
 
   void ExpectCellColours(const Frame& frame, int r, int c) {
     if (frame.mono) return ExpectMonoLook(frame, r, c);
     const std::uint16_t word = frame.cells[static_cast<std::size_t>(r * kColumns + c)];
     const int attribute = word >> 8;
-    const VTermScreenCell cell = terminal_.Cell(r, c);
+    const VTermScreenCell cell = terminal_->Cell(r, c);
     ExpectColour(cell.bg, (attribute >> 4) & 7);
     const auto character = static_cast<std::uint8_t>(word & 0xFF);
     // A blank, or a character in its background's colour, shows no foreground.
@@ -120,12 +146,13 @@ class PresenterTest : public testing::Test {
   void UsePalette(Palette palette) {
     palette_ = palette;
     presenter_ = Presenter(palette);
+    presenter_.SetWindow(windowColumns_, windowRows_);
   }
 
   // Mode 7: reverse for 70h, underline for 01h, bold for the bright bit.
   void ExpectMonoLook(const Frame& frame, int r, int c) {
     const int attribute = frame.cells[static_cast<std::size_t>(r * kColumns + c)] >> 8;
-    const VTermScreenCellAttrs attrs = terminal_.Cell(r, c).attrs;
+    const VTermScreenCellAttrs attrs = terminal_->Cell(r, c).attrs;
     const bool reverse = (attribute & 0x77) == 0x70;
     EXPECT_EQ(attrs.reverse, reverse) << r << "," << c;
     EXPECT_EQ(attrs.underline != 0, !reverse && (attribute & 0x07) == 0x01) << r << "," << c;
@@ -133,15 +160,16 @@ class PresenterTest : public testing::Test {
 
   Palette palette_ = Palette::kSixteen;
   Presenter presenter_;
-  VirtualTerminal terminal_{kRows, kColumns};
+  int windowColumns_ = kColumns, windowRows_ = kRows;
+  std::unique_ptr<VirtualTerminal> terminal_ = std::make_unique<VirtualTerminal>(kRows, kColumns);
 };
 
 TEST_F(PresenterTest, FirstFrameDrawsTheWholeScreen) {
   const Frame frame = Window(1);
   const std::string bytes = Show(frame);
-  EXPECT_EQ(terminal_.Row(1, kColumns),
+  EXPECT_EQ(terminal_->Row(1, kColumns),
             "│ Line 1 of the text, wéll worded *                                            │");
-  EXPECT_EQ(terminal_.Row(24, kColumns),
+  EXPECT_EQ(terminal_->Row(24, kColumns),
             " F1 Aide  Esc Quitter                                                           ");
   EXPECT_LE(bytes.size(), 1700u);
 }
@@ -164,18 +192,18 @@ TEST_F(PresenterTest, OneChangedCellCostsAMoveAndTheCell) {
 TEST_F(PresenterTest, AfterAChildOnlyTheCellsWrittenAreDrawn) {
   Frame frame = Window(1);
   Show(frame);
-  terminal_.Feed("\x1b[0m\x1b[6;3Hsortie du programme\x1b[7;1Hdeuxieme ligne\r\n$ ");
+  terminal_->Feed("\x1b[0m\x1b[6;3Hsortie du programme\x1b[7;1Hdeuxieme ligne\r\n$ ");
   presenter_.ResumeAfterChild();
   Put(frame, 5, 2, "Line 5", 0x17);  // the words it held before the child
   for (int c = 2; c < 8; ++c)
     frame.written.set(static_cast<std::size_t>(5 * kColumns + c));
   Put(frame, 20, 10, "Z", 0x17);
   frame.written.set(20 * kColumns + 10);
-  terminal_.Feed(presenter_.Present(frame));
-  EXPECT_TRUE(terminal_.Row(5, kColumns).starts_with("│ Line 5 du programme wéll worded"));
-  EXPECT_TRUE(terminal_.Row(6, kColumns).starts_with("deuxieme lignee text"));
-  EXPECT_TRUE(terminal_.Row(7, kColumns).starts_with("$ Line 7 of"));
-  EXPECT_EQ(terminal_.Row(20, kColumns), Text(frame, 20));
+  terminal_->Feed(presenter_.Present(frame));
+  EXPECT_TRUE(terminal_->Row(5, kColumns).starts_with("│ Line 5 du programme wéll worded"));
+  EXPECT_TRUE(terminal_->Row(6, kColumns).starts_with("deuxieme lignee text"));
+  EXPECT_TRUE(terminal_->Row(7, kColumns).starts_with("$ Line 7 of"));
+  EXPECT_EQ(terminal_->Row(20, kColumns), Text(frame, 20));
   presenter_.Invalidate();
   frame.written.reset();
   Show(frame);
@@ -199,7 +227,7 @@ TEST_F(PresenterTest, VgaColoursAreTheirExactValues) {
     Put(frame, 3, colour * 2, "x", static_cast<std::uint8_t>(colour << 4 | (15 - colour)));
   }
   Show(frame);  // every cell's colours, checked against the VGA's values
-  EXPECT_EQ(Rgb(terminal_.Cell(1, 12).fg), 0xAA5500u);  // brown, not dark yellow
+  EXPECT_EQ(Rgb(terminal_->Cell(1, 12).fg), 0xAA5500u);  // brown, not dark yellow
 }
 
 TEST_F(PresenterTest, VgaColoursInTheBytes) {
@@ -213,22 +241,6 @@ TEST_F(PresenterTest, VgaColoursInTheBytes) {
             "\x1b[13;41H\x1b[38;2;170;170;170;48;2;0;0;170mX"
             "\x1b[25;31H\x1b[38;2;255;255;255;48;2;170;170;170mAide"
             "\x1b[38;2;255;255;85;5m!");
-}
-
-TEST(TerminalPalette, ChosenFromTheEnvironment) {
-  struct Case {
-    std::string_view colourTerm, forced;
-    Palette palette;
-  };
-  for (const Case& c :
-       {Case{"", "", Palette::kSixteen}, Case{"truecolor", "", Palette::kVga},
-        Case{"24bit", "", Palette::kVga}, Case{"yes", "", Palette::kSixteen},
-        Case{"TRUECOLOR", "", Palette::kSixteen}, Case{"truecolor", "16", Palette::kSixteen},
-        Case{"", "vga", Palette::kVga}, Case{"24bit", "vga", Palette::kVga},
-        Case{"truecolor", "256", Palette::kVga}, Case{"", "true", Palette::kSixteen}}) {
-    EXPECT_EQ(PaletteFor(c.colourTerm, c.forced), c.palette)
-        << "COLORTERM=" << c.colourTerm << " PAGIRANT_COLOURS=" << c.forced;
-  }
 }
 
 TEST_F(PresenterTest, BlankRunsAreErased) {
@@ -248,7 +260,7 @@ TEST_F(PresenterTest, TextInItsBackgroundColourIsSentAsBlanks) {
   Put(frame, 0, 10, "Autre", 0x11);
   Put(frame, 0, 20, "Vu", 0x78);
   const std::string bytes = Show(frame);
-  EXPECT_EQ(terminal_.Row(0, kColumns), std::string(20, ' ') + "Vu" + std::string(58, ' '));
+  EXPECT_EQ(terminal_->Row(0, kColumns), std::string(20, ' ') + "Vu" + std::string(58, ' '));
   EXPECT_EQ(bytes.find("Titre"), std::string::npos);
   EXPECT_EQ(bytes.find("Autre"), std::string::npos);
 }
@@ -288,13 +300,17 @@ TEST_F(PresenterTest, ScrollOfAWindowNarrowerThanTheScreen) {
 
 enum class Look { kSixteenColours, kVgaColours, kModeSeven };
 
-class RandomFrames : public PresenterTest, public testing::WithParamInterface<Look> {};
+// The look, and whether the window is wider and taller than the screen.
+class RandomFrames : public PresenterTest,
+                     public testing::WithParamInterface<std::tuple<Look, bool>> {};
 
 TEST_P(RandomFrames, EditsAndScrollsAlwaysLeaveTheFrameShown) {
   std::mt19937 random(20241);
+  const auto [look, wide] = GetParam();
+  if (wide) UseWindow(kWideColumns, kWideRows);
   Frame frame = Window(1);
-  frame.mono = GetParam() == Look::kModeSeven;
-  if (GetParam() == Look::kVgaColours) UsePalette(Palette::kVga);
+  frame.mono = look == Look::kModeSeven;
+  if (look == Look::kVgaColours) UsePalette(Palette::kVga);
   Show(frame);
   for (int step = 0; step < 200; ++step) {
     SCOPED_TRACE(step);
@@ -326,25 +342,89 @@ TEST_P(RandomFrames, EditsAndScrollsAlwaysLeaveTheFrameShown) {
     Show(frame);
     if (HasFatalFailure()) return;
     if (frame.cursor != CursorStyle::kHidden) {
-      EXPECT_EQ(terminal_.Cursor().row, frame.cursorRow);
-      EXPECT_EQ(terminal_.Cursor().col, frame.cursorColumn);
+      EXPECT_EQ(terminal_->Cursor().row, frame.cursorRow);
+      EXPECT_EQ(terminal_->Cursor().col, frame.cursorColumn);
     }
   }
 }
 
-std::string LookName(const testing::TestParamInfo<Look>& look) {
+std::string LookName(const testing::TestParamInfo<std::tuple<Look, bool>>& param) {
   constexpr const char* kNames[] = {"SixteenColours", "VgaColours", "ModeSeven"};
-  return kNames[static_cast<std::size_t>(look.param)];
+  const auto [look, wide] = param.param;
+  return std::string(kNames[static_cast<std::size_t>(look)]) + (wide ? "InALargerWindow" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(ColoursAndModeSeven, RandomFrames,
-                         testing::Values(Look::kSixteenColours, Look::kVgaColours,
-                                         Look::kModeSeven),
+                         testing::Combine(testing::Values(Look::kSixteenColours, Look::kVgaColours,
+                                                          Look::kModeSeven),
+                                          testing::Bool()),
                          LookName);
+
+// Every row of the screen a text of its own, from row number first on: a
+// page whose rows all move.
+Frame Numbered(int first) {
+  Frame frame = Blank(0x1F);
+  for (int r = 0; r < kRows; ++r) {
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+      text.push_back(static_cast<char>('a' + ((first + r) * 7 + i * 13) % 26));
+    Put(frame, r, 0, text, 0x1E);
+  }
+  return frame;
+}
+
+// In a window of 100 x 30, a scroll of the whole screen moves rows 1 to 25
+// only (a script page's drawing pushes the page down), and a scroll of a
+// few rows leaves the colours beside them the terminal's.
+TEST_F(PresenterTest, ScrollsInALargerWindowStayInTheScreensCells) {
+  UseWindow(kWideColumns, kWideRows);
+  Show(Numbered(100));
+  // Down a row, with a reverse index at row 1: of rows 1 to 25 alone.
+  const std::string down = Show(Numbered(99));
+  EXPECT_TRUE(down.starts_with("\x1b[0m\x1b[1;25r\x1bM")) << testing::PrintToString(down);
+  EXPECT_LE(Show(Numbered(100)).size(), 120u);  // and up again
+  Show(Numbered(76));
+  Show(Window(1));
+  Show(Window(3));
+  Show(Window(2));
+}
+
+// What a child wrote beside and below the screen goes; over the screen it
+// stays until the machine draws there.
+TEST_F(PresenterTest, ClearBeyondBlanksWhatAChildLeftOutsideTheScreen) {
+  UseWindow(kWideColumns, kWideRows);
+  Frame frame = Window(1);
+  Show(frame);
+  terminal_->Feed("\x1b[44m\x1b[3;75Hsortie trop large du programme\x1b[29;1Hen bas\r\n$ ");
+  presenter_.ResumeAfterChild();
+  terminal_->Feed(presenter_.ClearBeyond());
+  ExpectNothingBeyond();
+  EXPECT_EQ(terminal_->Row(2, kColumns),
+            "│ Line 2 of the text, wéll worded **" + std::string(38, ' ') + "sortie");
+  terminal_->Feed(presenter_.Present(frame));  // nothing written: it all stays
+  EXPECT_TRUE(terminal_->Row(2, kColumns).ends_with(" sortie"));
+  // In a window of the screen's size there is nothing beside it.
+  Presenter exact;
+  EXPECT_EQ(exact.ClearBeyond(), "");
+}
+
+// A script's CLS after a program blanks the whole screen: what the program
+// left goes with it, beside and below too.
+TEST_F(PresenterTest, AfterAChildTheWholeScreenBlankedDrawsItAllAgain) {
+  UseWindow(kWideColumns, kWideRows);
+  Show(Window(1));
+  terminal_->Feed("\x1b[0m\x1b[6;3Hsortie du programme\x1b[27;90Hailleurs");
+  presenter_.ResumeAfterChild();
+  Frame cleared = Blank(0x07);
+  cleared.written.set();
+  cleared.wiped = true;
+  Put(cleared, 0, 0, "Bonjour", 0x07);
+  Show(cleared);  // every cell, and nothing beyond
+}
 
 TEST_F(PresenterTest, InvalidateDrawsAgainFromScratch) {
   Show(Window(1));
-  terminal_.Feed("\x1b[2J");
+  terminal_->Feed("\x1b[2J");
   presenter_.Invalidate();
   Show(Window(1));
 }
@@ -368,18 +448,18 @@ TEST_F(PresenterTest, CursorShapesAndPlace) {
   frame.cursorRow = 3;
   frame.cursorColumn = 7;
   Show(frame);
-  EXPECT_TRUE(terminal_.CursorVisible());
-  EXPECT_EQ(terminal_.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
-  EXPECT_EQ(terminal_.Cursor().row, 3);
-  EXPECT_EQ(terminal_.Cursor().col, 7);
+  EXPECT_TRUE(terminal_->CursorVisible());
+  EXPECT_EQ(terminal_->CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(terminal_->Cursor().row, 3);
+  EXPECT_EQ(terminal_->Cursor().col, 7);
 
   frame.cursor = CursorStyle::kBlock;
   Show(frame);
-  EXPECT_EQ(terminal_.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(terminal_->CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
 
   frame.cursor = CursorStyle::kHidden;
   Show(frame);
-  EXPECT_FALSE(terminal_.CursorVisible());
+  EXPECT_FALSE(terminal_->CursorVisible());
 }
 
 TEST_F(PresenterTest, ModeSevenShowsBoldUnderlineAndReverse) {
@@ -390,14 +470,14 @@ TEST_F(PresenterTest, ModeSevenShowsBoldUnderlineAndReverse) {
   Put(frame, 2, 20, "under", 0x01);
   Put(frame, 2, 30, "reverse", 0x70);
   Put(frame, 2, 40, "hidden", 0x00);
-  terminal_.Feed(presenter_.Present(frame));
-  EXPECT_EQ(terminal_.Row(2, 50), "normal    bright    under     reverse             ");
-  const auto cell = [this](int c) { return terminal_.Cell(2, c).attrs; };
+  terminal_->Feed(presenter_.Present(frame));
+  EXPECT_EQ(terminal_->Row(2, 50), "normal    bright    under     reverse             ");
+  const auto cell = [this](int c) { return terminal_->Cell(2, c).attrs; };
   EXPECT_FALSE(cell(0).bold || cell(0).underline || cell(0).reverse);
   EXPECT_TRUE(cell(10).bold);
   EXPECT_EQ(cell(20).underline, VTERM_UNDERLINE_SINGLE);
   EXPECT_TRUE(cell(30).reverse);
-  const VTermScreenCell normal = terminal_.Cell(2, 0);
+  const VTermScreenCell normal = terminal_->Cell(2, 0);
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&normal.fg));  // the terminal's own colours
 }
 

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
+#include "platform/term_probe.h"
+
+#include <algorithm>
+#include <array>
+
+namespace platform::term {
+namespace {
+
+// A 24-bit colour set and asked back (DECRQSS), put back to normal; the
+// terminal's name (XTVERSION); whether Alt keys now send Esc (DECRQM); the
+// device attributes last.
+constexpr std::string_view kQueries =
+    "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
+    "\x1b[>0q"
+    "\x1b[?1036$p"
+    "\x1b[c";
+// The cursor's position, then the device attributes: a terminal that answers
+// those alone has no answer for the first.
+constexpr std::string_view kCursorQuery = "\x1b[6n\x1b[c";
+
+// How terminals give back that background: xterm with the colour space's
+// empty field, libvterm without it, others in the old form.
+constexpr std::array<std::string_view, 3> kColourKept = {"48:2::1:2:3", "48:2:1:2:3", "48;2;1;2;3"};
+// Terminals that name themselves so take 24-bit colour (tmux passes it on,
+// or brings it to the closest colour its own terminal has).
+constexpr std::array<std::string_view, 6> kDirectColourNames = {"tmux ", "XTerm(",   "kitty(",
+                                                                "foot(", "WezTerm ", "iTerm2 "};
+
+constexpr int kAltSendsEscMode = 1036;
+constexpr int kModeSet = 1, kModePermanentlySet = 3;
+constexpr std::string_view kLinuxConsole = "linux";
+
+void Note(const TerminalReply& reply, TerminalAnswers& answers) {
+  using Kind = TerminalReply::Kind;
+  switch (reply.kind) {
+    case Kind::kDeviceAttributes:
+      answers.answered = true;
+      break;
+    case Kind::kStatusString:
+      answers.directColour =
+          reply.valid && std::any_of(kColourKept.begin(), kColourKept.end(), [&](auto kept) {
+            return reply.text.find(kept) != std::string::npos;
+          });
+      break;
+    case Kind::kVersion:
+      answers.version = reply.text;
+      break;
+    case Kind::kModeReport:
+      if (reply.first == kAltSendsEscMode)
+        answers.altSendsEsc = reply.second == kModeSet || reply.second == kModePermanentlySet;
+      break;
+    case Kind::kCursorPosition:
+      break;
+  }
+}
+
+// Reads until done says so or the timeout passes, noting each reply.
+template <typename Done, typename OnReply>
+void ReadAnswers(TerminalLine& line, InputDecoder& decoder, std::vector<InputEvent>& typed,
+                 Done done, OnReply onReply) {
+  const std::uint64_t deadline = line.NowNs() + kAnswerTimeoutNs;
+  while (!done()) {
+    const std::string bytes = line.ReadUntil(deadline);
+    const std::uint64_t now = line.NowNs();
+    if (bytes.empty()) {
+      if (now >= deadline) return;
+      continue;
+    }
+    const std::vector<InputEvent> keys = decoder.Feed(bytes, now);
+    typed.insert(typed.end(), keys.begin(), keys.end());
+    for (const TerminalReply& reply : decoder.TakeReplies())
+      onReply(reply);
+  }
+}
+
+}  // namespace
+
+TerminalAnswers AskTerminal(TerminalLine& line, InputDecoder& decoder,
+                            std::vector<InputEvent>& typed) {
+  TerminalAnswers answers;
+  line.Write(kQueries);
+  ReadAnswers(
+      line, decoder, typed, [&] { return answers.answered; },
+      [&](const TerminalReply& reply) { Note(reply, answers); });
+  return answers;
+}
+
+std::optional<CellPosition> AskCursor(TerminalLine& line, InputDecoder& decoder,
+                                      std::vector<InputEvent>& typed) {
+  std::optional<CellPosition> position;
+  bool attributes = false;
+  decoder.AwaitCursorReport(true);
+  line.Write(kCursorQuery);
+  ReadAnswers(
+      line, decoder, typed, [&] { return position || attributes; },
+      [&](const TerminalReply& reply) {
+        if (reply.kind == TerminalReply::Kind::kCursorPosition) {
+          position = CellPosition{reply.first - 1, reply.second - 1};
+        } else if (reply.kind == TerminalReply::Kind::kDeviceAttributes) {
+          attributes = true;
+        }
+      });
+  // Only a terminal that answered the second query and not the first has
+  // none to come.
+  if (attributes && !position) decoder.AwaitCursorReport(false);
+  return position;
+}
+
+bool TakesQueries(std::string_view term) {
+  return !term.starts_with(kLinuxConsole);
+}
+
+Palette ChoosePalette(const ColourSigns& signs, const TerminalAnswers& answers) {
+  if (signs.forced == "16") return Palette::kSixteen;
+  if (signs.forced == "vga") return Palette::kVga;
+  if (signs.term.starts_with(kLinuxConsole)) return Palette::kSixteen;
+  const bool namedDirect =
+      std::any_of(kDirectColourNames.begin(), kDirectColourNames.end(),
+                  [&](std::string_view name) { return answers.version.starts_with(name); });
+  const bool direct = answers.directColour || signs.colourTerm == "truecolor" ||
+                      signs.colourTerm == "24bit" || signs.terminfoDirect || namedDirect;
+  return direct ? Palette::kVga : Palette::kSixteen;
+}
+
+bool EightBitAltKeys(std::string_view term, const TerminalAnswers& answers) {
+  return !answers.altSendsEsc && !term.starts_with(kLinuxConsole);
+}
+
+}  // namespace platform::term

@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
+// Asking the terminal what it is, against scripted terminals that answer as
+// xterm 379 and tmux 3.3a do (their replies byte for byte) or stay silent,
+// on a virtual clock; and the choices made from the answers.
+#include "platform/term_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/terminfo.h"
+
+namespace platform::term {
+namespace {
+
+enum class Kind { kXterm, kTmux, kSilent, kAttributesOnly };
+
+// A terminal at the other end of the line: what it sends back for what it
+// is sent, a little later, in pieces of a few bytes.
+class ScriptedTerminal final : public TerminalLine {
+ public:
+  static constexpr std::uint64_t kLatencyNs = 2'000'000;
+  static constexpr std::size_t kPiece = 7;
+
+  explicit ScriptedTerminal(Kind kind) : kind_(kind) {}
+
+  void Write(std::string_view bytes) override {
+    written_ += bytes;
+    std::string answer;
+    for (const auto& [query, reply] : Replies()) {
+      if (bytes.find(query) != std::string_view::npos) answer += reply;
+    }
+    if (!answer.empty()) Arrive(answer, kLatencyNs);
+  }
+
+  std::string ReadUntil(std::uint64_t deadlineNs) override {
+    if (incoming_.empty() || arrivesNs_ >= deadlineNs) {
+      nowNs_ = std::max(nowNs_, deadlineNs);
+      return {};
+    }
+    nowNs_ = std::max(nowNs_, arrivesNs_);
+    const std::string piece = incoming_.substr(0, kPiece);
+    incoming_.erase(0, piece.size());
+    return piece;
+  }
+
+  std::uint64_t NowNs() override { return nowNs_; }
+
+  // Bytes the user types, arriving after delayNs.
+  void Arrive(std::string_view bytes, std::uint64_t delayNs) {
+    incoming_ += bytes;
+    arrivesNs_ = nowNs_ + delayNs;
+  }
+  void SetCursor(int row, int column) {
+    cursor_ = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
+  }
+  const std::string& Written() const { return written_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> Replies() const {
+    const std::string attributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    switch (kind_) {
+      case Kind::kXterm:
+        return {{"\x1bP$qm\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\"},
+                {"\x1b[>0q", "\x1bP>|XTerm(379)\x1b\\"},
+                {"\x1b[?1036$p", "\x1b[?1036;1$y"},
+                {"\x1b[6n", cursor_},
+                {"\x1b[c", attributes}};
+      case Kind::kTmux:
+        return {
+            {"\x1b[>0q", "\x1bP>|tmux 3.3a\x1b\\"}, {"\x1b[6n", cursor_}, {"\x1b[c", "\x1b[?1;2c"}};
+      case Kind::kAttributesOnly:
+        return {{"\x1b[c", "\x1b[?6c"}};
+      case Kind::kSilent:
+        break;
+    }
+    return {};
+  }
+
+  Kind kind_;
+  std::string written_;
+  std::string incoming_;
+  std::uint64_t arrivesNs_ = 0;
+  std::uint64_t nowNs_ = 1'000'000'000;
+  std::string cursor_ = "\x1b[1;1R";
+};
+
+struct Asked {
+  TerminalAnswers answers;
+  std::vector<InputEvent> typed;
+  std::uint64_t tookNs = 0;
+};
+
+Asked Ask(ScriptedTerminal& terminal, InputDecoder& decoder) {
+  Asked asked;
+  const std::uint64_t start = terminal.NowNs();
+  asked.answers = AskTerminal(terminal, decoder, asked.typed);
+  asked.tookNs = terminal.NowNs() - start;
+  return asked;
+}
+
+TEST(AskTerminal, XtermSaysItKeepsDirectColourAndSendsAltAsEsc) {
+  ScriptedTerminal xterm(Kind::kXterm);
+  InputDecoder decoder;
+  const Asked asked = Ask(xterm, decoder);
+  EXPECT_TRUE(asked.answers.answered);
+  EXPECT_TRUE(asked.answers.directColour);
+  EXPECT_EQ(asked.answers.version, "XTerm(379)");
+  EXPECT_TRUE(asked.answers.altSendsEsc);
+  EXPECT_TRUE(asked.typed.empty());
+  EXPECT_EQ(asked.tookNs, ScriptedTerminal::kLatencyNs);  // the answers end the wait
+  // xterm 379 puts TERM=xterm and no COLORTERM in its child's environment.
+  EXPECT_EQ(ChoosePalette({"", "", "xterm", false}, asked.answers), Palette::kVga);
+  EXPECT_FALSE(EightBitAltKeys("xterm", asked.answers));
+  // The colour asked back is put back to normal at once.
+  EXPECT_NE(xterm.Written().find("\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"), std::string::npos);
+}
+
+TEST(AskTerminal, TmuxNamesItselfAndKeepsTheEighthBit) {
+  ScriptedTerminal tmux(Kind::kTmux);
+  InputDecoder decoder;
+  const Asked asked = Ask(tmux, decoder);
+  EXPECT_TRUE(asked.answers.answered);
+  EXPECT_FALSE(asked.answers.directColour);
+  EXPECT_EQ(asked.answers.version, "tmux 3.3a");
+  EXPECT_FALSE(asked.answers.altSendsEsc);
+  EXPECT_EQ(asked.tookNs, ScriptedTerminal::kLatencyNs);
+  EXPECT_EQ(ChoosePalette({"", "", "tmux-256color", false}, asked.answers), Palette::kVga);
+  EXPECT_TRUE(EightBitAltKeys("tmux-256color", asked.answers));
+}
+
+TEST(AskTerminal, ASilentTerminalIsWaitedForAShortTimeOnly) {
+  ScriptedTerminal silent(Kind::kSilent);
+  InputDecoder decoder;
+  const Asked asked = Ask(silent, decoder);
+  EXPECT_FALSE(asked.answers.answered);
+  EXPECT_EQ(asked.tookNs, kAnswerTimeoutNs);
+  EXPECT_EQ(ChoosePalette({"", "", "xterm", false}, asked.answers), Palette::kSixteen);
+  EXPECT_TRUE(EightBitAltKeys("xterm", asked.answers));
+}
+
+TEST(AskTerminal, KeysTypedMeanwhileAreKeptAndAnswersNeverBecomeKeys) {
+  ScriptedTerminal xterm(Kind::kXterm);
+  xterm.Arrive("a", 1);
+  InputDecoder decoder;
+  const Asked asked = Ask(xterm, decoder);
+  ASSERT_EQ(asked.typed.size(), 1u);
+  EXPECT_EQ(asked.typed[0].word, 0x1E61);
+  EXPECT_TRUE(asked.answers.directColour);
+}
+
+TEST(AskCursor, WhereTheTerminalSaysItsCursorIs) {
+  for (const Kind kind : {Kind::kXterm, Kind::kTmux}) {
+    ScriptedTerminal terminal(kind);
+    terminal.SetCursor(12, 7);
+    InputDecoder decoder;
+    std::vector<InputEvent> typed;
+    EXPECT_EQ(AskCursor(terminal, decoder, typed), (CellPosition{11, 6}));
+    EXPECT_TRUE(typed.empty());
+    // Once it has come, a Ctrl-F3 is a key again.
+    EXPECT_EQ(decoder.Feed("\x1b[1;5R", terminal.NowNs()).size(), 1u);
+  }
+}
+
+TEST(AskCursor, NoAnswerInTimeLeavesTheLateOneNoKey) {
+  ScriptedTerminal silent(Kind::kSilent);
+  InputDecoder decoder;
+  std::vector<InputEvent> typed;
+  const std::uint64_t start = silent.NowNs();
+  EXPECT_EQ(AskCursor(silent, decoder, typed), std::nullopt);
+  EXPECT_EQ(silent.NowNs() - start, kAnswerTimeoutNs);
+  EXPECT_TRUE(decoder.Feed("\x1b[3;4R", silent.NowNs()).empty());
+}
+
+TEST(AskCursor, ATerminalThatAnswersOnlyTheAttributesHasNoPositionToCome) {
+  ScriptedTerminal terminal(Kind::kAttributesOnly);
+  InputDecoder decoder;
+  std::vector<InputEvent> typed;
+  const std::uint64_t start = terminal.NowNs();
+  EXPECT_EQ(AskCursor(terminal, decoder, typed), std::nullopt);
+  EXPECT_EQ(terminal.NowNs() - start, ScriptedTerminal::kLatencyNs);
+  EXPECT_EQ(decoder.Feed("\x1b[1;5R", terminal.NowNs()).size(), 1u);  // Ctrl-F3
+}
+
+TEST(ChoosePalette, FromTheEnvironmentAndTheAnswers) {
+  TerminalAnswers none;
+  TerminalAnswers kept;
+  kept.directColour = true;
+  TerminalAnswers named;
+  named.version = "kitty(0.26.5)";
+  TerminalAnswers unknown;
+  unknown.version = "mlterm(3.9.3)";
+  struct Case {
+    ColourSigns signs;
+    const TerminalAnswers& answers;
+    Palette palette;
+  };
+  const Case cases[] = {
+      {{"", "", "xterm-256color", false}, none, Palette::kSixteen},
+      {{"", "truecolor", "xterm-256color", false}, none, Palette::kVga},
+      {{"", "24bit", "xterm-256color", false}, none, Palette::kVga},
+      {{"", "yes", "xterm-256color", false}, none, Palette::kSixteen},
+      {{"", "TRUECOLOR", "xterm-256color", false}, none, Palette::kSixteen},
+      {{"16", "truecolor", "xterm-256color", false}, kept, Palette::kSixteen},
+      {{"vga", "", "xterm", false}, none, Palette::kVga},
+      {{"vga", "", "linux", false}, none, Palette::kVga},
+      {{"256", "truecolor", "xterm", false}, none, Palette::kVga},
+      {{"true", "", "xterm", false}, none, Palette::kSixteen},
+      {{"", "", "xterm", false}, kept, Palette::kVga},
+      {{"", "", "xterm-direct", true}, none, Palette::kVga},
+      {{"", "", "xterm", false}, named, Palette::kVga},
+      {{"", "", "xterm", false}, unknown, Palette::kSixteen},
+      // The Linux console's own palette is the VGA's.
+      {{"", "truecolor", "linux", true}, kept, Palette::kSixteen},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChoosePalette(c.signs, c.answers), c.palette)
+        << "PAGIRANT_COLOURS=" << c.signs.forced << " COLORTERM=" << c.signs.colourTerm
+        << " TERM=" << c.signs.term << " terminfo " << c.signs.terminfoDirect << " kept "
+        << c.answers.directColour << " " << c.answers.version;
+  }
+}
+
+TEST(TerminalQueries, NotOnTheLinuxConsole) {
+  EXPECT_FALSE(TakesQueries("linux"));
+  EXPECT_FALSE(EightBitAltKeys("linux", TerminalAnswers{}));
+  EXPECT_TRUE(TakesQueries("xterm-256color"));
+  EXPECT_TRUE(TakesQueries("screen"));
+}
+
+// Entries of our own, compiled with tic into a directory TERMINFO names.
+class Terminfo : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(testing::TempDir()) / ("terminfo" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    const std::filesystem::path source = dir_ / "entries.src";
+    std::ofstream(source) << "pagirant-rgb|direct colour as a flag,\n\tcols#80, lines#25, RGB,\n"
+                             "pagirant-rgbnum|direct colour as a number,\n\tcols#80, RGB#8,\n"
+                             "pagirant-tc|tmux's flag,\n\tcols#80, Tc,\n"
+                             "pagirant-plain|sixteen colours,\n\tcols#80, colors#16,\n";
+    const std::string tic = "tic -x -o '" + dir_.string() + "' '" + source.string() + "'";
+    ASSERT_EQ(std::system(tic.c_str()), 0);
+    ::setenv("TERMINFO", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("TERMINFO");
+    ::setenv("TERM", savedTerm_.c_str(), 1);
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::filesystem::path dir_;
+  std::string savedTerm_ = std::getenv("TERM") != nullptr ? std::getenv("TERM") : "";
+};
+
+TEST_F(Terminfo, RgbOrTcSaysDirectColour) {
+  struct Case {
+    const char* term;
+    bool direct;
+  };
+  for (const Case& c :
+       {Case{"pagirant-rgb", true}, Case{"pagirant-rgbnum", true}, Case{"pagirant-tc", true},
+        Case{"pagirant-plain", false}, Case{"no-such-terminal", false}}) {
+    ::setenv("TERM", c.term, 1);
+    EXPECT_EQ(TerminfoHasDirectColour(), c.direct) << c.term;
+  }
+}
+
+}  // namespace
+}  // namespace platform::term
