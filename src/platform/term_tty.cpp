@@ -43,6 +43,15 @@ constexpr char kAltAsEscOff[] = "\x1b[?1036r";
 // taller window too; at the end while a child has the terminal, none stays.
 constexpr char kChildRegion[] = "\x1b[1;25r";
 constexpr char kNoRegion[] = "\x1b[r";
+// The cursor where the child left it, over the region's reset, which homes
+// it: the next child writes after this one, as on DOS. Restoring it shows
+// it again on some terminals (libvterm): it goes off again.
+constexpr char kKeepCursor[] =
+    "\x1b"
+    "7";
+constexpr char kCursorKept[] =
+    "\x1b"
+    "8\x1b[?25l";
 
 constexpr char kProcessTerminal[] = "/dev/tty";
 
@@ -234,7 +243,9 @@ void Lend(int row, int column) {
 void TakeBack() {
   if (holding != kLent) return;
   SetRawMode();
+  WriteLiteral(kKeepCursor);
   WriteLiteral(kTakeBackScreen);
+  WriteLiteral(kCursorKept);
   WriteLiteral(kAltAsEscOn);
   WriteLiteral(kMouseOn);
   holding = kTaken;

@@ -121,6 +121,51 @@ TEST(ReaderE2eTest, TheTerminalsWordChoosesThePalette) {
   }
 }
 
+// Every glyph goes out in UTF-8: in a locale of another character set the
+// reader says so in one line, with what to do, before the screen is taken.
+// A UTF-8 locale that is not installed still names its character set.
+TEST(ReaderE2eTest, ALocaleThatIsNotUtf8IsSaidBeforeTheScreenIsTaken) {
+  const std::string reader = ReaderWithDocument();
+  struct Case {
+    std::vector<std::string> environment;
+    std::string line;  // empty: the reader starts
+  };
+  const std::string start = "il faut un terminal UTF-8, et ";
+  const std::string advice = " n'est pas en UTF-8 ; lancez-le dans un terminal UTF-8 avec ";
+  const Case cases[] = {
+      {{"LANG=C"}, start + "la langue LANG=C" + advice + "LANG=C.UTF-8, par exemple."},
+      {{"LANG=C.UTF-8", "LC_ALL=POSIX"},
+       start + "la langue LC_ALL=POSIX" + advice + "LC_ALL=C.UTF-8, par exemple."},
+      {{"LC_CTYPE=fr_FR.ISO-8859-1"},
+       start + "la langue LC_CTYPE=fr_FR.ISO-8859-1" + advice + "LC_CTYPE=C.UTF-8, par exemple."},
+      {{},
+       start + "sans LC_ALL, LC_CTYPE ni LANG, la langue" + advice + "LANG=C.UTF-8, par exemple."},
+      {{"LANG=fr_FR.UTF-8"}, ""},
+      {{"LC_ALL=C.utf8"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.environment));
+    SessionOptions options;
+    options.columns = 250;  // the whole line on one row
+    options.unset = {"LANG", "LC_ALL", "LC_CTYPE"};
+    options.environment = c.environment;
+    VtermSession s({reader}, options);
+    if (c.line.empty()) {
+      ASSERT_TRUE(Ready(s, "Bienvenue", "     1/    32")) << s.ScreenDump();
+      s.Send(Alt("x"));
+      ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+      s.Send(Text("o"));
+      EXPECT_EQ(s.WaitExit(), 0);
+      continue;
+    }
+    EXPECT_EQ(s.WaitExit(), 1);
+    EXPECT_EQ(s.Output().find("\x1b["), std::string::npos) << "the screen was taken";
+    EXPECT_EQ(s.Row(1).substr(0, reader.size() + 3 + c.line.size()), reader + " : " + c.line)
+        << s.ScreenDump();
+    EXPECT_EQ(s.Row(2), std::string(250, ' ')) << "one line";
+  }
+}
+
 TEST(ReaderE2eTest, ASignalThatEndsTheReaderGivesTheTerminalBack) {
   const std::string reader = ReaderWithDocument();
   for (int signal : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPROF, SIGRTMIN + 3}) {

@@ -109,5 +109,72 @@ TEST(ScriptE2eTest, AScriptDrawsWaitsRunsProgramsAndTheReaderTakesTheTerminalBac
   std::filesystem::remove(picture);
 }
 
+// What lies beside and below the 80 x 25 screen in a larger window: blanks
+// in the terminal's own colours.
+bool NothingBeyondTheScreen(const VtermSession& s, int rows, int columns) {
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = r <= 25 ? 81 : 1; c <= columns; ++c) {
+      const Cell cell = s.CellAt(r, c);
+      if (cell.text != " " || cell.background != kDefaultColour) return false;
+    }
+  }
+  return true;
+}
+
+// In a window of 100 x 30: the script page's drawing scrolls none of the
+// page below row 25; two programs write one after the other, as on DOS,
+// each seeing an 80 x 25 screen; what one writes beside the screen goes when
+// it ends; the picture stays in the screen's cells, and nothing is left
+// beside the page it comes back to.
+TEST(ScriptE2eTest, InALargerWindowEverythingStaysInTheScreensCells) {
+  constexpr int kRowsShown = 30, kColumnsShown = 100;
+  const std::string picture = PictureCopy();
+  const std::vector<authoring::Chapter> chapters = {
+      CountedPage("Introduction", {"Voir [Script]"}),
+      CountedPage(
+          "Script",
+          {"CLS 7", "* echo premier programme", "* echo \"second programme, $COLUMNS x $LINES\"",
+           "* printf '\\033[5;85Hdehors\\033[28;1Hdessous'", "PAUSE", picture,
+           "ECRIT 22 2 30 apres l'image", "PAUSE"},
+          'E'),
+      CountedPage("Sommaire", {"S"})};
+  SessionOptions options;
+  options.rows = kRowsShown;
+  options.columns = kColumnsShown;
+  VtermSession s({ReaderCopy(PAGIRANT_PATH, chapters)}, options);
+  ASSERT_TRUE(s.WaitForRow(3, "Voir  Script")) << s.ScreenDump();
+  EXPECT_TRUE(NothingBeyondTheScreen(s, kRowsShown, kColumnsShown)) << s.ScreenDump();
+  s.Send(Key(KeyName::kEnter));
+
+  ASSERT_TRUE(s.WaitForRow(2, "second programme")) << s.ScreenDump();
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenDump();
+  EXPECT_EQ(s.Row(1), "premier programme" + std::string(83, ' ')) << s.ScreenDump();
+  EXPECT_EQ(s.Row(2), "second programme, 80 x 25" + std::string(75, ' ')) << s.ScreenDump();
+  EXPECT_TRUE(NothingBeyondTheScreen(s, kRowsShown, kColumnsShown)) << s.ScreenDump();
+
+  // The picture: half-blocks in rows 1 to 25, columns 1 to 80 only.
+  s.Send(Text(" "));
+  ASSERT_TRUE(s.WaitUntil([&] { return s.CellAt(1, 1).text == "▀"; })) << s.ScreenDump();
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenDump();
+  EXPECT_EQ(s.CellAt(25, 80).text, "▀");
+  EXPECT_TRUE(NothingBeyondTheScreen(s, kRowsShown, kColumnsShown)) << s.ScreenDump();
+  s.Send(Text(" "));
+  ASSERT_TRUE(s.WaitForRow(22, "apres l'image")) << s.ScreenDump();
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenDump();
+  EXPECT_TRUE(NothingBeyondTheScreen(s, kRowsShown, kColumnsShown)) << s.ScreenDump();
+
+  // The page it was entered from, whole, and nothing beside it.
+  s.Send(Text(" "));
+  ASSERT_TRUE(s.WaitForRow(3, "Voir  Script")) << s.ScreenDump();
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenDump();
+  EXPECT_EQ(s.Row(3), Framed("Voir  Script") + std::string(20, ' '));
+  EXPECT_TRUE(NothingBeyondTheScreen(s, kRowsShown, kColumnsShown)) << s.ScreenDump();
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
+  s.Send(Text("o"));
+  EXPECT_EQ(s.WaitExit(), 0);
+  std::filesystem::remove(picture);
+}
+
 }  // namespace
 }  // namespace e2e

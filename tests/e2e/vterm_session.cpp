@@ -193,6 +193,10 @@ std::uint32_t Rgb(const VTermColor& colour) {
 
 [[noreturn]] void ExecChild(const std::vector<std::string>& argv, const SessionOptions& options) {
   setenv("TERM", options.term.c_str(), 1);
+  // The emulator shows UTF-8, and the program's locale says so.
+  setenv("LANG", "C.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
   for (const std::string& name : options.unset)
     unsetenv(name.c_str());
   for (const std::string& pair : options.environment)

@@ -100,7 +100,7 @@ struct SessionOptions {
   int rows = 25;
   int columns = 80;
   std::string term = "xterm-256color";
-  // NAME=value pairs set in the program's environment (after TERM).
+  // NAME=value pairs set in the program's environment (after TERM and LANG=C.UTF-8).
   std::vector<std::string> environment;
   // Names removed from the program's environment.
   std::vector<std::string> unset;

@@ -5,6 +5,9 @@
 # the pane's contents and to wait for a condition.
 # Before sourcing: work (the scratch directory) and pane (the session's name);
 # capture_flags may add capture-pane options.
+# tmux and the programs in it take the terminal for UTF-8, as the reader needs.
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
 socket="$work/tmux.socket"
 tmux=(tmux -S "$socket" -f "$work/tmux.conf")
 echo "set -g remain-on-exit on" >"$work/tmux.conf"
