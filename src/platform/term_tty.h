@@ -28,16 +28,19 @@ bool HasColours(std::string_view term, bool noColour);
 bool Attach();
 // Once per process: signal handlers and the end-of-process restore.
 void Install();
-// Raw mode, the alternate screen, autowrap and the cursor off, mouse reports on.
+// Raw mode, the alternate screen, autowrap and the cursor off, Alt keys as
+// an Esc prefix (the terminal's own setting saved), mouse reports on.
 void Take();
 // Gives the terminal back as it was; harmless when not taken.
 void Release();
 // Hands the taken terminal to a child in its normal mode (the saved line
-// mode, the cursor on at this 0-based cell, no mouse reports), keeping the
-// alternate screen and what it shows.
+// mode, the cursor on at this 0-based cell, no mouse reports, Alt keys as
+// the terminal had them), keeping the alternate screen and what it shows;
+// the child's output scrolls rows 1 to 25.
 void Lend(int row, int column);
-// Takes a lent terminal back (raw mode, the alternate screen, the cursor off,
-// mouse reports) without clearing what the child left.
+// Takes a lent terminal back (raw mode, the alternate screen, the cursor off
+// where the child left it, Alt keys as an Esc prefix, mouse reports) without
+// clearing what the child left.
 void TakeBack();
 
 std::optional<Size> CurrentSize();

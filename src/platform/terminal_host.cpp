@@ -85,7 +85,8 @@ bool LocaleIsUtf8(std::string_view setting) {
   return named.find("utf-8") != std::string::npos || named.find("utf8") != std::string::npos;
 }
 
-// The one line that says why the reader does not start, and what to do.
+// The one line that says why the reader does not start, and what to do; in
+// ASCII, which a terminal of any character set shows.
 void SayUtf8Needed(const char* program, const std::string& setting) {
   const std::string name = setting.empty() ? "LANG" : setting.substr(0, setting.find('='));
   const std::string locale =

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// TERM's terminfo entry, read through ncurses' terminfo library: only what
-// the host asks of it.
+// TERM's terminfo entry, read through ncurses' terminfo library (libtinfo,
+// which reads the terminfo database as every terminal program does): whether
+// it says the terminal takes 24-bit colour.
 #pragma once
 
 namespace platform::term {
