@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../picstub/pcx_builder.h"
@@ -37,6 +38,13 @@ std::string PictureCopy() {
   out.close();
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   return path;
+}
+
+std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
 }
 
 std::vector<std::string> IntroductionRows() {
@@ -106,6 +114,13 @@ TEST(ScriptE2eTest, AScriptDrawsWaitsRunsProgramsAndTheReaderTakesTheTerminalBac
   ASSERT_TRUE(s.WaitForRow(13, "Voulez-vous quitter ?")) << s.ScreenDump();
   s.Send(Text("o"));
   EXPECT_EQ(s.WaitExit(), 0);
+  // Alt keys as an Esc prefix while the reader had the terminal, and as the
+  // terminal had them for each of the two programs and at the end: the
+  // setting saved three times and put back three times, last.
+  const std::string& out = s.Output();
+  EXPECT_EQ(Count(out, "\x1b[?1036s\x1b[?1036h"), 3u);
+  EXPECT_EQ(Count(out, "\x1b[?1036r"), 3u);
+  EXPECT_GT(out.rfind("\x1b[?1036r"), out.rfind("\x1b[?1036h"));
   std::filesystem::remove(picture);
 }
 
