@@ -146,7 +146,7 @@ TEST(ReaderE2eTest, ALocaleThatIsNotUtf8IsSaidBeforeTheScreenIsTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.environment));
     SessionOptions options;
-    options.columns = 250;  // the whole line on one row
+    options.columns = 400;  // the whole line on one row, after a long path
     options.unset = {"LANG", "LC_ALL", "LC_CTYPE"};
     options.environment = c.environment;
     VtermSession s({reader}, options);
@@ -162,7 +162,7 @@ TEST(ReaderE2eTest, ALocaleThatIsNotUtf8IsSaidBeforeTheScreenIsTaken) {
     EXPECT_EQ(s.Output().find("\x1b["), std::string::npos) << "the screen was taken";
     EXPECT_EQ(s.Row(1).substr(0, reader.size() + 3 + c.line.size()), reader + " : " + c.line)
         << s.ScreenDump();
-    EXPECT_EQ(s.Row(2), std::string(250, ' ')) << "one line";
+    EXPECT_EQ(s.Row(2), std::string(400, ' ')) << "one line";
   }
 }
 

@@ -103,44 +103,43 @@ Asked Ask(ScriptedTerminal& terminal, InputDecoder& decoder) {
   return asked;
 }
 
-TEST(AskTerminal, XtermSaysItKeepsDirectColourAndSendsAltAsEsc) {
-  ScriptedTerminal xterm(Kind::kXterm);
-  InputDecoder decoder;
-  const Asked asked = Ask(xterm, decoder);
-  EXPECT_TRUE(asked.answers.answered);
-  EXPECT_TRUE(asked.answers.directColour);
-  EXPECT_EQ(asked.answers.version, "XTerm(379)");
-  EXPECT_TRUE(asked.answers.altSendsEsc);
-  EXPECT_TRUE(asked.typed.empty());
-  EXPECT_EQ(asked.tookNs, ScriptedTerminal::kLatencyNs);  // the answers end the wait
-  // xterm 379 puts TERM=xterm and no COLORTERM in its child's environment.
-  EXPECT_EQ(ChoosePalette({"", "", "xterm", false}, asked.answers), Palette::kVga);
-  EXPECT_FALSE(EightBitAltKeys("xterm", asked.answers));
-  // The colour asked back is put back to normal at once.
-  EXPECT_NE(xterm.Written().find("\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"), std::string::npos);
-}
-
-TEST(AskTerminal, TmuxNamesItselfAndKeepsTheEighthBit) {
-  ScriptedTerminal tmux(Kind::kTmux);
-  InputDecoder decoder;
-  const Asked asked = Ask(tmux, decoder);
-  EXPECT_TRUE(asked.answers.answered);
-  EXPECT_FALSE(asked.answers.directColour);
-  EXPECT_EQ(asked.answers.version, "tmux 3.3a");
-  EXPECT_FALSE(asked.answers.altSendsEsc);
-  EXPECT_EQ(asked.tookNs, ScriptedTerminal::kLatencyNs);
-  EXPECT_EQ(ChoosePalette({"", "", "tmux-256color", false}, asked.answers), Palette::kVga);
-  EXPECT_TRUE(EightBitAltKeys("tmux-256color", asked.answers));
-}
-
-TEST(AskTerminal, ASilentTerminalIsWaitedForAShortTimeOnly) {
-  ScriptedTerminal silent(Kind::kSilent);
-  InputDecoder decoder;
-  const Asked asked = Ask(silent, decoder);
-  EXPECT_FALSE(asked.answers.answered);
-  EXPECT_EQ(asked.tookNs, kAnswerTimeoutNs);
-  EXPECT_EQ(ChoosePalette({"", "", "xterm", false}, asked.answers), Palette::kSixteen);
-  EXPECT_TRUE(EightBitAltKeys("xterm", asked.answers));
+// What each terminal says, and what the reader makes of it. xterm 379 puts
+// TERM=xterm and no COLORTERM in its child's environment; tmux answers the
+// version alone, and passes the eighth bit of xterm's Alt keys on; a silent
+// terminal is waited for a short time only.
+TEST(AskTerminal, EachTerminalAnswersAsItDoes) {
+  struct Case {
+    Kind kind;
+    std::string_view term;
+    bool answered, directColour;
+    std::string version;
+    bool altSendsEsc;
+    std::uint64_t tookNs;
+    Palette palette;
+  };
+  const Case cases[] = {
+      {Kind::kXterm, "xterm", true, true, "XTerm(379)", true, ScriptedTerminal::kLatencyNs,
+       Palette::kVga},
+      {Kind::kTmux, "tmux-256color", true, false, "tmux 3.3a", false, ScriptedTerminal::kLatencyNs,
+       Palette::kVga},
+      {Kind::kSilent, "xterm", false, false, "", false, kAnswerTimeoutNs, Palette::kSixteen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    ScriptedTerminal terminal(c.kind);
+    InputDecoder decoder;
+    const Asked asked = Ask(terminal, decoder);
+    EXPECT_EQ(asked.answers.answered, c.answered);
+    EXPECT_EQ(asked.answers.directColour, c.directColour);
+    EXPECT_EQ(asked.answers.version, c.version);
+    EXPECT_EQ(asked.answers.altSendsEsc, c.altSendsEsc);
+    EXPECT_TRUE(asked.typed.empty());
+    EXPECT_EQ(asked.tookNs, c.tookNs);  // the answers end the wait
+    EXPECT_EQ(ChoosePalette({"", "", c.term, false}, asked.answers), c.palette);
+    EXPECT_EQ(EightBitAltKeys(c.term, asked.answers), !c.altSendsEsc);
+    // The colour asked back is put back to normal at once.
+    EXPECT_NE(terminal.Written().find("\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"), std::string::npos);
+  }
 }
 
 TEST(AskTerminal, KeysTypedMeanwhileAreKeptAndAnswersNeverBecomeKeys) {
@@ -166,24 +165,25 @@ TEST(AskCursor, WhereTheTerminalSaysItsCursorIs) {
   }
 }
 
-TEST(AskCursor, NoAnswerInTimeLeavesTheLateOneNoKey) {
-  ScriptedTerminal silent(Kind::kSilent);
-  InputDecoder decoder;
-  std::vector<InputEvent> typed;
-  const std::uint64_t start = silent.NowNs();
-  EXPECT_EQ(AskCursor(silent, decoder, typed), std::nullopt);
-  EXPECT_EQ(silent.NowNs() - start, kAnswerTimeoutNs);
-  EXPECT_TRUE(decoder.Feed("\x1b[3;4R", silent.NowNs()).empty());
-}
-
-TEST(AskCursor, ATerminalThatAnswersOnlyTheAttributesHasNoPositionToCome) {
-  ScriptedTerminal terminal(Kind::kAttributesOnly);
-  InputDecoder decoder;
-  std::vector<InputEvent> typed;
-  const std::uint64_t start = terminal.NowNs();
-  EXPECT_EQ(AskCursor(terminal, decoder, typed), std::nullopt);
-  EXPECT_EQ(terminal.NowNs() - start, ScriptedTerminal::kLatencyNs);
-  EXPECT_EQ(decoder.Feed("\x1b[1;5R", terminal.NowNs()).size(), 1u);  // Ctrl-F3
+// Without the position: a silent terminal is waited for, and a position that
+// comes later is still no key; one that answers the device attributes alone
+// has none to come, and a Ctrl-F3 after it is a key.
+TEST(AskCursor, NoPositionInTime) {
+  struct Case {
+    Kind kind;
+    std::uint64_t tookNs;
+    std::size_t keysAfter;
+  };
+  for (const Case& c : {Case{Kind::kSilent, kAnswerTimeoutNs, 0},
+                        Case{Kind::kAttributesOnly, ScriptedTerminal::kLatencyNs, 1}}) {
+    ScriptedTerminal terminal(c.kind);
+    InputDecoder decoder;
+    std::vector<InputEvent> typed;
+    const std::uint64_t start = terminal.NowNs();
+    EXPECT_EQ(AskCursor(terminal, decoder, typed), std::nullopt);
+    EXPECT_EQ(terminal.NowNs() - start, c.tookNs);
+    EXPECT_EQ(decoder.Feed("\x1b[1;5R", terminal.NowNs()).size(), c.keysAfter);
+  }
 }
 
 TEST(ChoosePalette, FromTheEnvironmentAndTheAnswers) {
