@@ -5,14 +5,7 @@
 # and the Debian package CPack makes of it all (cpack -G DEB).
 include(CMakePackageConfigHelpers)
 
-# Where things go under the prefix. Books and picture copies are programs (of
-# this machine's architecture), so they live under lib/, as Debian wants its
-# packages' private programs; the data files (a bare book, a source) under
-# share/.
-set(PAGIRANT_DATADIR ${CMAKE_INSTALL_DATADIR}/pagirant)
-set(PAGIRANT_BOOKDIR lib/pagirant)
-set(PAGIRANT_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/pagirant)
-set(PAGIRANT_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/pagirant)
+# Where things go under the prefix: cmake/layout.cmake.
 set(PAGIRANT_PAGES pagirant picstub keycheck texopal)
 set(PAGIRANT_PROGRAMS pagirant keycheck picstub mkpicture texopal)
 

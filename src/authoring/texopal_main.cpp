@@ -69,7 +69,7 @@ into a copy of the PAGIRANT reader that shows it.
   --licence        show the licence, with the notices of what texopal carries
 
 Exit status: 0 done, 1 errors in the source, 2 bad usage or unreadable files.
-The source format is described in texopal(1) and docs/authoring.md.
+The source format is described in texopal(1): man texopal.
 )";
 
 struct Arguments {

@@ -41,6 +41,10 @@ bool FileExists(std::string_view name) {
 }
 
 VariableValue EnvironmentValue(std::string_view variable) {
+  return VariableValue(HostVariable(variable));
+}
+
+std::string HostVariable(std::string_view variable) {
   const std::span<const std::uint8_t> block = platform::dos::EnvironmentBlock();
   const std::string_view text(reinterpret_cast<const char*>(block.data()), block.size());
   std::size_t at = 0;
@@ -50,7 +54,7 @@ VariableValue EnvironmentValue(std::string_view variable) {
     const std::string_view entry = text.substr(at, end - at);
     if (entry.size() > variable.size() && entry.starts_with(variable) &&
         entry[variable.size()] == '=') {
-      return VariableValue(entry.substr(variable.size() + 1));
+      return std::string(entry.substr(variable.size() + 1));
     }
     at = end + 1;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/fixed_text.h"
@@ -23,6 +24,8 @@ bool FileExists(std::string_view name);
 
 // The value of a variable of the program's environment; empty when unset.
 VariableValue EnvironmentValue(std::string_view variable);
+// The same, whole: a value the host uses as it is (a list of directories).
+std::string HostVariable(std::string_view variable);
 
 // Looks name up in each directory the variable lists, in order: the first
 // that holds it gives result (the directory, a separator unless it ends with

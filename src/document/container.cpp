@@ -7,9 +7,9 @@
 #include <climits>
 #include <optional>
 
+#include "console/fndisque.h"
 #include "document/convert.h"
 #include "document/format.h"
-#include "console/fndisque.h"
 
 namespace Document {
 namespace {
@@ -18,7 +18,6 @@ namespace dos = platform::dos;
 using MemvVars::documentFile;
 
 FatalErrorRoutine fatalErrorRoutine = nullptr;
-bool nothingAppended = false;
 // The file named on the command line; empty: the program's own file.
 MemvVars::HostPath chosenDocument;
 
@@ -102,10 +101,6 @@ void FatalError(std::uint16_t code) {
   dos::Terminate(static_cast<std::uint8_t>(code));
 }
 
-bool NothingAppended() {
-  return nothingAppended;
-}
-
 void ChooseDocument(std::string_view path) {
   chosenDocument = path;
 }
@@ -151,22 +146,50 @@ void LocateProgramFile() {
   if (!FNDISQUE::FileExists(MemvVars::programPath)) FatalError(kProgramNotFound);
 }
 
-void OpenDocument(std::string_view path) {
+Opened TryOpenDocument(std::string_view path) {
+  CloseDocument();
   const auto opened = dos::Open(path, dos::OpenMode::kRead);
-  // The file can go between the look for it and this open; the box names the
-  // file that could not be opened.
-  if (!opened.ok()) {
-    const MemvVars::HostPath failed(path);  // path may view programPath
-    MemvVars::programPath = failed;
-    FatalError(kProgramNotFound);
-  }
+  if (!opened.ok()) return Opened::kCannotOpen;
   documentFile = opened.value;
-  const auto start = DocumentStart();
-  if (!start) FatalError(kDamaged);
-  std::array<std::uint8_t, 1> first{};
-  nothingAppended = ReadAt(*start, first) == 0;
-  ReadHeader(*start);
-  if (!IdentificationMatches()) FatalError(kDamaged);
+  Opened found = Opened::kForeign;
+  if (const auto start = DocumentStart()) {
+    std::array<std::uint8_t, 1> first{};
+    const bool nothingAppended = ReadAt(*start, first) == 0;
+    ReadHeader(*start);
+    if (IdentificationMatches()) return Opened::kDocument;
+    if (nothingAppended) {
+      found = Opened::kNothingAppended;
+    } else if (MemvVars::textBuffer.view().starts_with(DocFormat::kIdentPrefix)) {
+      found = Opened::kDamaged;
+    }
+  }
+  CloseDocument();
+  return found;
+}
+
+void OpenDocument(std::string_view path) {
+  switch (TryOpenDocument(path)) {
+    case Opened::kDocument:
+      return;
+    case Opened::kCannotOpen: {
+      // The file can go between the look for it and this open; the box names
+      // the file that could not be opened.
+      const MemvVars::HostPath failed(path);  // path may view programPath
+      MemvVars::programPath = failed;
+      FatalError(kProgramNotFound);
+    }
+    case Opened::kDamaged:
+    case Opened::kForeign:
+    case Opened::kNothingAppended:
+      FatalError(kDamaged);
+  }
+}
+
+void CloseDocument() {
+  if (!documentFile) return;
+  // The document is only read: closing it loses nothing.
+  static_cast<void>(dos::Close(*documentFile));
+  documentFile.reset();
 }
 
 }  // namespace Document

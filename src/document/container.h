@@ -42,14 +42,24 @@ bool ReadsOwnDocument();
 // The chosen file, or programPath when none was chosen.
 std::string_view DocumentPath();
 
+// What opening a file as the document found.
+enum class Opened : std::uint8_t {
+  kDocument,         // documentFile is open on it, the directory bounds set
+  kCannotOpen,       // the file cannot be opened for reading
+  kDamaged,          // it begins as a document's identification text does, which does not match
+  kForeign,          // something else where a document would begin
+  kNothingAppended,  // an executable image with nothing behind it
+};
+
 // Opens documentFile (a copy of the reader, or a bare document with its
 // header at offset 0), checks the identification text, sets directoryStart
-// and directoryEnd; ends with 101 when the file cannot be opened, 102 on a
-// mismatch.
+// and directoryEnd. Ends nothing: a file that is no document is closed again.
+[[nodiscard]] Opened TryOpenDocument(std::string_view path);
+// TryOpenDocument that ends with 101 when the file cannot be opened, 102
+// when it holds no document or a damaged one.
 void OpenDocument(std::string_view path);
-// Whether the program file ends with its executable image: no document was
-// ever appended to it (known once OpenDocument has looked).
-bool NothingAppended();
+// Closes documentFile, when it is open.
+void CloseDocument();
 
 // Reads from documentFile at position; returns the bytes delivered (0 when
 // the file is not open or the position cannot be reached).

@@ -231,6 +231,16 @@ class StoredLines final : public BodyLines {
   bool Take(std::string_view line) override { return TakeLine(line) == Next::kGoOn; }
 };
 
+// Tag lines only, up to the end line.
+class TagLines final : public BodyLines {
+ public:
+  bool Take(std::string_view line) override {
+    const auto first = line.empty() ? std::uint8_t{0} : static_cast<std::uint8_t>(line.front());
+    if (first == DocFormat::kTagMark && line.size() >= kTagBytes) TakeTagLine(line);
+    return first != DocFormat::kEndMark;
+  }
+};
+
 void TakeEntry() {
   chapter = MemvVars::foundEntry;
   chapter.previous.clear();
@@ -289,6 +299,18 @@ void LoadChapter(std::uint32_t ref) {
   SettleTopLine();
   SetWindow();
   Virtual::ClearPage(chapter.textAttr);
+}
+
+void ReadChapterRecord(std::uint32_t ref) {
+  TakeEntry();
+  if (!MemvVars::documentFile) return;
+  namespace dos = platform::dos;
+  if (!dos::Seek(*MemvVars::documentFile, static_cast<std::int32_t>(ref), dos::SeekFrom::kStart)
+           .ok()) {
+    return;
+  }
+  TagLines sink;
+  ReadBodyLines(*MemvVars::documentFile, MemvVars::screenSave.data(), kReadBlock, sink);
 }
 
 void ReadChapterLines(platform::dos::Handle file, std::uint8_t* buffer, std::size_t size) {

@@ -21,6 +21,10 @@ inline constexpr std::size_t kReadBlock = MemvVars::kReadBufferBytes;
 
 // foundEntry holds the entry of the chapter at ref.
 void LoadChapter(std::uint32_t ref);
+// The chapter record of the chapter at ref as LoadChapter fills it (its entry
+// from foundEntry, then its tag lines), with nothing stored, shown or
+// reported: its text lines are read over.
+void ReadChapterRecord(std::uint32_t ref);
 void ReadChapterLines(platform::dos::Handle file, std::uint8_t* buffer, std::size_t size);
 
 // Where a body's lines go, unscrambled, one at a time in stored order (tag

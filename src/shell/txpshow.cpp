@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "console/fndisque.h"
 #include "console/fonction.h"
 #include "console/grafik.h"
 #include "console/qvideo.h"
@@ -16,9 +17,13 @@
 #include "document/memv_vars.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/standard_options.h"
 #include "script/language.h"
 #include "script/trust.h"
+#include "shell/catalogue.h"
 #include "shell/error.h"
+#include "shell/library.h"
+#include "shell/start_plan.h"
 #include "shell/termination.h"
 #include "viewer/command_loop.h"
 #include "viewer/dialog.h"
@@ -33,6 +38,7 @@ constexpr char kSlash = '/';
 constexpr char kQuotes[] = {'"', '\''};
 // Options are not files (--help after the first argument means nothing).
 constexpr char kOptionMark = '-';
+constexpr std::string_view kNoChapterName = "--chapter demande le nom d'un chapitre";
 
 constexpr std::uint8_t kMonoTextMode = 7;
 constexpr std::uint8_t kBlackWhiteMode = 2;
@@ -82,12 +88,6 @@ constexpr Box kOldDosBox = {10, 20, 8, 40, 24, 12, kOldDosLines};
 constexpr Box kDamagedBox = {6, 8, 9, 64, 9, 8, kDamagedLines};
 constexpr int kClosingWidth = 48;
 constexpr Box kClosingBox = {8, 17, 9, kClosingWidth, 0, 10, kClosingLines};
-
-// Said once the terminal is given back, after the damaged-file box of a
-// reader that carries no document.
-constexpr std::string_view kNoDocumentHint =
-    " : aucun document n'est joint à ce lecteur ; texopal build SOURCE -o COPIE en écrit "
-    "une copie avec le document d'une source (docs/authoring.md).";
 
 constexpr std::string_view kMissingBefore = " Fichier :";
 constexpr std::string_view kMissingAfter = " Non-Trouv\x82!!!";
@@ -144,6 +144,8 @@ std::uint8_t StartMode() {
   std::abort();  // hosts never return from Exit
 }
 
+}  // namespace
+
 void ShowFailure(std::uint16_t code) {
   switch (code) {
     case Document::kOldDos:
@@ -163,6 +165,8 @@ void ShowFailure(std::uint16_t code) {
   }
 }
 
+namespace {
+
 // An argument the switch rule reads as "/CGA" or "/NB" ("/NB/x" too).
 bool IsSwitch(std::string_view argument) {
   const Switches read = ReadSwitches(argument);
@@ -179,6 +183,14 @@ bool SwitchForm(std::string_view argument) {
   };
   return argument.size() > 1 && argument.front() == kSlash &&
          std::all_of(argument.begin() + 1, argument.end(), letter);
+}
+
+// Where the books are looked for: from the program's own file and its
+// environment.
+Library::Places PlacesOnMachine() {
+  MemvVars::HostPath own;
+  Document::GetOwnPath(own);
+  return Library::PlacesOf(own.str(), FNDISQUE::HostVariable);
 }
 
 }  // namespace
@@ -218,32 +230,54 @@ Switches ReadSwitches(std::string_view tail) {
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   line.switches = ReadSwitches(CommandTail(arguments));
-  for (const std::string& argument : arguments) {
-    if (&argument == &arguments.front() && SwitchForm(argument)) continue;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (i == 0 && SwitchForm(argument)) continue;
     if (argument == kTrustOption) {
       line.trust = true;
+    } else if (argument == kListOption) {
+      line.list = true;
+    } else if (argument == kChapterOption) {
+      if (i + 1 == arguments.size()) {
+        line.problem = kNoChapterName;
+      } else {
+        line.chapter = arguments[++i];
+      }
+    } else if (argument.starts_with(kChapterOption) && argument[kChapterOption.size()] == '=') {
+      line.chapter = argument.substr(kChapterOption.size() + 1);
     } else if (line.file.empty() && !IsSwitch(argument) && !argument.starts_with(kOptionMark)) {
       line.file = argument;
     }
   }
+  if (line.chapter && line.chapter->empty()) line.problem = kNoChapterName;
   return line;
 }
 
 int Main() {
   StartModules();
+  const CommandLine line = ReadCommandLine(platform::dos::Arguments());
+  const Library::Places places = PlacesOnMachine();
+  const StartPlan plan = PlanStart(line, places, platform::ProgramName(places.programFile.c_str()));
+  if (plan.refusal) {
+    platform::host().SetExitNote(plan.refusal->message);
+    EndProcess(plan.refusal->status, false);
+  }
   Fonction::FlushKeyboard();
   Error::InstallBreakHandlers();
   Error::DisableDosBreak();
   ChooseVideoMode();
-  const CommandLine line = ReadCommandLine(platform::dos::Arguments());
   MemvVars::cgaSnow = line.switches.cgaSnow;
   MemvVars::monochrome = line.switches.monochrome;
-  Document::ChooseDocument(line.file);
-  // The copy the user ran is trusted; a file it was given is not, unless said.
-  Trust::SetTrusted(line.file.empty() || line.trust);
   Qvideo::ClearScreen(kScreenAttr);
 
-  MEMV::RunViewer();
+  if (plan.catalogue) {
+    Catalogue::Run(plan.books);
+  } else {
+    Document::ChooseDocument(line.file);
+    // The copy the user ran is trusted; a file it was given is not, unless said.
+    Trust::SetTrusted(line.file.empty() || line.trust);
+    MEMV::RunViewer(plan.chapter);
+  }
 
   Grafik::SetVideoMode(StartMode());
   Qvideo::ClearScreen(kScreenAttr);
@@ -258,11 +292,7 @@ int Main() {
 void FatalError(std::uint16_t code) {
   ShowFailure(code);
   Fonction::WaitKeyOrClick();
-  if (MemvVars::documentFile) {
-    // The document is only read: closing it loses nothing.
-    static_cast<void>(platform::dos::Close(*MemvVars::documentFile));
-    MemvVars::documentFile.reset();
-  }
+  Document::CloseDocument();
   Qvideo::SetCursorShape(kCursorStart, kCursorEnd);
   SOURIS::SetPointerVisible(false);
   Grafik::SetVideoMode(StartMode());
@@ -270,9 +300,6 @@ void FatalError(std::uint16_t code) {
   Error::RestoreBreakHandlers();
   Fonction::FlushKeyboard();
   Qvideo::SetCursor(1, kLastRow);
-  if (code == Document::kDamaged && Document::ReadsOwnDocument() && Document::NothingAppended()) {
-    platform::host().SetExitNote(MemvVars::programPath.str() + std::string(kNoDocumentHint));
-  }
   EndProcess(code, false);
 }
 

@@ -433,7 +433,7 @@ void SetScriptRunner(ScriptRunner runner) {
   scriptRunner = runner;
 }
 
-void StartViewing() {
+void StartViewing(std::string_view startChapter) {
   quitAsked = false;
   ResetFind();
   view.statusBar = true;
@@ -447,7 +447,10 @@ void StartViewing() {
   }
   MemvMore::DrawStatusBar();
   StartPageAt(1, 0, 0, 0);
-  if (Document::FindChapter(MemvVars::kFirstChapterName, false, MemvVars::lookupRef)) {
+  // A chapter asked for that is not there is said, and reading starts as usual.
+  const bool asked =
+      !startChapter.empty() && Document::FindChapter(startChapter, true, MemvVars::lookupRef);
+  if (asked || Document::FindChapter(MemvVars::kFirstChapterName, false, MemvVars::lookupRef)) {
     OpenWithNothingUnder(MemvVars::lookupRef);
   } else {
     OpenHomeFromTop();

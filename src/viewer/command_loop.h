@@ -38,7 +38,9 @@ enum ScriptResult : std::int32_t {
 using ScriptRunner = std::int32_t (*)();
 void SetScriptRunner(ScriptRunner runner);
 
-void StartViewing();
+// Reads from the chapter named startChapter, or else from Introduction or
+// the home chapter, until the user quits.
+void StartViewing(std::string_view startChapter = {});
 void CommandLoop();
 Action ReadAction();
 // kEnter when the chapter is found; a missing one is reported when report

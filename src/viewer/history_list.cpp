@@ -35,7 +35,6 @@ constexpr std::string_view kLegend =
     "[<\xC4\xD9]";
 static_assert(kLegend.size() == 19);
 
-constexpr std::uint8_t kEntryAttr = 0x70;
 constexpr std::uint8_t kMarkerAttr = 0x7F;
 constexpr int kListRows = kListLastRow - kListFirstRow + 1;
 
@@ -152,15 +151,17 @@ bool IsMove(std::uint8_t scan) {
   }
 }
 
-// Events until Enter on an entry or Esc.
-std::optional<std::uint32_t> ReadChoice(ListEntries& entries) {
-  std::uint32_t c = 1;
+// Events until Enter on an entry or Esc; c is the entry under the marker.
+std::optional<std::uint32_t> ReadChoice(ListEntries& entries, std::uint32_t c) {
   ListTyping typing;
   for (;;) {
+    if (entries.Count() > 0) entries.Marked(c);
     MemvVars::listMode = true;
     std::uint8_t extended = 0, code = 0;
     GetEvent(extended, code);
-    if (extended != 0) {
+    if (extended != 0 && entries.Leaves(code)) {
+      return std::nullopt;
+    } else if (extended != 0) {
       MoveInList(entries, code, c);
     } else if (code == kEnter && entries.Count() > 0) {
       return c;
@@ -205,13 +206,13 @@ void MarkListRow(char c) {
 void WriteListEntry(int row, std::string_view text) {
   std::string field(text.substr(0, std::min(text.find('\0'), text.size())));
   field.resize(kListTextWidth, ' ');
-  Grafik::WriteString(field, row, kListTextColumn, kEntryAttr);
+  Grafik::WriteString(field, row, kListTextColumn, kListEntryAttr);
 }
 
-void WriteListRow(int row, std::string_view text) {
+void WriteListRow(int row, std::string_view text, std::uint8_t attr) {
   std::string field(text);
   field.resize(kInsideWidth - 1, ' ');
-  Grafik::WriteString(field, row, kListTextColumn, kEntryAttr);
+  Grafik::WriteString(field, row, kListTextColumn, attr);
 }
 
 void DrawFirstListPage(ListEntries& entries) {
@@ -239,13 +240,16 @@ bool MoveInList(ListEntries& entries, std::uint8_t scan, std::uint32_t& c) {
   return true;
 }
 
-std::optional<std::uint32_t> ChooseFromList(std::string_view title, ListEntries& entries) {
+std::optional<std::uint32_t> ChooseFromList(std::string_view title, ListEntries& entries,
+                                            std::uint32_t start) {
   const Dialog::SavedScreen saved;
   DrawListFrame(title);
   DrawFirstListPage(entries);
   listRow = Row(kListFirstRow);
   MarkListRow(kListMarker);
-  return ReadChoice(entries);
+  std::uint32_t c = 1;
+  if (start > 1 && start <= entries.Count()) JumpInList(entries, start, c);
+  return ReadChoice(entries, c);
 }
 
 bool HistoryList() {

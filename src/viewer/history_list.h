@@ -21,6 +21,7 @@ inline constexpr int kListTextWidth = 20;
 inline constexpr std::size_t kListTitleLength = 23;
 inline constexpr char kListMarker = '\x10';
 inline constexpr char kListNoMarker = ' ';
+inline constexpr std::uint8_t kListEntryAttr = 0x70;
 
 // What a list window shows: a number of entries, each drawn on a row.
 class ListEntries {
@@ -33,6 +34,10 @@ class ListEntries {
   virtual void Blank(int row);
   // Entry k's text, which typing in the list matches.
   virtual std::string Text(std::uint32_t k) const = 0;
+  // Entry k is under the marker (before each event the window reads).
+  virtual void Marked(std::uint32_t /*k*/) {}
+  // An extended key (its scan code) that leaves the window as Esc does.
+  virtual bool Leaves(std::uint8_t /*scan*/) const { return false; }
 };
 
 // The empty list window with its title bar and key legend.
@@ -42,7 +47,7 @@ void MarkListRow(char c);
 // An entry's text on a row, blank-filled to the entry width.
 void WriteListEntry(int row, std::string_view text);
 // A text on a row across the whole list area right of the marker.
-void WriteListRow(int row, std::string_view text);
+void WriteListRow(int row, std::string_view text, std::uint8_t attr = kListEntryAttr);
 // Rows 6..20: the entries from the first, blanks below the last.
 void DrawFirstListPage(ListEntries& entries);
 // Moves the marker by the scan code (Home, Up, PgUp, End, Down, PgDn),
@@ -52,9 +57,11 @@ bool MoveInList(ListEntries& entries, std::uint8_t scan, std::uint32_t& c);
 // Moves the marker to entry k: on the page shown when it is there, else at
 // the top of the entries from k on.
 void JumpInList(ListEntries& entries, std::uint32_t k, std::uint32_t& c);
-// The whole window over the saved screen: the chosen entry on Enter,
-// nothing on Esc. Enter does nothing on an empty list.
-std::optional<std::uint32_t> ChooseFromList(std::string_view title, ListEntries& entries);
+// The whole window over the saved screen, the marker on entry start (the
+// first when there is no such entry): the chosen entry on Enter, nothing on
+// Esc. Enter does nothing on an empty list.
+std::optional<std::uint32_t> ChooseFromList(std::string_view title, ListEntries& entries,
+                                            std::uint32_t start = 1);
 
 // TRUE when the reader chose an earlier page: historyCount is cut to it.
 bool HistoryList();

@@ -8,6 +8,7 @@
 #include "document/directory.h"
 #include "document/memv_vars.h"
 #include "viewer/chapter_screen.h"
+#include "viewer/command_loop.h"
 #include "viewer/dialog.h"
 
 namespace MEMV {
@@ -25,13 +26,6 @@ constexpr MemvVars::Cardinal kStartTop = 3, kStartBottom = 23, kStartLeft = 2, k
 
 // The underline cursor.
 constexpr std::uint8_t kCursorStart = 6, kCursorEnd = 7;
-
-void SetUpMouse() {
-  SOURIS::ResetMouse();
-  if (!SOURIS::MousePresent) return;
-  Dialog::FreeMouse();  // the whole 80 x 25 screen
-  SOURIS::SetTextPointer(kSoftwarePointer, kPointerScreenMask, kPointerMask);
-}
 
 void SetStartWindow() {
   view.top = kStartTop;
@@ -54,7 +48,14 @@ void ShowPointerAtStart() {
 
 }  // namespace
 
-void RunViewer() {
+void SetUpMouse() {
+  SOURIS::ResetMouse();
+  if (!SOURIS::MousePresent) return;
+  Dialog::FreeMouse();  // the whole 80 x 25 screen
+  SOURIS::SetTextPointer(kSoftwarePointer, kPointerScreenMask, kPointerMask);
+}
+
+void RunViewer(std::string_view startChapter) {
   ChapterScreen::InstallLoaderHooks();
   MemvVars::printAborted = false;
   SetUpMouse();
@@ -66,7 +67,7 @@ void RunViewer() {
   ShowPointerAtStart();
   MemvVars::historyCount = 0;
   Qvideo::SetCursor(MemvVars::lineStore.cursorCol, MemvVars::lineStore.cursorRow);
-  StartViewing();
+  StartViewing(startChapter);
   Qvideo::SetCursorShape(kCursorStart, kCursorEnd);
   SOURIS::SetPointerVisible(false);
 }

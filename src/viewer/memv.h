@@ -3,14 +3,16 @@
 // MEMV: the viewer from start to end.
 #pragma once
 
+#include <string_view>
+
 namespace MEMV {
 
-// Prepares the mouse, finds the program file and its document, and reads it;
-// returns when the reading ends.
-void RunViewer();
+// Prepares the mouse, finds the program file and its document, and reads it
+// from startChapter (when one is named: a name looked up as links look it
+// up; StartViewing); returns when the reading ends.
+void RunViewer(std::string_view startChapter = {});
 
-// Looks up the home chapter; the reading of the document then begins. Without
-// a home chapter its error box has been shown and the viewer ends.
-void StartViewing();
+// The mouse reset, free over the whole screen, with the software pointer.
+void SetUpMouse();
 
 }  // namespace MEMV

@@ -5,8 +5,8 @@
 // and release in one write, as terminals send them) on links, list windows and
 // dialogs, the wheel, keys and terminal replies in one write, a window too
 // small or larger than the screen, the quit dialog and the exit code; the
-// terminal given back on a signal; redirected input and output, no terminal,
-// and no document appended.
+// terminal given back on a signal; redirected input and output, and no
+// terminal.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -179,19 +179,6 @@ TEST(ReaderE2eTest, ASignalThatEndsTheReaderGivesTheTerminalBack) {
     EXPECT_TRUE(s.CursorVisible()) << signal;
     EXPECT_TRUE(s.CanonicalAndEcho()) << signal;
   }
-}
-
-TEST(ReaderE2eTest, TheBareReaderSaysNoDocumentIsAppendedOnceTheTerminalIsBack) {
-  VtermSession s({PAGIRANT_PATH});
-  ASSERT_TRUE(s.WaitForRow(8, "Attention !!!  Ce fichier a été altéré")) << s.ScreenDump();
-  s.Send(Text("x"));
-  EXPECT_EQ(s.WaitExit(), 102);
-  EXPECT_FALSE(s.AltScreen());
-  const std::string hint = std::string(PAGIRANT_PATH) + " : aucun document n'est joint";
-  const std::size_t said = s.Output().rfind(hint);
-  ASSERT_NE(said, std::string::npos) << s.ScreenDump();
-  EXPECT_GT(said, s.Output().rfind("\x1b[?1049l"));  // after the normal screen is back
-  EXPECT_TRUE(s.WaitForText("texopal build SOURCE -o COPIE")) << s.ScreenDump();
 }
 
 // Every click below comes as a terminal sends a quick one: press and release

@@ -62,7 +62,7 @@ TEST(TexopalE2eTest, TheDemoShowsItsIntroductionAndFollowsALink) {
   EXPECT_EQ(s.Row(12), Inside("  (la touche F1 l'ouvre de n'importe quelle page)."));
 
   s.Send(Key(KeyName::kEnter));  // the first link is the one chosen
-  ASSERT_TRUE(Ready(s, "Sommaire", kCounterHome)) << s.ScreenDump();
+  ASSERT_TRUE(Ready(s, "Guide de PAGIRANT", kCounterHome)) << s.ScreenDump();
   EXPECT_EQ(s.Row(3), Inside("  Sommaire"));
   EXPECT_EQ(s.Row(5), Inside("     Premiers pas                 lire un chapitre"));
   EXPECT_EQ(s.Row(12),

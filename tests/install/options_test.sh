@@ -102,7 +102,9 @@ for program in "${programs[@]}" "${copies[@]}"; do
   name=$(basename "$program")
   status=0
   setsid "$program" /NB --help >"$work/out" 2>"$work/err" </dev/null || status=$?
-  [[ $status == 1 && ! -s "$work/out" ]] || fail "$name /NB --help: status $status, $(cat "$work/out")"
-  grep -q "aucun terminal" "$work/err" || fail "$name /NB --help: $(cat "$work/err")"
+  [[ ! -s "$work/out" ]] || fail "$name /NB --help: status $status, $(cat "$work/out")"
+  { [[ $status == 1 ]] && grep -q "aucun terminal" "$work/err"; } ||
+    { [[ $status == 2 ]] && grep -q "^Usage : $name .*Aucun livre" <(tr '\n' ' ' <"$work/err"); } ||
+    fail "$name /NB --help: status $status, $(cat "$work/err")"
   echo "ok: $name takes --help only as its first argument"
 done

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/doc_writer.h"
@@ -16,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/scripted_host.h"
 #include "reader_fixture.h"
+#include "screen_rows.h"
 #include "shell/error.h"
 #include "shell/termination.h"
 #include "test_images.h"
@@ -23,68 +26,9 @@
 namespace TXPSHOW {
 namespace {
 
-// An 80 x 25 screen of glyphs, drawn the way the boxes are laid out.
-class Screen {
- public:
-  Screen() : cells_(25, std::vector<std::string>(80, " ")) {}
-
-  void Frame(int row, int column, int height, int width) {
-    for (int r = row; r < row + height; ++r) {
-      for (int c = column; c < column + width; ++c) {
-        const bool top = r == row, bottom = r == row + height - 1;
-        const bool left = c == column, right = c == column + width - 1;
-        std::string g = " ";
-        if (top || bottom)
-          g = left ? (top ? "┌" : "└") : right ? (top ? "┐" : "┘") : "─";
-        else if (left || right)
-          g = "│";
-        Cell(r, c) = g;
-      }
-    }
-  }
-
-  void Write(int row, int column, const std::string& utf8) {
-    for (std::size_t i = 0; i < utf8.size();) {
-      std::size_t n = 1;
-      while (i + n < utf8.size() && (utf8[i + n] & 0xC0) == 0x80)
-        ++n;
-      Cell(row, column++) = utf8.substr(i, n);
-      i += n;
-    }
-  }
-
-  std::string Row(int row) const {
-    std::string s;
-    for (const std::string& g : cells_[static_cast<std::size_t>(row - 1)])
-      s += g;
-    return s;
-  }
-
- private:
-  // 1-based, as on the screen.
-  std::string& Cell(int row, int column) {
-    return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-  }
-
-  std::vector<std::vector<std::string>> cells_;
-};
-
-void ExpectScreen(const platform::ScriptedHost& host, const Screen& expected) {
-  for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(host.Row(row), expected.Row(row)) << "row " << row;
-}
-
-// The damaged-file box, which ends the reader with 102.
-Screen DamageBox() {
-  Screen box;
-  box.Frame(6, 8, 9, 64);
-  box.Write(8, 9, "Attention !!!  Ce fichier a été altéré, il ne peut s'exécuter");
-  box.Write(9, 9, "correctement.  Une  compression  du  fichier  à  l'aide  d'un");
-  box.Write(10, 9, "compacteur  d'exécutables  peut en  être  la cause. Dans tous");
-  box.Write(11, 9, "les cas remplacer le présent fichier par sa version originale");
-  box.Write(12, 9, "de distribution.");
-  return box;
-}
+using shelltest::DamageBox;
+using shelltest::ExpectScreen;
+using shelltest::Screen;
 
 class Reader : public testing::Test {
  protected:
@@ -219,6 +163,41 @@ TEST(CommandLine, TheFirstArgumentThatIsNoSwitchNamesTheDocument) {
     EXPECT_FALSE(line.switches.cgaSnow) << what;
     EXPECT_EQ(line.file, c.file) << what;
     EXPECT_EQ(line.trust, c.trust) << what;
+    EXPECT_FALSE(line.chapter) << what;
+    EXPECT_FALSE(line.list) << what;
+    EXPECT_EQ(line.problem, "") << what;
+  }
+}
+
+TEST(CommandLine, ChapterTakesTheNextArgumentAndListIsAnOptionAnywhere) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string file;
+    std::optional<std::string> chapter;
+    bool list;
+    bool problem;
+  };
+  const Case cases[] = {
+      {{"--chapter", "Tarifs", "livre.txp"}, "livre.txp", "Tarifs", false, false},
+      {{"livre.txp", "--chapter", "Tarifs"}, "livre.txp", "Tarifs", false, false},
+      {{"--chapter=Règles du jeu", "livre.txp"}, "livre.txp", "Règles du jeu", false, false},
+      // The name is the chapter's, whatever it looks like.
+      {{"--chapter", "livre.txp", "autre.txp"}, "autre.txp", "livre.txp", false, false},
+      {{"--chapter", "--trust", "livre.txp"}, "livre.txp", "--trust", false, false},
+      {{"/NB", "--chapter", "/CGA"}, "", "/CGA", false, false},
+      {{"--chapter"}, "", std::nullopt, false, true},
+      {{"livre.txp", "--chapter="}, "livre.txp", "", false, true},
+      {{"--list"}, "", std::nullopt, true, false},
+      {{"/NB", "livre.txp", "--list"}, "livre.txp", std::nullopt, true, false},
+      {{"--chapters", "livre.txp"}, "livre.txp", std::nullopt, false, false},  // an unknown option
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ReadCommandLine(c.arguments);
+    const std::string what = testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.file, c.file) << what;
+    EXPECT_EQ(line.chapter, c.chapter) << what;
+    EXPECT_EQ(line.list, c.list) << what;
+    EXPECT_EQ(line.problem.empty(), !c.problem) << what;
   }
 }
 
@@ -239,46 +218,30 @@ TEST(Termination, TwentyProceduresRunLastAddedFirst) {
   EXPECT_EQ(ran.size(), Termination::kMaxProcedures);
 }
 
-TEST_F(Reader, WithoutADocumentTheDamageBoxEndsWith102) {
-  platform::ScriptedHost::Options options;
-  options.programPath = testimages::WriteFile("bare.exe", authoring::MzImage(3000));
-  auto& host = Start(options);
-  ASSERT_FALSE(host.Ended());  // waiting for a key or a click
-  const Screen box = DamageBox();
-  ExpectScreen(host, box);
-  EXPECT_EQ(host.Attribute(6, 8), 0x7F);
-  EXPECT_EQ(host.Attribute(8, 9), 0x70);
-  EXPECT_EQ(host.Attribute(14, 71), 0x70);
-  EXPECT_EQ(host.Attribute(15, 72), 0x07);  // shadow
-
-  host.Key(platform::KeyWordForCharacter('x'));
-  host.Run();
-  ASSERT_TRUE(host.Ended());
-  EXPECT_EQ(host.ExitCode(), 102);
-  EXPECT_FALSE(host.ScreenKept());
-  ExpectScreen(host, Screen());
-  EXPECT_EQ(host.Attribute(12, 40), 0x00);
-  ExpectRestored(host, platform::kColourMode);
-  // Once the terminal is given back: what is missing and how to make it.
-  EXPECT_EQ(host.ExitNote(), options.programPath +
-                                 " : aucun document n'est joint à ce lecteur ; texopal build "
-                                 "SOURCE -o COPIE en écrit une copie avec le document d'une "
-                                 "source (docs/authoring.md).");
-}
-
-TEST_F(Reader, ADamagedDocumentEndsWith102AndNoHint) {
-  std::vector<std::uint8_t> damaged = authoring::MzImage(3000);
-  damaged.resize(damaged.size() + 200, 'x');
-  platform::ScriptedHost::Options options;
-  options.programPath = testimages::WriteFile("damaged.exe", damaged);
-  auto& host = Start(options);
-  ASSERT_FALSE(host.Ended());
-  EXPECT_EQ(host.Row(8).substr(0, 30), "       │Attention !!!  Ce fi");
-  host.Key(platform::KeyWordForCharacter('x'));
-  host.Run();
-  ASSERT_TRUE(host.Ended());
-  EXPECT_EQ(host.ExitCode(), 102);
-  EXPECT_EQ(host.ExitNote(), "");
+// A copy whose document is damaged, or that carries something else behind
+// its image: the box says so (a reader with nothing behind it shows the
+// catalogue instead).
+TEST_F(Reader, ADamagedDocumentShowsTheDamageBoxAndEndsWith102) {
+  std::vector<std::uint8_t> foreign = authoring::MzImage(3000);
+  foreign.resize(foreign.size() + 200, 'x');
+  authoring::Damage version;
+  version.version = "2.47";
+  const std::vector<std::uint8_t> otherVersion = authoring::AppendDocument(
+      authoring::MzImage(3000), testimages::NamedChapters({"Sommaire"}), version);
+  for (const auto& [name, bytes] :
+       {std::pair{"foreign.exe", foreign}, std::pair{"version.exe", otherVersion}}) {
+    platform::ScriptedHost::Options options;
+    options.programPath = testimages::WriteFile(name, bytes);
+    auto& host = Start(options);
+    ASSERT_FALSE(host.Ended()) << name;
+    ExpectScreen(host, DamageBox());
+    host.Key(platform::KeyWordForCharacter('x'));
+    host.Run();
+    ASSERT_TRUE(host.Ended()) << name;
+    EXPECT_EQ(host.ExitCode(), 102) << name;
+    EXPECT_EQ(host.ExitNote(), "") << name;
+    TearDown();
+  }
 }
 
 TEST_F(Reader, AnOldDosWithoutPagirantExeEndsWith100) {
