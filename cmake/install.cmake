@@ -40,6 +40,9 @@ install(CODE "
   execute_process(COMMAND $<TARGET_FILE:texopal> build --bare ${PROJECT_SOURCE_DIR}/demo/demo.txo
       -o \${data}/pagirant-demo.txp -D picture=\${bookdir}/pagirant-demo-picture
     COMMAND_ERROR_IS_FATAL ANY)")
+# The shell's completion of the commands, where bash-completion finds it.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/pagirant ${PROJECT_SOURCE_DIR}/completion/texopal
+        DESTINATION ${PAGIRANT_COMPLETIONDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/format.md
         ${PROJECT_SOURCE_DIR}/docs/authoring.md ${PROJECT_SOURCE_DIR}/docs/distributing.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

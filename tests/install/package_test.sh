@@ -10,7 +10,8 @@
 # every installed program, the demo book and its picture copy answer
 # --licence, the installed reader shows the installed demo in a terminal
 # (tmux, 80 x 25) and quits on Alt-X, O with status 0 and names the installed
-# picture, the installed texopal builds a book from the installed reader image
+# picture, the installed bare reader lists and shows the demo in its
+# catalogue, the installed completion knows the demo's chapters, the installed texopal builds a book from the installed reader image
 # by itself, mkpicture makes a picture copy of the installed (stripped)
 # picstub, and an author's program built against the installed CMake package
 # (find_package(pagirant)) writes a document behind the installed reader that
@@ -47,6 +48,8 @@ usr/lib/libpagirant_writer.a
 usr/lib/pagirant/pagirant-demo
 usr/lib/pagirant/pagirant-demo-picture
 usr/libexec/pagirant/pagirant-reader
+usr/share/bash-completion/completions/pagirant
+usr/share/bash-completion/completions/texopal
 usr/share/doc/pagirant/README.md
 usr/share/doc/pagirant/authoring.md
 usr/share/doc/pagirant/changelog.Debian.gz
@@ -126,6 +129,41 @@ read_and_quit() {
 }
 read_and_quit "$root/usr/lib/pagirant/pagirant-demo" "Sommaire"
 echo "ok: the installed demo reads and quits with 0"
+
+# The installed bare reader, given no file, shows the catalogue of the books
+# installed: the demo (its book under lib/, the same document bare under
+# share/ taking no second place); Enter reads it, quitting it brings the
+# catalogue back, and Esc ends the reader.
+home="$work/home"
+mkdir -p "$home"
+[[ $(env -u XDG_DATA_HOME -u PAGIRANT_PATH HOME="$home" "$root/usr/bin/pagirant" --list) == \
+  "$root/usr/lib/pagirant/pagirant-demo"$'\t'"Guide de PAGIRANT" ]] ||
+  fail "installed pagirant --list: $(HOME="$home" "$root/usr/bin/pagirant" --list 2>&1)"
+"${tmux[@]}" kill-session -t run 2>/dev/null || true
+rm -f "$work/status"
+"${tmux[@]}" new-session -d -x 80 -y 25 -c "$work" -s run \
+  "env -u XDG_DATA_HOME -u PAGIRANT_PATH HOME='$home' '$root/usr/bin/pagirant'; echo \$? >'$work/status'"
+wait_for "no catalogue" 100 shows "►Guide de PAGIRANT"
+"${tmux[@]}" send-keys -t run Enter
+wait_for "the demo does not open from the catalogue" 100 shows "Bienvenue dans PAGIRANT"
+"${tmux[@]}" send-keys -t run M-x
+wait_for "no quit dialog" 100 shows "Voulez-vous quitter"
+"${tmux[@]}" send-keys -t run o
+wait_for "the catalogue does not come back" 100 shows "Bibliothèque"
+"${tmux[@]}" send-keys -t run Escape
+wait_for "the reader did not end" 100 ended
+[[ $(<"$work/status") == 0 ]] || fail "the catalogue ended with $(<"$work/status")"
+echo "ok: the installed reader's catalogue shows the installed demo, which reads and quits"
+
+# The installed completion knows the installed demo's chapters.
+(
+  source "$root/usr/share/bash-completion/completions/pagirant"
+  COMP_WORDS=("$root/usr/bin/pagirant" "$root/usr/lib/pagirant/pagirant-demo" --chapter Les)
+  COMP_CWORD=3
+  _pagirant
+  [[ ${COMPREPLY[*]} == 'Les\ liens' ]] || fail "installed completion of --chapter Les: ${COMPREPLY[*]}"
+)
+echo "ok: the installed completion gives the installed demo's chapters"
 
 # The installed demo's script page starts the installed picture, by the path
 # it has once the package is installed.
