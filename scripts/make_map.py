@@ -13,7 +13,7 @@ COMMENT = {".h": "//", ".cpp": "//", ".sh": "#", ".py": "#", ".cmake": "#", ".tx
 
 def summary(path: pathlib.Path) -> str:
     prefix = COMMENT.get(path.suffix)
-    if path.name == "run":
+    if path.name == "run" or path.parent.name == "completion":  # shell files without a suffix
         prefix = "#"
     if prefix is None:
         return ""
