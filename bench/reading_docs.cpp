@@ -13,34 +13,31 @@
 // usage: reading_docs READER OUTDIR
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "authoring/doc_writer.h"
+#include "bench_docs.h"
 
 namespace {
+
+using benchdocs::kClose;
+using benchdocs::kFullWidth;
+using benchdocs::kOpen;
+using benchdocs::Line;
+using benchdocs::MakeChapter;
+using benchdocs::PlainText;
+using benchdocs::WriteFile;
+using benchdocs::WriteReader;
 
 constexpr int kShortLines = 100;
 constexpr int kBigLines = 100000;
 constexpr std::size_t kWrapColumn = 72;
-constexpr char kOpen = '[', kClose = ']';
 constexpr std::uint8_t kHeading = 0x1F;
 // Lines of the short chapters that hold a link to "Suite".
 constexpr int kLinkEvery = 20;
 
-struct Line {
-  std::string coded;  // as the chapter stores it
-  std::string plain;  // what a pager shows; link marks become blanks
-};
-
-struct Frame {
-  std::uint16_t top, left, bottom, right;
-};
-constexpr Frame kFullWidth = {2, 1, 24, 80};
-constexpr Frame kNarrow = {4, 11, 22, 70};
+constexpr benchdocs::Frame kNarrow = {4, 11, 22, 70};
 
 // Prose of words in a fixed pseudo-random order, wrapped at 72 columns.
 std::vector<Line> Prose(unsigned state, int lines, std::size_t width) {
@@ -80,110 +77,12 @@ std::vector<Line> ShortText(unsigned state, const std::string& heading,
   return lines;
 }
 
-// Line i of the big chapter: 30 to 108 bytes (69 on average), some with a
-// colour change or a link, as chapters are written.
-Line BigLine(int i) {
-  const auto length = static_cast<std::size_t>(30 + (i * 7919) % 79);
-  std::string codes;
-  std::string shown;
-  if (i % 7 == 0) codes += authoring::Colour(0x1F);
-  if (i % 11 == 0) {
-    codes += authoring::Link("Sommaire", kOpen, kClose);
-    shown += " Sommaire ";
-  }
-  std::string letters;
-  while (codes.size() + letters.size() < length)
-    letters += static_cast<char>('a' + (letters.size() * 13 + static_cast<std::size_t>(i)) % 26);
-  return {codes + letters, shown + letters};
-}
-
 std::vector<Line> BigText() {
   std::vector<Line> lines;
   lines.reserve(kBigLines);
   for (int i = 0; i < kBigLines; ++i)
-    lines.push_back(BigLine(i));
+    lines.push_back(benchdocs::BigLine(i));
   return lines;
-}
-
-authoring::ChapterEntry Entry(const std::string& name, Frame frame) {
-  authoring::ChapterEntry e;
-  e.name = name;
-  e.frameTop = frame.top;
-  e.frameLeft = frame.left;
-  e.frameBottom = frame.bottom;
-  e.frameRight = frame.right;
-  e.textAttr = 0x1E;
-  e.counterRow = 1;
-  e.counterCol = 64;
-  e.counterAttr = 0x70;
-  e.titleRow = 1;
-  e.titleCol = 2;
-  e.titleAttr = 0x70;
-  return e;
-}
-
-authoring::Chapter MakeChapter(const std::string& name, Frame frame, const std::string& title,
-                               const std::vector<Line>& lines) {
-  authoring::Chapter c(Entry(name, frame));
-  c.Tag("TIT", title);
-  for (const Line& line : lines)
-    c.Text(line.coded);
-  c.End();
-  return c;
-}
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Every document needs its home chapter.
-authoring::Chapter Contents() {
-  return MakeChapter("Sommaire", kFullWidth, "Sommaire",
-                     {{"  Sommaire", "  Sommaire"},
-                      {"  " + authoring::Link("Introduction", kOpen, kClose), "   Introduction"}});
-}
-
-void WriteReader(const std::vector<std::uint8_t>& reader, const std::string& path,
-                 std::vector<authoring::Chapter> chapters) {
-  chapters.push_back(Contents());
-  const auto file = authoring::AppendDocument(reader, chapters);
-  WriteFile(path, std::string(file.begin(), file.end()));
-  using std::filesystem::perms;
-  std::filesystem::permissions(path, perms::owner_all | perms::group_read | perms::group_exec |
-                                         perms::others_read | perms::others_exec);
-  std::printf("%s: %zu bytes; chapter text:", path.c_str(), file.size());
-  for (const authoring::Chapter& c : chapters)
-    std::printf(" %s %zu", c.entry().name.c_str(), c.body().size());
-  std::printf("\n");
-}
-
-std::string PlainText(const std::vector<Line>& lines) {
-  std::string text;
-  for (const Line& line : lines)
-    text += line.plain + "\n";
-  return text;
-}
-
-// An Info file: a node per text, each the next of the one before, and the
-// tag table with the nodes' positions.
-std::string InfoFile(const std::string& file, const std::vector<std::string>& names,
-                     const std::vector<std::string>& texts) {
-  std::string info = "This is " + file + ", written for the reading benchmark.\n\n";
-  std::string tags;
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    tags += "Node: " + names[k] + "\x7f" + std::to_string(info.size()) + "\n";
-    info += "\x1f\nFile: " + file + ",  Node: " + names[k];
-    if (k + 1 < names.size()) info += ",  Next: " + names[k + 1];
-    if (k > 0) info += ",  Prev: " + names[k - 1];
-    info += ",  Up: (dir)\n\n" + texts[k] + "\n";
-  }
-  return info + "\x1f\nTag Table:\n" + tags + "\x1f\nEnd Tag Table\n";
 }
 
 }  // namespace
@@ -193,7 +92,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s READER OUTDIR\n", argv[0]);
     return 2;
   }
-  const std::vector<std::uint8_t> reader = ReadFile(argv[1]);
+  const std::vector<std::uint8_t> reader = benchdocs::ReadFile(argv[1]);
   if (reader.empty()) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
@@ -219,7 +118,7 @@ int main(int argc, char** argv) {
   WriteFile(dir + "text.txt", PlainText(intro));
   WriteFile(dir + "big.txt", PlainText(big));
   WriteFile(dir + "text.info",
-            InfoFile("text.info", {"Top", "Suite"}, {PlainText(intro), PlainText(next)}));
-  WriteFile(dir + "big.info", InfoFile("big.info", {"Top"}, {PlainText(big)}));
+            benchdocs::InfoFile("text.info", {"Top", "Suite"}, {PlainText(intro), PlainText(next)}));
+  WriteFile(dir + "big.info", benchdocs::InfoFile("big.info", {"Top"}, {PlainText(big)}));
   return 0;
 }

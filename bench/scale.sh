@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 the PAGIRANT authors
+# Measures the reader where its work grows, in a real terminal: the built
+# reader runs in a pseudo-terminal under libvterm (bench/pty_probe), beside
+# less, info and grep on the same text, in one run; medians of repeated runs,
+# and the ratios to each. The measures:
+#   load   a chapter of about 100 MB (1.45 M lines) and one of a million
+#          one-character lines: the time from exec to the page's text (rows 2
+#          to 25) and to the whole screen (all 25 rows, text and colours,
+#          title and counter), and the resident memory then. The reader draws
+#          the title and the counter after the pause that follows a chapter's
+#          load (Pause 5: 5 to 6 ticks of 54.9 ms); the pause is measured
+#          apart, from the text to the whole screen, and subtracted only in the
+#          column that says so. less shows its first screen, less +G the end
+#          of the text (it has read it all), info its node, grep -c '' the
+#          number of lines (it has read the text once).
+# A measure is a pair of functions, measure_NAME (its probes) and report_NAME
+# (its table), named in the list below; the documents are made once for all.
+# Not part of the test run.
+#
+# usage: bench/scale.sh [build-dir] [runs] [measure...]   (default: build/release, 10, all)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+runs=${2:-10}
+shift $(($# < 2 ? $# : 2))
+all_measures=(load)
+measures=("${@:-${all_measures[@]}}")
+if [ ! -x "$build/bench/pty_probe" ] || [ ! -x "$build/bench/scale_docs" ]; then
+  [ "$build" = build/release ] && bash scripts/build.sh release >/dev/null
+  [ -x "$build/bench/pty_probe" ] || { echo "no $build/bench/pty_probe: build it first" >&2; exit 1; }
+fi
+for tool in less info grep; do
+  command -v "$tool" >/dev/null || { echo "$tool is needed: run scripts/deps.sh" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/pagirant-scale.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+echo "writing the documents..." >&2
+"$build/bench/scale_docs" "$build/src/shell/pagirant" "$work" >"$work/docs.log"
+# text_bytes NAME: the size of the chapter's text (its body) in NAME-start.
+text_bytes() {
+  sed -n "s|^.*/$1-start: .*Introduction \([0-9]*\).*\$|\1|p" "$work/docs.log"
+}
+
+env=(--env TERM=xterm-256color --env LANG=C.UTF-8 --env LESSHISTFILE=- --env LESS=
+  --env LESSOPEN= --env INFOPATH="$work" --env COLORTERM= --env PAGIRANT_COLOURS=16)
+# info reads a big file for seconds without a word: the learning run waits that long.
+settle=(--settle 5000)
+probe() {  # probe NAME RUNS STEP... -- PROGRAM ARG...
+  local name=$1 n=$2
+  shift 2
+  "$build/bench/pty_probe" --runs "$n" "${settle[@]}" "${env[@]}" "$@" >"$work/$name.out" ||
+    { echo "$name failed" >&2; return 1; }
+}
+# value NAME LABEL [FIELD]: the median (field 2) of a label, or - when absent.
+value() {
+  awk -v label="$2" -v field="${3:-2}" '$1 == label { v = $field } END { print v == "" ? "-" : v }' \
+    "$work/$1.out" 2>/dev/null || echo -
+}
+mb() { [ "$1" = - ] && echo - || awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+minus() { [ "$1" = - ] || [ "$2" = - ] && echo - || awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
+# ratio A B: A / B, or - when either is missing.
+ratio() {
+  [ "$1" = - ] || [ "$2" = - ] && echo - || awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
+}
+row() { printf '%-34s %9s %9s %9s %9s %9s %9s   %s\n' "$@"; }
+
+# The load: each text from exec, in the reader and its peers.
+measure_load() {
+  local name
+  for name in big ones; do
+    probe reader-$name "$runs" text:$name:2-25 full:$name gap:$name.pause:$name.text:$name.full \
+      rss:rss -- "$work/$name-start"
+    probe less-$name "$runs" full:$name rss:rss -- less "$work/$name.txt"
+    probe lessend-$name "$runs" full:$name rss:rss -- less +G "$work/$name.txt"
+    probe info-$name "$runs" full:$name rss:rss -- info -f "$work/$name.info"
+    probe grep-$name "$runs" full:$name -- grep -c '' "$work/$name.txt"
+  done
+}
+
+report_load() {
+  local name text budget r t whole pause
+  echo
+  echo "Loading at 80 x 25, medians: ms from exec; resident memory (MB of 2^20 bytes) then"
+  row "" text whole "  pause" "less it" "resident" "" "target"
+  for name in big ones; do
+    r=reader-$name
+    text=$(text_bytes $name)
+    whole=$(value $r $name.full)
+    pause=$(value $r $name.pause)
+    if [ $name = big ]; then
+      budget=$(awk -v t="$text" 'BEGIN { printf "%.1f", 1.15 * t / 1048576 + 2 }')
+      t="<= 40 ms to the text, <= $budget MB"
+      row "pagirant, $(awk -v t="$text" 'BEGIN { printf "%.1f", t / 1e6 }') MB chapter" \
+        "$(value $r $name.text)" "$whole" "$pause" "$(minus "$whole" "$pause")" \
+        "$(mb "$(value $r rss)")" "" "$t"
+    else
+      row "pagirant, 1 M one-character lines" "$(value $r $name.text)" "$whole" "$pause" \
+        "$(minus "$whole" "$pause")" "$(mb "$(value $r rss)")" "" "<= 12 MB"
+    fi
+    row "  less (first screen)" - "$(value less-$name $name.full)" - - \
+      "$(mb "$(value less-$name rss)")" "" ""
+    row "  less +G (the end)" - "$(value lessend-$name $name.full)" - - \
+      "$(mb "$(value lessend-$name rss)")" "" ""
+    row "  info (the node)" - "$(value info-$name $name.full)" - - \
+      "$(mb "$(value info-$name rss)")" "" ""
+    row "  grep -c '' (the count)" - "$(value grep-$name $name.full)" - - - "" ""
+  done
+  echo
+  echo "Ratios: pagirant's time to the text, and its whole screen less the pause, to each"
+  echo "peer's time; its resident memory to the chapter's text and to each peer's"
+  row "" less "less +G" info grep text "" ""
+  for name in big ones; do
+    r=reader-$name
+    local first less_t=$(value less-$name $name.full) end_t=$(value lessend-$name $name.full)
+    local info_t=$(value info-$name $name.full) grep_t=$(value grep-$name $name.full)
+    first=$(value $r $name.text)
+    whole=$(minus "$(value $r $name.full)" "$(value $r $name.pause)")
+    row "$name: time to the text" "$(ratio "$first" "$less_t")" "$(ratio "$first" "$end_t")" \
+      "$(ratio "$first" "$info_t")" "$(ratio "$first" "$grep_t")" - "" ""
+    row "$name: whole screen less the pause" "$(ratio "$whole" "$less_t")" \
+      "$(ratio "$whole" "$end_t")" "$(ratio "$whole" "$info_t")" "$(ratio "$whole" "$grep_t")" - "" ""
+    local rss=$(value $r rss)
+    row "$name: resident memory" "$(ratio "$rss" "$(value less-$name rss)")" \
+      "$(ratio "$rss" "$(value lessend-$name rss)")" "$(ratio "$rss" "$(value info-$name rss)")" - \
+      "$(ratio "$rss" "$(awk -v t="$(text_bytes $name)" 'BEGIN { print t / 1024 }')")" "" ""
+  done
+  echo
+  echo "the pause: Pause 5 after a chapter is drawn (5 to 6 ticks of 54.9 ms), from the"
+  echo "page's text to the whole screen; chapter text: big $(text_bytes big) bytes," \
+    "ones $(text_bytes ones) bytes"
+  echo "ranges (min-max): big to the text $(value reader-big big.text 3)-$(value reader-big big.text 4) ms," \
+    "ones $(value reader-ones ones.text 3)-$(value reader-ones ones.text 4) ms"
+}
+
+echo "measuring ($runs runs each): ${measures[*]}..." >&2
+for m in "${measures[@]}"; do
+  declare -F "measure_$m" >/dev/null || { echo "no measure $m (${all_measures[*]})" >&2; exit 2; }
+  "measure_$m"
+done
+for m in "${measures[@]}"; do
+  "report_$m"
+done
