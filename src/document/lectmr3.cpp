@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// The chapter loader: the body is read in blocks, unscrambled and cut into
-// lines; tag lines fill the chapter record, text lines become line nodes.
+// The chapter loader: the body is read in large blocks, unscrambled and cut
+// into lines; tag lines fill the chapter record, text lines become line
+// nodes.
 #include "document/lectmr3.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -55,6 +58,27 @@ struct LineSpan {
   std::size_t consumed;  // bytes of the body it takes
 };
 
+// The first NUL in bytes from `at` up to `limit`, or `limit`: eight bytes at
+// a time, in line, as a line is short and a call costs more than its scan.
+std::size_t FindLineEnd(const std::uint8_t* bytes, std::size_t at, std::size_t limit) {
+  static_assert(DocFormat::kLineEnd == 0);
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  for (; at + sizeof(std::uint64_t) <= limit; at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + at, sizeof word);
+    // The top bit of each byte that is 00h, and no other bit.
+    const std::uint64_t nuls = ~(((word & kLow7) + kLow7) | word | kLow7);
+    if (nuls != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(nuls)
+                                                                  : std::countl_zero(nuls);
+      return at + static_cast<std::size_t>(bit) / 8;
+    }
+  }
+  while (at < limit && bytes[at] != DocFormat::kLineEnd)
+    ++at;
+  return at;
+}
+
 // The line that starts at `from` in the unscrambled bytes before `end`: it
 // ends at a NUL that is not a colour code's attribute, or after 220 bytes.
 // Nothing when it needs bytes beyond `end`.
@@ -62,9 +86,8 @@ std::optional<LineSpan> NextLine(const std::uint8_t* bytes, std::size_t from, st
   const std::size_t limit = std::min(end, from + kLineRoom);
   std::size_t at = from;
   while (at < limit) {
-    const void* hit = std::memchr(bytes + at, DocFormat::kLineEnd, limit - at);
-    if (hit == nullptr) break;
-    const auto nul = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes);
+    const std::size_t nul = FindLineEnd(bytes, at, limit);
+    if (nul == limit) break;
     if (nul == from || bytes[nul - 1] != DocFormat::kColourCode) {
       return LineSpan{nul - from, nul - from + 1};
     }
@@ -151,15 +174,13 @@ void Append(LineNode* node) {
 
 // A node for the text, or the memory report and an empty chapter.
 LineNode* Store(std::string_view text, std::uint16_t size) {
-  LineNode* node = Virtual::AllocateNode(size, text.size() + 1);
+  LineNode* node = Virtual::StoreLine(text, size);
   if (node == nullptr) {
     LoaderHooks::OutOfMemory();
     Virtual::FreeLines();
     Virtual::ResetLineStore();
     return nullptr;
   }
-  std::memcpy(node->text(), text.data(), text.size());
-  node->text()[text.size()] = '\0';
   Append(node);
   return node;
 }
@@ -196,8 +217,7 @@ Next TakeLine(std::string_view line) {
   return TakeTextLine(line);
 }
 
-// The whole block at once, a word at a time: a line that runs past the
-// block's end is read again with the next block.
+// What a read delivered, at once, a word at a time.
 void Unscramble(std::uint8_t* bytes, std::size_t count) {
   constexpr std::uint64_t kKeyWord = 0x0101010101010101ULL * DocFormat::kScrambleKey;
   std::size_t i = 0;
@@ -240,6 +260,9 @@ class TagLines final : public BodyLines {
     return first != DocFormat::kEndMark;
   }
 };
+
+// The loader's buffer: a block of the file.
+std::array<std::uint8_t, kReadBlock> readBuffer;
 
 void TakeEntry() {
   chapter = MemvVars::foundEntry;
@@ -293,9 +316,7 @@ void LoadChapter(std::uint32_t ref) {
   TakeEntry();
   MemvVars::view.statusBar = true;
   MemvVars::textWidth = static_cast<MemvVars::Cardinal>(chapter.frameRight - chapter.frameLeft - 1);
-  if (positioned) {
-    ReadChapterLines(*MemvVars::documentFile, MemvVars::screenSave.data(), kReadBlock);
-  }
+  if (positioned) ReadChapterLines(*MemvVars::documentFile, ref, readBuffer);
   SettleTopLine();
   SetWindow();
   Virtual::ClearPage(chapter.textAttr);
@@ -304,55 +325,70 @@ void LoadChapter(std::uint32_t ref) {
 void ReadChapterRecord(std::uint32_t ref) {
   TakeEntry();
   if (!MemvVars::documentFile) return;
-  namespace dos = platform::dos;
-  if (!dos::Seek(*MemvVars::documentFile, static_cast<std::int32_t>(ref), dos::SeekFrom::kStart)
-           .ok()) {
-    return;
-  }
+  // A position the file cannot reach reads as an empty body.
   TagLines sink;
-  ReadBodyLines(*MemvVars::documentFile, MemvVars::screenSave.data(), kReadBlock, sink);
+  BodyWindow(*MemvVars::documentFile, readBuffer).Read(ref, sink);
 }
 
-void ReadChapterLines(platform::dos::Handle file, std::uint8_t* buffer, std::size_t size) {
+void ReadChapterLines(platform::dos::Handle file, std::uint32_t position,
+                      std::span<std::uint8_t> buffer) {
   StoredLines sink;
-  ReadBodyLines(file, buffer, size, sink);
+  BodyWindow(file, buffer, position).Read(position, sink);
 }
 
-void ReadBodyLines(platform::dos::Handle file, std::uint8_t* buffer, std::size_t size,
-                   BodyLines& sink) {
+void BodyWindow::ReadOn() {
   namespace dos = platform::dos;
-  const dos::Result<std::uint32_t> start = dos::Seek(file, 0, dos::SeekFrom::kCurrent);
-  if (!start.ok()) return;
-  BodyWindow(file, std::span(buffer, size)).Read(start.value, sink);
+  while (held_ < buffer_.size()) {
+    const dos::Result<std::uint16_t> read = dos::Read(file_, buffer_.subspan(held_));
+    MemvVars::ioCount = read.value;
+    if (!read.ok() || read.value == 0) {
+      ended_ = true;
+      fileAt_.reset();
+      return;
+    }
+    Unscramble(buffer_.data() + held_, read.value);
+    held_ += read.value;
+    *fileAt_ += read.value;
+  }
 }
 
 bool BodyWindow::Fill(std::uint32_t position) {
   namespace dos = platform::dos;
-  held_ = 0;
-  if (!dos::Seek(file_, static_cast<std::int32_t>(position), dos::SeekFrom::kStart).ok()) {
-    return false;
+  std::size_t kept = 0;
+  if (Holds(position)) {
+    const std::size_t from = position - start_;
+    kept = held_ - from;
+    std::memmove(buffer_.data(), buffer_.data() + from, kept);
   }
-  const dos::Result<std::uint16_t> read = dos::Read(file_, buffer_);
-  MemvVars::ioCount = read.value;
   start_ = position;
-  held_ = read.value;
-  Unscramble(buffer_.data(), held_);
+  held_ = kept;
+  ended_ = false;
+  const std::uint32_t next = position + static_cast<std::uint32_t>(kept);
+  if (fileAt_ != next) {
+    fileAt_.reset();
+    if (!dos::Seek(file_, static_cast<std::int32_t>(next), dos::SeekFrom::kStart).ok()) {
+      ended_ = true;
+      return held_ > 0;
+    }
+    fileAt_ = next;
+  }
+  ReadOn();
   return held_ > 0;
 }
 
 void BodyWindow::Read(std::uint32_t position, BodyLines& sink) {
-  for (;;) {
-    const bool held = held_ > 0 && position >= start_ && position - start_ < held_;
-    if (!held && !Fill(position)) return;
-    const std::size_t at = position - start_;
-    const auto [taken, next] = TakeLines(buffer_.data() + at, held_ - at, sink);
-    // A short block is the end of the file; a full one without a whole
-    // line cannot go on either.
-    if (next == Next::kStop || held_ < buffer_.size()) return;
-    if (taken == 0 && at == 0) return;
-    if (taken == 0) held_ = 0;  // the line goes on past the window: read from it
-    position += static_cast<std::uint32_t>(taken);
+  if (Holds(position) || Fill(position)) {
+    for (;;) {
+      const std::size_t at = position - start_;
+      const auto [taken, next] = TakeLines(buffer_.data() + at, held_ - at, sink);
+      position += static_cast<std::uint32_t>(taken);
+      // What is left is part of a line: the end of the file cuts it, and a
+      // full window without a whole line cannot go on either.
+      if (next == Next::kStop || ended_ || (taken == 0 && at == 0)) break;
+      if (!Fill(position)) break;
+    }
   }
+  fileAt_.reset();
 }
 
 void ParseAlias(char digit, std::string_view argument) {

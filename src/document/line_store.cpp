@@ -1,78 +1,60 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// The node heap and the list operations of the line store. Nodes come from
-// big chunks, one free list per block size, so a long chapter costs no
-// allocation per line; all chunks but the first go back with the last node.
+// The line arena and the list operations of the line store. Nodes are packed
+// one after the other in one range of addresses that grows in place, so a
+// long chapter costs no allocation per line and its nodes never move; a freed
+// node is taken again by the next of its size, and the arena shrinks back to
+// its first step when the last node goes.
 #include <algorithm>
-#include <array>
-#include <memory>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "document/virtual.h"
-#include "platform/dos.h"
+#include "platform/reserved_memory.h"
 
 namespace Virtual {
 namespace {
 
+using MemvVars::LineLink;
 using MemvVars::LineNode;
+using MemvVars::NodeShape;
 
-constexpr std::size_t kParagraph = 16;
-// Bytes of the size and the two links of a node, beyond its paragraphs.
-constexpr std::size_t kSizeSlack = 4;
-constexpr std::size_t kLinkParagraphs = 2;
-// The largest whole-paragraph size a CARDINAL holds: a wrapped frame width
-// must not wrap the size of the end line's node.
-constexpr std::size_t kLargestSize = 0x10000 - kParagraph;
 constexpr std::size_t kLargestRoom = 0xFFFF;
-// Chunks start small, so a short chapter makes few pages resident, and
-// double four times, up to 1 MB.
-constexpr std::size_t kFirstChunkBytes = std::size_t{1} << 16;
-constexpr std::size_t kChunkDoublings = 4;
-constexpr std::size_t kSizeClasses = (kLargestRoom + sizeof(LineNode)) / kParagraph + 2;
 
-static_assert(alignof(LineNode) <= kParagraph);
+// Links are 32 bits: the arena spans at most 4 GB, less when the system
+// will not reserve that many addresses.
+constexpr std::size_t kArenaMost = std::size_t{1} << 32;
+constexpr std::size_t kArenaLeast = std::size_t{1} << 24;
+// Place 0 is no node.
+constexpr std::size_t kFirstPlace = 1;
+// The arena grows in steps that double from 64 KB, so a short chapter makes
+// few pages resident, up to a large page; then a large page at a time. The
+// first step stays when the arena shrinks: every chapter needs it.
+constexpr std::size_t kFirstStep = std::size_t{1} << 16;
+constexpr std::size_t kLargeStep = platform::ReservedMemory::kLargePage;
 
-struct FreeBlock {
-  FreeBlock* next;
-};
-
-// A chunk of node blocks, from the system's memory service.
-class Chunk {
- public:
-  explicit Chunk(std::size_t bytes)
-      : bytes_(bytes), start_(static_cast<std::byte*>(platform::dos::AllocateMemory(bytes))) {}
-  Chunk(Chunk&& other) noexcept : bytes_(other.bytes_), start_(other.start_) {
-    other.start_ = nullptr;
-  }
-  Chunk(const Chunk&) = delete;
-  Chunk& operator=(const Chunk&) = delete;
-  Chunk& operator=(Chunk&&) = delete;
-  ~Chunk() { platform::dos::FreeMemory(start_, bytes_); }
-  std::byte* start() const { return start_; }
-  std::size_t bytes() const { return bytes_; }
-
- private:
-  std::size_t bytes_;
-  std::byte* start_;
-};
-
-constexpr std::size_t RoundUp(std::size_t bytes) {
-  return (bytes + kParagraph - 1) / kParagraph * kParagraph;
+// A freed node holds the place of the next free node of its size.
+std::uint32_t NextFree(const std::byte* block) {
+  std::uint32_t place = 0;
+  std::memcpy(&place, block, sizeof place);
+  return place;
 }
 
-// The block a node really takes: its size, but never less than its fields
-// and its text need here.
-constexpr std::size_t BlockBytes(std::size_t size, std::size_t room) {
-  return RoundUp(std::max(size, sizeof(LineNode) + room));
+void SetNextFree(std::byte* block, std::uint32_t place) {
+  std::memcpy(block, &place, sizeof place);
 }
 
-class NodeHeap {
+std::size_t BlockBytes(const LineNode& node) {
+  return node.size.HeaderBytes() + node.room();
+}
+
+class LineArena {
  public:
-  void* Take(std::size_t size, std::size_t room) {
+  // A block for a node of `size` (as the heap counts it) and `bytes` in all.
+  std::byte* Take(std::size_t size, std::size_t bytes) {
     if (size > capacity_ || inUse_ > capacity_ - size) return nullptr;
-    const std::size_t bytes = BlockBytes(size, room);
-    void* block = Reuse(bytes);
+    std::byte* block = Reuse(bytes);
     if (block == nullptr) block = Carve(bytes);
     if (block == nullptr) return nullptr;
     inUse_ += size;
@@ -81,96 +63,143 @@ class NodeHeap {
   }
 
   void Give(LineNode* node) {
-    const std::size_t bytes = BlockBytes(node->size, node->room);
+    const std::size_t bytes = BlockBytes(*node);
     inUse_ -= std::min<std::size_t>(node->size, inUse_);
-    auto* block = reinterpret_cast<FreeBlock*>(node);
-    block->next = freeLists_[bytes / kParagraph];
-    freeLists_[bytes / kParagraph] = block;
-    if (--nodes_ == 0) Release();
+    auto* block = reinterpret_cast<std::byte*>(node);
+    if (--nodes_ == 0) {
+      Release();
+      return;
+    }
+    if (block + bytes == memory_.start() + used_) {  // the last one carved
+      used_ -= bytes;
+      return;
+    }
+    if (freeLists_.size() <= bytes) freeLists_.resize(bytes + 1, 0);
+    SetNextFree(block, freeLists_[bytes]);
+    freeLists_[bytes] = Place(block);
+  }
+
+  // Every node at once, when the caller knows it gives them all.
+  void GiveAll() {
+    inUse_ = 0;
+    nodes_ = 0;
+    Release();
   }
 
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
   std::size_t InUse() const { return inUse_; }
+  std::size_t Nodes() const { return nodes_; }
 
  private:
-  void* Reuse(std::size_t bytes) {
-    FreeBlock*& head = freeLists_[bytes / kParagraph];
-    FreeBlock* block = head;
-    if (block != nullptr) head = block->next;
+  std::uint32_t Place(const std::byte* block) const {
+    return static_cast<std::uint32_t>(block - memory_.start());
+  }
+
+  std::byte* Reuse(std::size_t bytes) {
+    if (bytes >= freeLists_.size() || freeLists_[bytes] == 0) return nullptr;
+    std::byte* block = memory_.start() + freeLists_[bytes];
+    freeLists_[bytes] = NextFree(block);
     return block;
   }
 
-  void* Carve(std::size_t bytes) {
-    if (left_ < bytes) {
-      const std::size_t grown = kFirstChunkBytes << std::min(chunks_.size(), kChunkDoublings);
-      Chunk chunk(std::max(grown, bytes));
-      if (chunk.start() == nullptr) return nullptr;
-      bump_ = chunk.start();
-      left_ = chunk.bytes();
-      chunks_.push_back(std::move(chunk));
+  std::byte* Carve(std::size_t bytes) {
+    if (used_ + bytes > memory_.usable() && !Grow(used_ + bytes)) return nullptr;
+    std::byte* block = memory_.start() + used_;
+    used_ += bytes;
+    return block;
+  }
+
+  bool Grow(std::size_t needed) {
+    if (memory_.reserved() == 0) {
+      if (!memory_.Reserve(kArenaMost, kArenaLeast)) return false;
+      memory_.PreferLargePages(kLargeStep);
+      LineLink::arena = memory_.start();
+      used_ = kFirstPlace;
     }
-    std::byte* block = bump_;
-    bump_ += bytes;
-    left_ -= bytes;
-    return block;
+    const std::size_t usable = memory_.usable();
+    const std::size_t step = usable < kLargeStep ? std::max(usable, kFirstStep) : kLargeStep;
+    const std::size_t wanted = std::max(needed, usable + step);
+    return memory_.GrowTo(std::min(wanted, memory_.reserved())) && needed <= memory_.usable();
   }
 
-  // The first chunk stays: every chapter needs one, and taking it again costs
-  // a map and its page faults on each chapter change.
   void Release() {
-    while (chunks_.size() > 1)
-      chunks_.pop_back();
-    freeLists_.fill(nullptr);
-    bump_ = chunks_.empty() ? nullptr : chunks_.front().start();
-    left_ = chunks_.empty() ? 0 : chunks_.front().bytes();
+    freeLists_.clear();
+    used_ = kFirstPlace;
+    memory_.ShrinkTo(kFirstStep);
   }
 
   std::size_t capacity_ = kDefaultHeapCapacity;
   std::size_t inUse_ = 0;
   std::size_t nodes_ = 0;
-  std::vector<Chunk> chunks_;
-  std::byte* bump_ = nullptr;
-  std::size_t left_ = 0;
-  std::array<FreeBlock*, kSizeClasses> freeLists_{};
+  platform::ReservedMemory memory_;
+  std::size_t used_ = kFirstPlace;
+  // The first free node of each block size, by its place (0: none).
+  std::vector<std::uint32_t> freeLists_;
 };
 
-NodeHeap heap;
+LineArena arena;
+
+LineNode* MakeNode(std::byte* block, std::size_t size, std::size_t room, bool exact) {
+  auto* node = new (block) LineNode;
+  if (exact) {
+    node->size.SetExact(static_cast<std::uint8_t>(room));
+  } else {
+    node->size.SetRoom(static_cast<std::uint16_t>(room), static_cast<std::uint16_t>(size));
+  }
+  return node;
+}
 
 }  // namespace
 
-std::uint16_t NodeSize(std::size_t storedLength) {
-  const std::size_t length = std::min(storedLength, kLargestSize);
-  const std::size_t size = ((length + kSizeSlack) / kParagraph + kLinkParagraphs) * kParagraph;
-  return static_cast<std::uint16_t>(std::min(size, kLargestSize));
-}
-
 void SetHeapCapacity(std::size_t bytes) {
-  heap.SetCapacity(bytes);
+  arena.SetCapacity(bytes);
 }
 
 std::size_t HeapInUse() {
-  return heap.InUse();
+  return arena.InUse();
 }
 
 LineNode* AllocateNode(std::uint16_t size, std::size_t textBytes) {
   if (textBytes > kLargestRoom) return nullptr;
-  void* block = heap.Take(size, textBytes);
+  std::byte* block = arena.Take(size, NodeShape::kRoomHeader + textBytes);
+  return block == nullptr ? nullptr : MakeNode(block, size, textBytes, false);
+}
+
+LineNode* StoreLine(std::string_view text, std::uint16_t size) {
+  const bool exact = text.size() <= NodeShape::kLongestExact && size == NodeSize(text.size() + 1);
+  if (!exact) {
+    LineNode* node = AllocateNode(size, text.size() + 1);
+    if (node != nullptr) {
+      std::memcpy(node->text(), text.data(), text.size());
+      node->text()[text.size()] = '\0';
+    }
+    return node;
+  }
+  std::byte* block = arena.Take(size, NodeShape::kExactHeader + text.size());
   if (block == nullptr) return nullptr;
-  auto* node = new (block) LineNode;
-  node->size = size;
-  node->room = static_cast<std::uint16_t>(textBytes);
+  LineNode* node = MakeNode(block, size, text.size(), true);
+  std::memcpy(node->text(), text.data(), text.size());
   return node;
 }
 
 void FreeNode(LineNode* node) {
-  if (node != nullptr) heap.Give(node);
+  if (node != nullptr) arena.Give(node);
 }
 
 void FreeLines() {
-  MemvVars::LineNode* node = MemvVars::lineStore.first;
+  std::size_t count = 0;
+  for (const LineNode* node = MemvVars::lineStore.first; node != nullptr; node = node->next)
+    ++count;
+  // A chapter's list is mostly every node there is: then the arena is
+  // emptied at once instead of a node at a time.
+  if (count == arena.Nodes()) {
+    if (count > 0) arena.GiveAll();
+    return;
+  }
+  LineNode* node = MemvVars::lineStore.first;
   while (node != nullptr) {
-    MemvVars::LineNode* const next = node->next;
-    Virtual::FreeNode(node);
+    LineNode* const next = node->next;
+    FreeNode(node);
     node = next;
   }
 }
@@ -187,3 +216,27 @@ void ResetLineStore() {
 }
 
 }  // namespace Virtual
+
+namespace MemvVars {
+
+NodeShape::operator std::uint16_t() const {
+  if (exact()) return Virtual::NodeSize(std::size_t{form_} + 1);
+  std::uint16_t size = 0;
+  std::memcpy(&size, after() + sizeof(std::uint16_t), sizeof size);
+  return size;
+}
+
+std::size_t NodeShape::room() const {
+  if (exact()) return form_;
+  std::uint16_t room = 0;
+  std::memcpy(&room, after(), sizeof room);
+  return room;
+}
+
+void NodeShape::SetRoom(std::uint16_t room, std::uint16_t size) {
+  form_ = kRoomForm;
+  std::memcpy(after(), &room, sizeof room);
+  std::memcpy(after() + sizeof room, &size, sizeof size);
+}
+
+}  // namespace MemvVars

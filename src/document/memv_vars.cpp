@@ -7,7 +7,6 @@
 namespace MemvVars {
 
 static_assert(sizeof(Qvideo::ScreenImage) <= kScreenSaveBytes);
-static_assert(kReadBufferBytes <= kScreenSaveBytes);
 
 Qvideo::ScreenImage& SavedScreen() {
   // The byte array provides storage for the screen copy (an implicit-lifetime

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/qvideo.h"
+#include "document/line_node.h"
 #include "platform/dos.h"
 #include "platform/fixed_text.h"
 
@@ -68,19 +69,6 @@ struct ViewState {
   bool statusBar = false;
 };
 
-// One stored line: the text as the document holds it (codes in, runs not
-// expanded), NUL-terminated, in a heap block of `size` bytes. `room` is the
-// number of text bytes the block was made for (AllocateNode sets it): no
-// reader of the text goes beyond it.
-struct LineNode {
-  std::uint16_t size = 0;
-  std::uint16_t room = 0;
-  LineNode* previous = nullptr;
-  LineNode* next = nullptr;
-  char* text() { return reinterpret_cast<char*>(this + 1); }
-  const char* text() const { return reinterpret_cast<const char*>(this + 1); }
-};
-
 struct LineStore {
   LineNode* first = nullptr;
   LineNode* last = nullptr;
@@ -115,7 +103,6 @@ using PageRow = std::array<Cell, kPageColumns>;
 
 inline constexpr std::size_t kHistorySlots = 51;  // entry 0 is the home chapter
 inline constexpr std::size_t kScreenSaveBytes = 12291;
-inline constexpr std::size_t kReadBufferBytes = 12288;  // the loader's part of screenSave
 
 // Fixed texts.
 inline constexpr std::string_view kDocVersion = "2.46";

@@ -165,7 +165,8 @@ void CopyInRetrace(std::span<const Cell> cells, std::span<std::uint8_t> memory,
 
 std::string_view StoredText(const MemvVars::LineNode& node) {
   const char* text = node.text();
-  const std::size_t room = node.room;
+  const std::size_t room = node.room();
+  if (node.size.exact()) return {text, room};
   // memchr: a search reads every line of a chapter through here.
   for (std::size_t i = 0; i < room; ++i) {
     const void* nul = std::memchr(text + i, '\0', room - i);

@@ -4,6 +4,7 @@
 // image they are rendered into; the window is copied from it to the screen.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -13,23 +14,40 @@
 
 namespace Virtual {
 
-// Heap blocks are whole 16-byte paragraphs with room for the node fields.
-std::uint16_t NodeSize(std::size_t storedLength);
+// The size of a node, as the heap counts it: whole 16-byte paragraphs with
+// room for the size and the links; at most the largest whole-paragraph size
+// a CARDINAL holds, so that a wrapped frame width does not wrap the size of
+// the end line's node.
+constexpr std::uint16_t NodeSize(std::size_t storedLength) {
+  constexpr std::size_t kParagraph = 16;
+  constexpr std::size_t kSizeSlack = 4;  // the bytes of the size and links beyond whole paragraphs
+  constexpr std::size_t kLinkParagraphs = 2;
+  constexpr std::size_t kLargestSize = 0x10000 - kParagraph;
+  const std::size_t length = std::min(storedLength, kLargestSize);
+  const std::size_t size = ((length + kSizeSlack) / kParagraph + kLinkParagraphs) * kParagraph;
+  return static_cast<std::uint16_t>(std::min(size, kLargestSize));
+}
 
-// A stored line's text: up to its first NUL that is not a colour code's
-// attribute, or up to the NUL that closes its room, or the whole room.
+// A stored line's text: the line a node holds exactly; else up to the first
+// NUL of its room that is not a colour code's attribute, or up to the NUL
+// that closes the room, or the whole room.
 std::string_view StoredText(const MemvVars::LineNode& node);
 
-// The heap the line nodes come from. Its capacity (bytes of node blocks)
-// can be set, so that running out can be shown; the default is large.
+// The heap the line nodes come from. Its capacity (the sizes of the nodes
+// it holds) can be set, so that running out can be shown; the default is
+// large.
 inline constexpr std::size_t kDefaultHeapCapacity = std::size_t{1} << 30;
 void SetHeapCapacity(std::size_t bytes);
 std::size_t HeapInUse();
-// A node of `size` bytes (NodeSize) with room for textBytes of text (NUL
-// included), or null when the heap cannot supply size bytes. The heap counts
-// `size`; the block really taken also fits this machine's wider links.
+// A node of `size` bytes (NodeSize) with a room of textBytes for its writer
+// to fill (text and NUL), or null when the heap cannot supply size bytes.
 // The node is not linked.
 MemvVars::LineNode* AllocateNode(std::uint16_t size, std::size_t textBytes);
+// A node holding text, as the loader stores a line: exactly, when its size
+// is NodeSize of the text and its NUL (the text then takes no more bytes
+// than its own), else in a room with its NUL. Null when the heap cannot
+// supply size bytes. The node is not linked.
+MemvVars::LineNode* StoreLine(std::string_view text, std::uint16_t size);
 void FreeNode(MemvVars::LineNode* node);
 
 void ClearPage(std::uint16_t attr);

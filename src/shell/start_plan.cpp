@@ -6,6 +6,7 @@
 
 #include "document/container.h"
 #include "document/directory.h"
+#include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "platform/cp437.h"
 
@@ -70,7 +71,7 @@ std::string TitleField(const Library::Book& book) {
 // a cut file does not deliver are left out.
 std::vector<std::string> ChapterNames() {
   std::vector<std::string> names;
-  std::vector<std::uint8_t> buffer(MemvVars::kReadBufferBytes);
+  std::vector<std::uint8_t> buffer(LECTMR3::kReadBlock);
   Document::ReadEveryEntry(buffer, [&names](std::uint32_t, std::uint32_t) {
     const std::string name = Library::WithoutPadding(MemvVars::foundEntry.name);
     if (!name.empty()) names.push_back(platform::Utf8FromCp437(name));
