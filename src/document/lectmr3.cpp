@@ -11,6 +11,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/analexi.h"
 #include "console/qvideo.h"
@@ -58,35 +63,66 @@ struct LineSpan {
   std::size_t consumed;  // bytes of the body it takes
 };
 
-// The first NUL in bytes from `at` up to `limit`, or `limit`: eight bytes at
-// a time, in line, as a line is short and a call costs more than its scan.
-std::size_t FindLineEnd(const std::uint8_t* bytes, std::size_t at, std::size_t limit) {
+// The NULs of the window, a bit a byte, so that a line's end is found in a
+// few words rather than by a scan of its bytes.
+constexpr std::size_t kGroup = 64;
+
+// The NULs of 64 bytes, the first byte's the lowest bit.
+std::uint64_t GroupNuls(const std::uint8_t* bytes) {
   static_assert(DocFormat::kLineEnd == 0);
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  for (; at + sizeof(std::uint64_t) <= limit; at += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes + at, sizeof word);
-    // The top bit of each byte that is 00h, and no other bit.
-    const std::uint64_t nuls = ~(((word & kLow7) + kLow7) | word | kLow7);
-    if (nuls != 0) {
-      const int bit = std::endian::native == std::endian::little ? std::countr_zero(nuls)
-                                                                  : std::countl_zero(nuls);
-      return at + static_cast<std::size_t>(bit) / 8;
-    }
+  std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kLane = 16;
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t k = 0; k < kGroup / kLane; ++k) {
+    const __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k * kLane));
+    const auto mask = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lane, zero)));
+    bits |= std::uint64_t{mask} << (k * kLane);
   }
-  while (at < limit && bytes[at] != DocFormat::kLineEnd)
-    ++at;
-  return at;
+#else
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t kGather = 0x0102040810204080ULL;  // byte i's top bit to bit 56 + i
+  for (std::size_t k = 0; k < kGroup / 8; ++k) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + k * 8, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const std::uint64_t tops = ~(((word & kLow7) + kLow7) | word | kLow7);
+    bits |= ((tops >> 7) * kGather >> 56) << (k * 8);
+  }
+#endif
+  return bits;
+}
+
+void MarkNuls(const std::uint8_t* bytes, std::size_t count, std::vector<std::uint64_t>& nuls) {
+  const std::size_t groups = count / kGroup;
+  for (std::size_t g = 0; g < groups; ++g)
+    nuls[g] = GroupNuls(bytes + g * kGroup);
+  if (count % kGroup == 0) return;
+  std::uint64_t last = 0;
+  for (std::size_t i = groups * kGroup; i < count; ++i)
+    last |= std::uint64_t{bytes[i] == DocFormat::kLineEnd} << (i % kGroup);
+  nuls[groups] = last;
+}
+
+// The first NUL from `at` up to `limit`, or `limit`.
+std::size_t NextNul(const std::vector<std::uint64_t>& nuls, std::size_t at, std::size_t limit) {
+  while (at < limit) {
+    const std::uint64_t bits = nuls[at / kGroup] >> (at % kGroup);
+    if (bits != 0) return std::min(limit, at + static_cast<std::size_t>(std::countr_zero(bits)));
+    at = (at / kGroup + 1) * kGroup;
+  }
+  return limit;
 }
 
 // The line that starts at `from` in the unscrambled bytes before `end`: it
 // ends at a NUL that is not a colour code's attribute, or after 220 bytes.
 // Nothing when it needs bytes beyond `end`.
-std::optional<LineSpan> NextLine(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
+std::optional<LineSpan> NextLine(const std::uint8_t* bytes, const std::vector<std::uint64_t>& nuls,
+                                 std::size_t from, std::size_t end) {
   const std::size_t limit = std::min(end, from + kLineRoom);
   std::size_t at = from;
   while (at < limit) {
-    const std::size_t nul = FindLineEnd(bytes, at, limit);
+    const std::size_t nul = NextNul(nuls, at, limit);
     if (nul == limit) break;
     if (nul == from || bytes[nul - 1] != DocFormat::kColourCode) {
       return LineSpan{nul - from, nul - from + 1};
@@ -160,28 +196,14 @@ void TakeTagLine(std::string_view line) {
   ApplyTag(static_cast<Tag>(at / kTagBytes), digit, text);
 }
 
-void Append(LineNode* node) {
-  node->previous = lineStore.last;
-  node->next = nullptr;
-  if (lineStore.last != nullptr) {
-    lineStore.last->next = node;
-  } else {
-    lineStore.first = lineStore.current = lineStore.topNode = node;
-    lineStore.currentLineNo = 1;
-  }
-  lineStore.last = node;
-}
-
-// A node for the text, or the memory report and an empty chapter.
+// The text at the list's end, or the memory report and an empty chapter.
 LineNode* Store(std::string_view text, std::uint16_t size) {
-  LineNode* node = Virtual::StoreLine(text, size);
+  LineNode* node = Virtual::AppendLine(text, size);
   if (node == nullptr) {
     LoaderHooks::OutOfMemory();
     Virtual::FreeLines();
     Virtual::ResetLineStore();
-    return nullptr;
   }
-  Append(node);
   return node;
 }
 
@@ -231,18 +253,19 @@ void Unscramble(std::uint8_t* bytes, std::size_t count) {
     bytes[i] ^= DocFormat::kScrambleKey;
 }
 
-// Takes the complete lines of unscrambled bytes; the bytes they take, and
-// whether reading is to stop.
-std::pair<std::size_t, Next> TakeLines(const std::uint8_t* buffer, std::size_t delivered,
-                                       BodyLines& sink) {
-  const auto* text = reinterpret_cast<const char*>(buffer);
-  std::size_t taken = 0;
-  while (const auto span = NextLine(buffer, taken, delivered)) {
-    const bool goOn = sink.Take(std::string_view(text + taken, span->length));
-    taken += span->consumed;
-    if (!goOn) return {taken, Next::kStop};
+// Takes the complete lines of the unscrambled bytes from `at` up to `end`;
+// the bytes they take, and whether reading is to stop.
+std::pair<std::size_t, Next> TakeLines(const std::uint8_t* bytes,
+                                       const std::vector<std::uint64_t>& nuls, std::size_t at,
+                                       std::size_t end, BodyLines& sink) {
+  const auto* text = reinterpret_cast<const char*>(bytes);
+  std::size_t from = at;
+  while (const auto span = NextLine(bytes, nuls, from, end)) {
+    const bool goOn = sink.Take(std::string_view(text + from, span->length));
+    from += span->consumed;
+    if (!goOn) return {from - at, Next::kStop};
   }
-  return {taken, Next::kGoOn};
+  return {from - at, Next::kGoOn};
 }
 
 // The loader's own lines: tags into the chapter record, text into the store.
@@ -317,6 +340,7 @@ void LoadChapter(std::uint32_t ref) {
   MemvVars::view.statusBar = true;
   MemvVars::textWidth = static_cast<MemvVars::Cardinal>(chapter.frameRight - chapter.frameLeft - 1);
   if (positioned) ReadChapterLines(*MemvVars::documentFile, ref, readBuffer);
+  Virtual::TrimHeap();
   SettleTopLine();
   SetWindow();
   Virtual::ClearPage(chapter.textAttr);
@@ -335,6 +359,10 @@ void ReadChapterLines(platform::dos::Handle file, std::uint32_t position,
   StoredLines sink;
   BodyWindow(file, buffer, position).Read(position, sink);
 }
+
+BodyWindow::BodyWindow(platform::dos::Handle file, std::span<std::uint8_t> buffer,
+                       std::optional<std::uint32_t> fileAt)
+    : file_(file), buffer_(buffer), fileAt_(fileAt), nuls_(buffer.size() / kGroup + 1) {}
 
 void BodyWindow::ReadOn() {
   namespace dos = platform::dos;
@@ -373,6 +401,7 @@ bool BodyWindow::Fill(std::uint32_t position) {
     fileAt_ = next;
   }
   ReadOn();
+  MarkNuls(buffer_.data(), held_, nuls_);
   return held_ > 0;
 }
 
@@ -380,7 +409,7 @@ void BodyWindow::Read(std::uint32_t position, BodyLines& sink) {
   if (Holds(position) || Fill(position)) {
     for (;;) {
       const std::size_t at = position - start_;
-      const auto [taken, next] = TakeLines(buffer_.data() + at, held_ - at, sink);
+      const auto [taken, next] = TakeLines(buffer_.data(), nuls_, at, held_, sink);
       position += static_cast<std::uint32_t>(taken);
       // What is left is part of a line: the end of the file cuts it, and a
       // full window without a whole line cannot go on either.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "document/memv_vars.h"
 #include "platform/dos.h"
@@ -48,8 +49,7 @@ class BodyWindow {
  public:
   // fileAt: where the file stands, when the caller knows it.
   BodyWindow(platform::dos::Handle file, std::span<std::uint8_t> buffer,
-             std::optional<std::uint32_t> fileAt = std::nullopt)
-      : file_(file), buffer_(buffer), fileAt_(fileAt) {}
+             std::optional<std::uint32_t> fileAt = std::nullopt);
   // Hands every line of the body at position to sink. The file's position
   // may move between two calls.
   void Read(std::uint32_t position, BodyLines& sink);
@@ -71,6 +71,7 @@ class BodyWindow {
   std::uint32_t start_ = 0;
   std::size_t held_ = 0;  // bytes from start_
   bool ended_ = false;    // the file ends after them
+  std::vector<std::uint64_t> nuls_;  // a bit for each byte held: set where it is a NUL
 };
 // Alias pair d (AL1..AL9; AL0 is pair 10) from a tag's argument.
 void ParseAlias(char digit, std::string_view argument);

@@ -28,11 +28,14 @@ constexpr std::size_t kArenaMost = std::size_t{1} << 32;
 constexpr std::size_t kArenaLeast = std::size_t{1} << 24;
 // Place 0 is no node.
 constexpr std::size_t kFirstPlace = 1;
-// The arena grows in steps that double from 64 KB, so a short chapter makes
-// few pages resident, up to a large page; then a large page at a time. The
-// first step stays when the arena shrinks: every chapter needs it.
+// While the arena is small it grows in steps that double from 64 KB, their
+// memory taken at once, so a short chapter makes few pages resident and
+// takes them in a few calls. Beyond a large page it grows 64 MB at a time
+// and takes its memory a large page at a time as nodes are written there.
+// The first step stays when the arena shrinks: every chapter needs it.
 constexpr std::size_t kFirstStep = std::size_t{1} << 16;
 constexpr std::size_t kLargeStep = platform::ReservedMemory::kLargePage;
+constexpr std::size_t kUsableStep = std::size_t{64} << 20;
 
 // A freed node holds the place of the next free node of its size.
 std::uint32_t NextFree(const std::byte* block) {
@@ -109,6 +112,7 @@ class LineArena {
     return block;
   }
 
+  // Makes the arena usable up to `needed` and takes memory ahead of it.
   bool Grow(std::size_t needed) {
     if (memory_.reserved() == 0) {
       if (!memory_.Reserve(kArenaMost, kArenaLeast)) return false;
@@ -116,23 +120,39 @@ class LineArena {
       LineLink::arena = memory_.start();
       used_ = kFirstPlace;
     }
+    if (needed > memory_.reserved()) return false;
     const std::size_t usable = memory_.usable();
-    const std::size_t step = usable < kLargeStep ? std::max(usable, kFirstStep) : kLargeStep;
-    const std::size_t wanted = std::max(needed, usable + step);
-    return memory_.GrowTo(std::min(wanted, memory_.reserved())) && needed <= memory_.usable();
+    if (needed <= kLargeStep) {
+      const std::size_t step = std::max(usable, kFirstStep);
+      const std::size_t wanted = std::min(std::max(needed, usable + step), kLargeStep);
+      if (!memory_.GrowTo(wanted)) return false;
+      memory_.Take(usable, wanted - usable);
+      return true;
+    }
+    const std::size_t wanted = std::min(RoundUp(needed, kUsableStep), memory_.reserved());
+    return memory_.GrowTo(wanted) || memory_.GrowTo(needed);
   }
 
+ public:
+  // Gives back the memory past the last node.
+  void Trim() { memory_.ShrinkTo(std::max(used_, kFirstStep)); }
+
+ private:
   void Release() {
     freeLists_.clear();
     used_ = kFirstPlace;
     memory_.ShrinkTo(kFirstStep);
   }
 
+  static constexpr std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
+    return (bytes + unit - 1) / unit * unit;
+  }
+
   std::size_t capacity_ = kDefaultHeapCapacity;
   std::size_t inUse_ = 0;
   std::size_t nodes_ = 0;
   platform::ReservedMemory memory_;
-  std::size_t used_ = kFirstPlace;
+  std::size_t used_ = kFirstPlace;  // where the next node is carved
   // The first free node of each block size, by its place (0: none).
   std::vector<std::uint32_t> freeLists_;
 };
@@ -159,31 +179,43 @@ std::size_t HeapInUse() {
   return arena.InUse();
 }
 
+void TrimHeap() {
+  arena.Trim();
+}
+
 LineNode* AllocateNode(std::uint16_t size, std::size_t textBytes) {
   if (textBytes > kLargestRoom) return nullptr;
   std::byte* block = arena.Take(size, NodeShape::kRoomHeader + textBytes);
   return block == nullptr ? nullptr : MakeNode(block, size, textBytes, false);
 }
 
-LineNode* StoreLine(std::string_view text, std::uint16_t size) {
-  const bool exact = text.size() <= NodeShape::kLongestExact && size == NodeSize(text.size() + 1);
-  if (!exact) {
-    LineNode* node = AllocateNode(size, text.size() + 1);
-    if (node != nullptr) {
-      std::memcpy(node->text(), text.data(), text.size());
-      node->text()[text.size()] = '\0';
-    }
-    return node;
-  }
-  std::byte* block = arena.Take(size, NodeShape::kExactHeader + text.size());
-  if (block == nullptr) return nullptr;
-  LineNode* node = MakeNode(block, size, text.size(), true);
-  std::memcpy(node->text(), text.data(), text.size());
-  return node;
-}
-
 void FreeNode(LineNode* node) {
   if (node != nullptr) arena.Give(node);
+}
+
+LineNode* AppendLine(std::string_view text, std::uint16_t size) {
+  LineNode* node = nullptr;
+  if (text.size() <= NodeShape::kLongestExact && size == NodeSize(text.size() + 1)) {
+    std::byte* block = arena.Take(size, NodeShape::kExactHeader + text.size());
+    if (block == nullptr) return nullptr;
+    node = MakeNode(block, size, text.size(), true);
+    std::memcpy(node->text(), text.data(), text.size());
+  } else {
+    node = AllocateNode(size, text.size() + 1);
+    if (node == nullptr) return nullptr;
+    std::memcpy(node->text(), text.data(), text.size());
+    node->text()[text.size()] = '\0';
+  }
+  MemvVars::LineStore& store = MemvVars::lineStore;
+  node->previous = store.last;
+  if (store.last != nullptr) {
+    store.last->next = node;
+  } else {
+    store.first = store.current = store.topNode = node;
+    store.currentLineNo = 1;
+  }
+  store.last = node;
+  return node;
 }
 
 void FreeLines() {

@@ -39,16 +39,20 @@ std::string_view StoredText(const MemvVars::LineNode& node);
 inline constexpr std::size_t kDefaultHeapCapacity = std::size_t{1} << 30;
 void SetHeapCapacity(std::size_t bytes);
 std::size_t HeapInUse();
+// Gives back the memory the heap took ahead of its nodes (once a chapter is
+// loaded).
+void TrimHeap();
 // A node of `size` bytes (NodeSize) with a room of textBytes for its writer
 // to fill (text and NUL), or null when the heap cannot supply size bytes.
 // The node is not linked.
 MemvVars::LineNode* AllocateNode(std::uint16_t size, std::size_t textBytes);
-// A node holding text, as the loader stores a line: exactly, when its size
-// is NodeSize of the text and its NUL (the text then takes no more bytes
-// than its own), else in a room with its NUL. Null when the heap cannot
-// supply size bytes. The node is not linked.
-MemvVars::LineNode* StoreLine(std::string_view text, std::uint16_t size);
 void FreeNode(MemvVars::LineNode* node);
+// A node holding text, as the loader stores a line, appended to lineStore's
+// list; the first also becomes current and topNode. It holds the text
+// exactly when its size is NodeSize of the text and its NUL (the text then
+// takes no more bytes than its own), else in a room with its NUL. Null when
+// the heap cannot supply size bytes: the list is left as it was.
+MemvVars::LineNode* AppendLine(std::string_view text, std::uint16_t size);
 
 void ClearPage(std::uint16_t attr);
 void ScrollPage(std::uint16_t n, std::uint16_t attr, bool up);

@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -32,14 +32,17 @@ bool ReservedMemory::Reserve(std::size_t most, std::size_t least) {
   for (std::size_t bytes = RoundUp(most, kLargePage); bytes >= least && bytes > 0; bytes /= 2) {
     // Room to align the start, then the slack on either side given back.
     const std::size_t asked = bytes + kLargePage;
-    void* got = ::mmap(nullptr, asked, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* got =
+        ::mmap(nullptr, asked, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (got == MAP_FAILED) continue;
     auto* base = static_cast<std::byte*>(got);
     const auto address = reinterpret_cast<std::uintptr_t>(base);
     std::byte* aligned = base + (RoundUp(address, kLargePage) - address);
     if (aligned > base) ::munmap(base, static_cast<std::size_t>(aligned - base));
     std::byte* const end = base + asked;
-    if (end > aligned + bytes) ::munmap(aligned + bytes, static_cast<std::size_t>(end - aligned - bytes));
+    if (end > aligned + bytes) {
+      ::munmap(aligned + bytes, static_cast<std::size_t>(end - aligned - bytes));
+    }
     start_ = aligned;
     reserved_ = bytes;
     return true;
@@ -51,18 +54,17 @@ bool ReservedMemory::GrowTo(std::size_t bytes) {
   bytes = RoundUp(bytes, PageBytes());
   if (bytes <= usable_) return true;
   if (bytes > reserved_) return false;
-  std::byte* const from = start_ + usable_;
-  const std::size_t more = bytes - usable_;
-  if (::mprotect(from, more, PROT_READ | PROT_WRITE) != 0) return false;
-  // Older systems do not know the request: their pages then come as they are
-  // first written. Any other failure is memory the system does not have.
-  if (::madvise(from, more, MADV_POPULATE_WRITE) != 0 && errno != EINVAL) {
-    static_cast<void>(::madvise(from, more, MADV_DONTNEED));
-    static_cast<void>(::mprotect(from, more, PROT_NONE));
-    return false;
-  }
+  if (::mprotect(start_ + usable_, bytes - usable_, PROT_READ | PROT_WRITE) != 0) return false;
   usable_ = bytes;
   return true;
+}
+
+void ReservedMemory::Take(std::size_t from, std::size_t bytes) {
+  // Older systems do not know the request: their pages then come as they are
+  // first written, and so do those the system cannot give now.
+  if (from < usable_) {
+    static_cast<void>(::madvise(start_ + from, std::min(bytes, usable_ - from), MADV_POPULATE_WRITE));
+  }
 }
 
 void ReservedMemory::ShrinkTo(std::size_t bytes) {
@@ -77,7 +79,9 @@ void ReservedMemory::ShrinkTo(std::size_t bytes) {
 
 void ReservedMemory::PreferLargePages(std::size_t from) {
   from = RoundUp(from, kLargePage);
-  if (from < reserved_) static_cast<void>(::madvise(start_ + from, reserved_ - from, MADV_HUGEPAGE));
+  if (from < reserved_) {
+    static_cast<void>(::madvise(start_ + from, reserved_ - from, MADV_HUGEPAGE));
+  }
 }
 
 }  // namespace platform
