@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
 
   WriteFile(dir + "text.txt", PlainText(intro));
   WriteFile(dir + "big.txt", PlainText(big));
-  WriteFile(dir + "text.info",
-            benchdocs::InfoFile("text.info", {"Top", "Suite"}, {PlainText(intro), PlainText(next)}));
+  WriteFile(dir + "text.info", benchdocs::InfoFile("text.info", {"Top", "Suite"},
+                                                   {PlainText(intro), PlainText(next)}));
   WriteFile(dir + "big.info", benchdocs::InfoFile("big.info", {"Top"}, {PlainText(big)}));
   return 0;
 }

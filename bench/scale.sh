@@ -17,9 +17,11 @@
 #          number of lines (it has read the text once).
 # A measure is a pair of functions, measure_NAME (its probes) and report_NAME
 # (its table), named in the list below; the documents are made once for all.
-# Not part of the test run.
+# BEFORE=READER measures an earlier build of the reader (its bare
+# executable) beside this one. Not part of the test run.
 #
-# usage: bench/scale.sh [build-dir] [runs] [measure...]   (default: build/release, 10, all)
+# usage: [BEFORE=READER] bench/scale.sh [build-dir] [runs] [measure...]
+#        (default: build/release, 10, all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -27,6 +29,8 @@ runs=${2:-10}
 shift $(($# < 2 ? $# : 2))
 all_measures=(load)
 measures=("${@:-${all_measures[@]}}")
+before=${BEFORE:-}
+[ -z "$before" ] || [ -f "$before" ] || { echo "no reader $before" >&2; exit 1; }
 if [ ! -x "$build/bench/pty_probe" ] || [ ! -x "$build/bench/scale_docs" ]; then
   [ "$build" = build/release ] && bash scripts/build.sh release >/dev/null
   [ -x "$build/bench/pty_probe" ] || { echo "no $build/bench/pty_probe: build it first" >&2; exit 1; }
@@ -39,6 +43,10 @@ work=$(mktemp -d /tmp/pagirant-scale.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 echo "writing the documents..." >&2
 "$build/bench/scale_docs" "$build/src/shell/pagirant" "$work" >"$work/docs.log"
+if [ -n "$before" ]; then
+  mkdir "$work/before"
+  "$build/bench/scale_docs" "$before" "$work/before" --readers >/dev/null
+fi
 # text_bytes NAME: the size of the chapter's text (its body) in NAME-start.
 text_bytes() {
   sed -n "s|^.*/$1-start: .*Introduction \([0-9]*\).*\$|\1|p" "$work/docs.log"
@@ -67,12 +75,17 @@ ratio() {
 }
 row() { printf '%-34s %9s %9s %9s %9s %9s %9s   %s\n' "$@"; }
 
-# The load: each text from exec, in the reader and its peers.
+# The load: each text from exec, in the reader (and an earlier one when
+# BEFORE names it) and its peers.
 measure_load() {
   local name
   for name in big ones; do
     probe reader-$name "$runs" text:$name:2-25 full:$name gap:$name.pause:$name.text:$name.full \
       rss:rss -- "$work/$name-start"
+    if [ -n "$before" ]; then
+      probe before-$name "$runs" text:$name:2-25 full:$name gap:$name.pause:$name.text:$name.full \
+        rss:rss -- "$work/before/$name-start"
+    fi
     probe less-$name "$runs" full:$name rss:rss -- less "$work/$name.txt"
     probe lessend-$name "$runs" full:$name rss:rss -- less +G "$work/$name.txt"
     probe info-$name "$runs" full:$name rss:rss -- info -f "$work/$name.info"
@@ -80,52 +93,71 @@ measure_load() {
   done
 }
 
+# reader_row LABEL PROBE NAME TARGET: a reader's text, whole screen, pause,
+# whole screen less the pause, and resident memory.
+reader_row() {
+  local whole pause
+  whole=$(value "$2" "$3.full")
+  pause=$(value "$2" "$3.pause")
+  row "$1" "$(value "$2" "$3.text")" "$whole" "$pause" "$(minus "$whole" "$pause")" \
+    "$(mb "$(value "$2" rss)")" "" "$4"
+}
+
+# peer_row LABEL PROBE NAME: a peer's whole screen and resident memory.
+peer_row() {
+  local rss
+  rss=$(value "$2" rss)
+  row "$1" - "$(value "$2" "$3.full")" - - "$(mb "$rss")" "" ""
+}
+
 report_load() {
-  local name text budget r t whole pause
+  local name text budget r whole first rss
   echo
   echo "Loading at 80 x 25, medians: ms from exec; resident memory (MB of 2^20 bytes) then"
   row "" text whole "  pause" "less it" "resident" "" "target"
   for name in big ones; do
-    r=reader-$name
     text=$(text_bytes $name)
-    whole=$(value $r $name.full)
-    pause=$(value $r $name.pause)
     if [ $name = big ]; then
       budget=$(awk -v t="$text" 'BEGIN { printf "%.1f", 1.15 * t / 1048576 + 2 }')
-      t="<= 40 ms to the text, <= $budget MB"
-      row "pagirant, $(awk -v t="$text" 'BEGIN { printf "%.1f", t / 1e6 }') MB chapter" \
-        "$(value $r $name.text)" "$whole" "$pause" "$(minus "$whole" "$pause")" \
-        "$(mb "$(value $r rss)")" "" "$t"
+      reader_row "pagirant, $(awk -v t="$text" 'BEGIN { printf "%.1f", t / 1e6 }') MB chapter" \
+        reader-$name $name "<= 40 ms to the text, <= $budget MB"
     else
-      row "pagirant, 1 M one-character lines" "$(value $r $name.text)" "$whole" "$pause" \
-        "$(minus "$whole" "$pause")" "$(mb "$(value $r rss)")" "" "<= 12 MB"
+      reader_row "pagirant, 1 M one-character lines" reader-$name $name "<= 12 MB"
     fi
-    row "  less (first screen)" - "$(value less-$name $name.full)" - - \
-      "$(mb "$(value less-$name rss)")" "" ""
-    row "  less +G (the end)" - "$(value lessend-$name $name.full)" - - \
-      "$(mb "$(value lessend-$name rss)")" "" ""
-    row "  info (the node)" - "$(value info-$name $name.full)" - - \
-      "$(mb "$(value info-$name rss)")" "" ""
-    row "  grep -c '' (the count)" - "$(value grep-$name $name.full)" - - - "" ""
+    [ -n "$before" ] && reader_row "  pagirant before" before-$name $name ""
+    peer_row "  less (first screen)" less-$name $name
+    peer_row "  less +G (the end)" lessend-$name $name
+    peer_row "  info (the node)" info-$name $name
+    peer_row "  grep -c '' (the count)" grep-$name $name
   done
   echo
   echo "Ratios: pagirant's time to the text, and its whole screen less the pause, to each"
   echo "peer's time; its resident memory to the chapter's text and to each peer's"
-  row "" less "less +G" info grep text "" ""
+  row "" less "less +G" info grep text before ""
   for name in big ones; do
     r=reader-$name
-    local first less_t=$(value less-$name $name.full) end_t=$(value lessend-$name $name.full)
-    local info_t=$(value info-$name $name.full) grep_t=$(value grep-$name $name.full)
     first=$(value $r $name.text)
     whole=$(minus "$(value $r $name.full)" "$(value $r $name.pause)")
-    row "$name: time to the text" "$(ratio "$first" "$less_t")" "$(ratio "$first" "$end_t")" \
-      "$(ratio "$first" "$info_t")" "$(ratio "$first" "$grep_t")" - "" ""
-    row "$name: whole screen less the pause" "$(ratio "$whole" "$less_t")" \
-      "$(ratio "$whole" "$end_t")" "$(ratio "$whole" "$info_t")" "$(ratio "$whole" "$grep_t")" - "" ""
-    local rss=$(value $r rss)
-    row "$name: resident memory" "$(ratio "$rss" "$(value less-$name rss)")" \
-      "$(ratio "$rss" "$(value lessend-$name rss)")" "$(ratio "$rss" "$(value info-$name rss)")" - \
-      "$(ratio "$rss" "$(awk -v t="$(text_bytes $name)" 'BEGIN { print t / 1024 }')")" "" ""
+    local peers=(less-$name lessend-$name info-$name grep-$name)
+    local p times=() wholes=() memories=()
+    for p in "${peers[@]}"; do
+      times+=("$(ratio "$first" "$(value "$p" $name.full)")")
+      wholes+=("$(ratio "$whole" "$(value "$p" $name.full)")")
+      memories+=("$(ratio "$(value $r rss)" "$(value "$p" rss)")")
+    done
+    rss=$(value $r rss)
+    local earlier=- earlierWhole=- earlierRss=-
+    if [ -n "$before" ]; then
+      earlier=$(ratio "$first" "$(value before-$name $name.text)")
+      earlierWhole=$(ratio "$whole" \
+        "$(minus "$(value before-$name $name.full)" "$(value before-$name $name.pause)")")
+      earlierRss=$(ratio "$rss" "$(value before-$name rss)")
+    fi
+    row "$name: time to the text" "${times[@]}" - "$earlier" ""
+    row "$name: whole screen less the pause" "${wholes[@]}" - "$earlierWhole" ""
+    row "$name: resident memory" "${memories[@]:0:3}" - \
+      "$(ratio "$rss" "$(awk -v t="$(text_bytes $name)" 'BEGIN { print t / 1024 }')")" \
+      "$earlierRss" ""
   done
   echo
   echo "the pause: Pause 5 after a chapter is drawn (5 to 6 ticks of 54.9 ms), from the"

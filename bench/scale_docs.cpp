@@ -6,9 +6,9 @@
 //   big-start     "Introduction" is a chapter of about 100 MB: 1,450,000 lines
 //                 of 30 to 108 bytes, some with a colour change or a link
 //   ones-start    "Introduction" is 1,000,000 lines of one character
-//   big.txt, big.info, ones.txt, ones.info
+//   big.txt, big.info, ones.txt, ones.info (not with --readers)
 //
-// usage: scale_docs READER OUTDIR
+// usage: scale_docs READER OUTDIR [--readers]
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -41,8 +41,9 @@ Text MakeText(const std::string& title, int lines, LineOf line) {
 }
 
 void WriteAll(const std::vector<std::uint8_t>& reader, const std::string& dir,
-              const std::string& name, const Text& text) {
+              const std::string& name, const Text& text, bool readersOnly) {
   benchdocs::WriteReader(reader, dir + name + "-start", {text.chapter});
+  if (readersOnly) return;
   benchdocs::WriteFile(dir + name + ".txt", text.plain);
   benchdocs::WriteFile(dir + name + ".info",
                        benchdocs::InfoFile(name + ".info", {"Top"}, {text.plain}));
@@ -51,8 +52,9 @@ void WriteAll(const std::vector<std::uint8_t>& reader, const std::string& dir,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s READER OUTDIR\n", argv[0]);
+  const bool readersOnly = argc == 4 && std::string(argv[3]) == "--readers";
+  if (argc != 3 && !readersOnly) {
+    std::fprintf(stderr, "usage: %s READER OUTDIR [--readers]\n", argv[0]);
     return 2;
   }
   const std::vector<std::uint8_t> reader = benchdocs::ReadFile(argv[1]);
@@ -61,11 +63,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dir = std::string(argv[2]) + "/";
-  WriteAll(reader, dir, "big",
-           MakeText("Un chapitre de 100 Mo", kBigLines, [](int i) { return benchdocs::BigLine(i); }));
-  WriteAll(reader, dir, "ones", MakeText("Un million de lignes", kOneCharacterLines, [](int i) {
-             const std::string letter(1, static_cast<char>('a' + i % 26));
-             return benchdocs::Line{letter, letter};
-           }));
+  WriteAll(
+      reader, dir, "big",
+      MakeText("Un chapitre de 100 Mo", kBigLines, [](int i) { return benchdocs::BigLine(i); }),
+      readersOnly);
+  WriteAll(reader, dir, "ones",
+           MakeText("Un million de lignes", kOneCharacterLines,
+                    [](int i) {
+                      const std::string letter(1, static_cast<char>('a' + i % 26));
+                      return benchdocs::Line{letter, letter};
+                    }),
+           readersOnly);
   return 0;
 }

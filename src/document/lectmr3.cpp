@@ -67,24 +67,30 @@ struct LineSpan {
 // few words rather than by a scan of its bytes.
 constexpr std::size_t kGroup = 64;
 
-// The NULs of 64 bytes, the first byte's the lowest bit.
-std::uint64_t GroupNuls(const std::uint8_t* bytes) {
+// Unscrambles 64 bytes in place; their NULs, the first byte's the lowest bit.
+std::uint64_t UnscrambleGroup(std::uint8_t* bytes) {
   static_assert(DocFormat::kLineEnd == 0);
   std::uint64_t bits = 0;
 #if defined(__SSE2__)
   constexpr std::size_t kLane = 16;
   const __m128i zero = _mm_setzero_si128();
+  const __m128i key = _mm_set1_epi8(static_cast<char>(DocFormat::kScrambleKey));
   for (std::size_t k = 0; k < kGroup / kLane; ++k) {
-    const __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k * kLane));
+    auto* at = reinterpret_cast<__m128i*>(bytes + k * kLane);
+    const __m128i lane = _mm_xor_si128(_mm_loadu_si128(at), key);
+    _mm_storeu_si128(at, lane);
     const auto mask = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lane, zero)));
     bits |= std::uint64_t{mask} << (k * kLane);
   }
 #else
+  constexpr std::uint64_t kKeyWord = 0x0101010101010101ULL * DocFormat::kScrambleKey;
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr std::uint64_t kGather = 0x0102040810204080ULL;  // byte i's top bit to bit 56 + i
+  constexpr std::uint64_t kGather = 0x0102040810204080ULL;  // byte i's low bit to bit 56 + i
   for (std::size_t k = 0; k < kGroup / 8; ++k) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes + k * 8, sizeof word);
+    word ^= kKeyWord;
+    std::memcpy(bytes + k * 8, &word, sizeof word);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     const std::uint64_t tops = ~(((word & kLow7) + kLow7) | word | kLow7);
     bits |= ((tops >> 7) * kGather >> 56) << (k * 8);
@@ -93,14 +99,17 @@ std::uint64_t GroupNuls(const std::uint8_t* bytes) {
   return bits;
 }
 
-void MarkNuls(const std::uint8_t* bytes, std::size_t count, std::vector<std::uint64_t>& nuls) {
+// Unscrambles the window's bytes in place and marks their NULs.
+void UnscrambleAndMark(std::uint8_t* bytes, std::size_t count, std::vector<std::uint64_t>& nuls) {
   const std::size_t groups = count / kGroup;
   for (std::size_t g = 0; g < groups; ++g)
-    nuls[g] = GroupNuls(bytes + g * kGroup);
+    nuls[g] = UnscrambleGroup(bytes + g * kGroup);
   if (count % kGroup == 0) return;
   std::uint64_t last = 0;
-  for (std::size_t i = groups * kGroup; i < count; ++i)
+  for (std::size_t i = groups * kGroup; i < count; ++i) {
+    bytes[i] ^= DocFormat::kScrambleKey;
     last |= std::uint64_t{bytes[i] == DocFormat::kLineEnd} << (i % kGroup);
+  }
   nuls[groups] = last;
 }
 
@@ -239,20 +248,6 @@ Next TakeLine(std::string_view line) {
   return TakeTextLine(line);
 }
 
-// What a read delivered, at once, a word at a time.
-void Unscramble(std::uint8_t* bytes, std::size_t count) {
-  constexpr std::uint64_t kKeyWord = 0x0101010101010101ULL * DocFormat::kScrambleKey;
-  std::size_t i = 0;
-  for (; i + sizeof kKeyWord <= count; i += sizeof kKeyWord) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes + i, sizeof word);
-    word ^= kKeyWord;
-    std::memcpy(bytes + i, &word, sizeof word);
-  }
-  for (; i < count; ++i)
-    bytes[i] ^= DocFormat::kScrambleKey;
-}
-
 // Takes the complete lines of the unscrambled bytes from `at` up to `end`;
 // the bytes they take, and whether reading is to stop.
 std::pair<std::size_t, Next> TakeLines(const std::uint8_t* bytes,
@@ -368,13 +363,11 @@ void BodyWindow::ReadOn() {
   namespace dos = platform::dos;
   while (held_ < buffer_.size()) {
     const dos::Result<std::uint16_t> read = dos::Read(file_, buffer_.subspan(held_));
-    MemvVars::ioCount = read.value;
     if (!read.ok() || read.value == 0) {
       ended_ = true;
       fileAt_.reset();
       return;
     }
-    Unscramble(buffer_.data() + held_, read.value);
     held_ += read.value;
     *fileAt_ += read.value;
   }
@@ -387,6 +380,9 @@ bool BodyWindow::Fill(std::uint32_t position) {
     const std::size_t from = position - start_;
     kept = held_ - from;
     std::memmove(buffer_.data(), buffer_.data() + from, kept);
+    // Scrambled again, as the file holds them, to be unscrambled with the rest.
+    for (std::size_t i = 0; i < kept; ++i)
+      buffer_[i] ^= DocFormat::kScrambleKey;
   }
   start_ = position;
   held_ = kept;
@@ -394,14 +390,15 @@ bool BodyWindow::Fill(std::uint32_t position) {
   const std::uint32_t next = position + static_cast<std::uint32_t>(kept);
   if (fileAt_ != next) {
     fileAt_.reset();
-    if (!dos::Seek(file_, static_cast<std::int32_t>(next), dos::SeekFrom::kStart).ok()) {
+    if (dos::Seek(file_, static_cast<std::int32_t>(next), dos::SeekFrom::kStart).ok()) {
+      fileAt_ = next;
+    } else {
       ended_ = true;
-      return held_ > 0;
     }
-    fileAt_ = next;
   }
-  ReadOn();
-  MarkNuls(buffer_.data(), held_, nuls_);
+  if (fileAt_) ReadOn();
+  MemvVars::ioCount = static_cast<MemvVars::Cardinal>(std::min<std::size_t>(held_ - kept, 0xFFFF));
+  UnscrambleAndMark(buffer_.data(), held_, nuls_);
   return held_ > 0;
 }
 

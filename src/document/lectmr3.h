@@ -62,15 +62,15 @@ class BodyWindow {
   // is filled after them. FALSE when it then holds nothing.
   bool Fill(std::uint32_t position);
   // Reads into the window after what it holds, until it is full or the
-  // file ends.
+  // file ends; the bytes come as the file holds them, scrambled.
   void ReadOn();
 
   platform::dos::Handle file_;
   std::span<std::uint8_t> buffer_;
   std::optional<std::uint32_t> fileAt_;  // the file's position, when known
   std::uint32_t start_ = 0;
-  std::size_t held_ = 0;  // bytes from start_
-  bool ended_ = false;    // the file ends after them
+  std::size_t held_ = 0;             // bytes from start_
+  bool ended_ = false;               // the file ends after them
   std::vector<std::uint64_t> nuls_;  // a bit for each byte held: set where it is a NUL
 };
 // Alias pair d (AL1..AL9; AL0 is pair 10) from a tag's argument.

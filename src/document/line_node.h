@@ -35,9 +35,9 @@ class LineLink {
 
  private:
   void Set(LineNode* node) {
-    const auto place = node == nullptr ? std::uint32_t{0}
-                                       : static_cast<std::uint32_t>(
-                                             reinterpret_cast<std::byte*>(node) - arena);
+    const auto place = node == nullptr
+                           ? std::uint32_t{0}
+                           : static_cast<std::uint32_t>(reinterpret_cast<std::byte*>(node) - arena);
     std::memcpy(place_, &place, sizeof place);
   }
 

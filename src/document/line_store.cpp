@@ -89,6 +89,9 @@ class LineArena {
     Release();
   }
 
+  // Gives back the memory past the last node.
+  void Trim() { memory_.ShrinkTo(std::max(used_, kFirstStep)); }
+
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
   std::size_t InUse() const { return inUse_; }
   std::size_t Nodes() const { return nodes_; }
@@ -112,7 +115,7 @@ class LineArena {
     return block;
   }
 
-  // Makes the arena usable up to `needed` and takes memory ahead of it.
+  // Makes the arena usable up to `needed`, at least.
   bool Grow(std::size_t needed) {
     if (memory_.reserved() == 0) {
       if (!memory_.Reserve(kArenaMost, kArenaLeast)) return false;
@@ -133,11 +136,6 @@ class LineArena {
     return memory_.GrowTo(wanted) || memory_.GrowTo(needed);
   }
 
- public:
-  // Gives back the memory past the last node.
-  void Trim() { memory_.ShrinkTo(std::max(used_, kFirstStep)); }
-
- private:
   void Release() {
     freeLists_.clear();
     used_ = kFirstPlace;

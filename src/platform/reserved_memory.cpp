@@ -40,9 +40,8 @@ bool ReservedMemory::Reserve(std::size_t most, std::size_t least) {
     std::byte* aligned = base + (RoundUp(address, kLargePage) - address);
     if (aligned > base) ::munmap(base, static_cast<std::size_t>(aligned - base));
     std::byte* const end = base + asked;
-    if (end > aligned + bytes) {
-      ::munmap(aligned + bytes, static_cast<std::size_t>(end - aligned - bytes));
-    }
+    std::byte* const past = aligned + bytes;
+    if (end > past) ::munmap(past, static_cast<std::size_t>(end - past));
     start_ = aligned;
     reserved_ = bytes;
     return true;
@@ -63,7 +62,8 @@ void ReservedMemory::Take(std::size_t from, std::size_t bytes) {
   // Older systems do not know the request: their pages then come as they are
   // first written, and so do those the system cannot give now.
   if (from < usable_) {
-    static_cast<void>(::madvise(start_ + from, std::min(bytes, usable_ - from), MADV_POPULATE_WRITE));
+    static_cast<void>(
+        ::madvise(start_ + from, std::min(bytes, usable_ - from), MADV_POPULATE_WRITE));
   }
 }
 

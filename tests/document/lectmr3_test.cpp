@@ -12,6 +12,7 @@
 #include "authoring/doc_writer.h"
 #include "document/container.h"
 #include "document/directory.h"
+#include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "reader_fixture.h"
@@ -426,6 +427,155 @@ TEST_F(Loader, ANoteKeepsTheLinesBelowIt) {
   });
   EXPECT_EQ(both, below + Virtual::NodeSize(5) + Virtual::NodeSize(78));
   EXPECT_EQ(savedLines.size(), 6u);
+}
+
+// The text lines of unscrambled body bytes, cut byte by byte as the format
+// says: a line ends at a 00h that does not follow a 0Dh in it, or after 220
+// bytes.
+std::vector<std::string> CutByTheRules(const std::string& body) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char b : body) {
+    if (b == '\0' && (line.empty() || line.back() != '\x0D')) {
+      lines.push_back(line);
+      line.clear();
+      continue;
+    }
+    line += b;
+    if (line.size() == DocFormat::kMaxLineBytes) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  return lines;
+}
+
+// A body of `bytes` pseudo-random bytes and then an end line: letters, line
+// ends, colour codes (their attribute now and then 00h), tabs and runs,
+// lines from empty to longer than 220 bytes; no tag or end line in it.
+std::string GeneratedBody(std::size_t bytes) {
+  std::uint32_t state = 12345;
+  auto next = [&state](std::uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  };
+  std::string body;
+  std::size_t lineLeft = 0;
+  while (body.size() < bytes) {
+    if (lineLeft == 0) {
+      body += '\0';
+      lineLeft = next(8) == 0 ? 221 + next(200) : next(140);
+      continue;
+    }
+    --lineLeft;
+    switch (next(12)) {
+      case 0:
+        body += '\x0D';
+        body += next(3) == 0 ? '\0' : static_cast<char>(0x10 + next(0x60));
+        break;
+      case 1:
+        body += '\t';
+        break;
+      case 2:
+        body += '\xFF';
+        body += static_cast<char>(1 + next(9));
+        body += '-';
+        break;
+      default:
+        body += static_cast<char>('a' + next(26));
+    }
+  }
+  return body + '\0' + "\xFE" + '\0';
+}
+
+TEST_F(Loader, CutsAnyBodyByTheLineRules) {
+  // Seven blocks' worth, so that the blocks' edges fall anywhere in a line.
+  const std::string body = GeneratedBody(7 * LECTMR3::kReadBlock);
+  Chapter c(Entry("Long"));
+  c.Raw(body, false);
+  std::vector<std::string> lines;
+  std::uint32_t total = 0;
+  WithDocument({c}, [&] {
+    Open("Long");
+    lines = StoredLines();
+    total = lineStore.totalLines;
+  });
+  std::vector<std::string> expected = CutByTheRules(body.substr(0, body.size() - 2));
+  EXPECT_EQ(total, expected.size());
+  expected.push_back("\xFE");
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    ASSERT_EQ(lines[k], expected[k]) << "line " << k + 1;
+}
+
+TEST_F(Loader, LinesCrossTheEdgeOfALargeBlock) {
+  // Lines of 100 bytes up to 40 bytes before the first block's end, then
+  // what falls on the edge.
+  const std::string padding = [] {
+    std::string lines;
+    while (lines.size() + 100 <= LECTMR3::kReadBlock - 40)
+      lines += std::string(99, static_cast<char>('A' + lines.size() / 100 % 26)) + '\0';
+    return lines;
+  }();
+  const struct {
+    const char* what;
+    std::string edge;    // from 40 bytes before the edge
+    std::string atEdge;  // the bytes just before and at it
+  } cases[] = {
+      {"a colour code, its attribute 00h in the next block",
+       std::string(39, 'k') + std::string("\x0D\0suite\0", 8), std::string("\x0D\0", 2)},
+      {"a line's end first in the next block", std::string(40, 'm') + std::string("\0n\0", 3),
+       std::string("m\0", 2)},
+      {"a line's end last in its block", std::string(39, 'p') + std::string("\0q\0", 3),
+       std::string("\0q", 2)},
+      {"a line of 250 bytes cut at 220", std::string(250, 'r') + '\0', "rr"},
+  };
+  for (const auto& c : cases) {
+    const std::string body = padding + c.edge + "\xFE" + '\0';
+    ASSERT_EQ(body.substr(LECTMR3::kReadBlock - 1, 2), c.atEdge) << c.what;
+    Chapter edged(Entry("Bord"));
+    edged.Raw(body, false);
+    std::vector<std::string> lines;
+    WithDocument({edged}, [&] {
+      Open("Bord");
+      lines = StoredLines();
+    });
+    std::vector<std::string> expected = CutByTheRules(padding + c.edge);
+    expected.push_back("\xFE");
+    EXPECT_EQ(lines, expected) << c.what;
+  }
+}
+
+TEST_F(Loader, RunningOutOfMemoryInANoteKeepsTheLinesBelowIt) {
+  ChapterEntry noteEntry = Entry("Note");
+  noteEntry.kind = DocFormat::kNoteChapter;
+  Chapter note(noteEntry);
+  for (int i = 1; i <= 10; ++i)
+    note.Text("note " + std::to_string(i));
+  note.End();
+  std::size_t below = 0, after = 0;
+  std::uint32_t noteLines = 1;
+  std::vector<std::string> savedLines;
+  auto& host = WithDocument({Lines("Texte", 5), note}, [&] {
+    Open("Texte");
+    below = Virtual::HeapInUse();
+    MemvVars::savedLineStore = lineStore;
+    Virtual::SetHeapCapacity(below + 3 * Virtual::NodeSize(7));
+    Open("Note");
+    noteLines = lineStore.totalLines;
+    after = Virtual::HeapInUse();
+    std::swap(lineStore, MemvVars::savedLineStore);
+    savedLines = StoredLines();
+    std::swap(lineStore, MemvVars::savedLineStore);
+  });
+  ASSERT_FALSE(host.Ended());  // the box waits for a key
+  host.Char('\r');
+  host.Run();
+  ASSERT_TRUE(host.Ended());
+  EXPECT_EQ(noteLines, 0u);
+  EXPECT_EQ(after, below);
+  EXPECT_EQ(savedLines, (std::vector<std::string>{"ligne 1", "ligne 2", "ligne 3", "ligne 4",
+                                                  "ligne 5", "\xFE"}));
 }
 
 }  // namespace

@@ -435,4 +435,115 @@ TEST(LineNodes, FreeAndResetEmptyTheStoreButKeepTheStartLine) {
   EXPECT_TRUE(s.targetName.empty());
 }
 
+// The lines a list holds, first to last, and whether the links back agree.
+std::vector<std::string> ListedLines() {
+  std::vector<std::string> lines;
+  const MemvVars::LineNode* before = nullptr;
+  for (const MemvVars::LineNode* n = lineStore.first; n != nullptr; n = n->next) {
+    EXPECT_EQ(static_cast<const MemvVars::LineNode*>(n->previous), before);
+    lines.emplace_back(Virtual::StoredText(*n));
+    before = n;
+  }
+  EXPECT_EQ(before, lineStore.last);
+  return lines;
+}
+
+void EmptyTheStore() {
+  Virtual::FreeLines();
+  Virtual::ResetLineStore();
+}
+
+TEST(LineNodes, AppendedLinesReadBackWithTheSizesTheHeapCounts) {
+  const struct {
+    std::string text;
+    std::uint16_t size;
+  } cases[] = {
+      {"un", Virtual::NodeSize(3)},
+      {"", Virtual::NodeSize(1)},
+      {std::string("A\x0D\0B", 4), Virtual::NodeSize(5)},  // a colour code's 00h is text
+      {"AB\x0D", Virtual::NodeSize(4)},
+      {std::string(220, 'x'), Virtual::NodeSize(221)},
+      {std::string(300, 'y'), Virtual::NodeSize(301)},  // longer than a line: in a room
+      {"\xFE"
+       "fin",
+       Virtual::NodeSize(18)},  // the end line's size: in a room
+  };
+  MemvVars::Init();
+  std::vector<std::string> expected;
+  std::vector<std::uint16_t> sizes;
+  std::size_t counted = 0;
+  for (const auto& c : cases) {
+    ASSERT_NE(Virtual::AppendLine(c.text, c.size), nullptr) << c.text;
+    expected.push_back(c.text);
+    counted += c.size;
+    sizes.push_back(lineStore.last->size);
+  }
+  EXPECT_EQ(lineStore.current, lineStore.first);
+  EXPECT_EQ(lineStore.topNode, lineStore.first);
+  EXPECT_EQ(lineStore.currentLineNo, 1u);
+  EXPECT_EQ(ListedLines(), expected);
+  for (std::size_t k = 0; k < std::size(cases); ++k)
+    EXPECT_EQ(sizes[k], cases[k].size) << k;
+  EXPECT_EQ(Virtual::HeapInUse(), counted);
+  EmptyTheStore();
+  EXPECT_EQ(Virtual::HeapInUse(), 0u);
+}
+
+TEST(LineNodes, ALineTakesItsTextAndNineBytes) {
+  MemvVars::Init();
+  for (const char* text : {"a", "b", "cdef"})
+    ASSERT_NE(Virtual::AppendLine(text, Virtual::NodeSize(std::strlen(text) + 1)), nullptr);
+  const auto* first = reinterpret_cast<const char*>(lineStore.first);
+  const auto* second =
+      reinterpret_cast<const char*>(static_cast<MemvVars::LineNode*>(lineStore.first->next));
+  const auto* third = reinterpret_cast<const char*>(lineStore.last);
+  EXPECT_EQ(second - first, 10);
+  EXPECT_EQ(third - second, 10);
+  EmptyTheStore();
+}
+
+TEST(LineNodes, TheArenaGrowsInPlaceAndStartsOverWhenEmptied) {
+  // Past the small steps into the large pages: 40,000 lines of 100 bytes.
+  constexpr int kLines = 40000;
+  MemvVars::Init();
+  auto line = [](int i) {
+    return std::string(100, static_cast<char>('a' + i % 26)) + std::to_string(i);
+  };
+  for (int i = 0; i < kLines; ++i) {
+    const std::string text = line(i);
+    ASSERT_NE(Virtual::AppendLine(text, Virtual::NodeSize(text.size() + 1)), nullptr) << i;
+  }
+  const MemvVars::LineNode* firstNode = lineStore.first;
+  std::vector<std::string> expected;
+  for (int i = 0; i < kLines; ++i)
+    expected.push_back(line(i));
+  EXPECT_EQ(ListedLines(), expected);
+  EmptyTheStore();
+  EXPECT_EQ(Virtual::HeapInUse(), 0u);
+  ASSERT_NE(Virtual::AppendLine("encore", Virtual::NodeSize(7)), nullptr);
+  EXPECT_EQ(lineStore.first, firstNode);
+  EmptyTheStore();
+}
+
+TEST(LineNodes, FreeingTheLastNodesMakesRoomForTheNextAtTheirPlace) {
+  // A note's lines over a chapter's: closing it and opening another
+  // takes no more of the arena.
+  MemvVars::Init();
+  ASSERT_NE(Virtual::AppendLine("dessous", Virtual::NodeSize(8)), nullptr);
+  MemvVars::LineNode* below = lineStore.first;
+  Virtual::ResetLineStore();
+  std::vector<const MemvVars::LineNode*> firstNotes;
+  for (int note = 0; note < 2; ++note) {
+    for (const char* text : {"note", "de", "deux lignes et plus"})
+      ASSERT_NE(Virtual::AppendLine(text, Virtual::NodeSize(std::strlen(text) + 1)), nullptr);
+    firstNotes.push_back(lineStore.first);
+    EmptyTheStore();
+  }
+  EXPECT_EQ(firstNotes[0], firstNotes[1]);
+  EXPECT_EQ(Virtual::HeapInUse(), Virtual::NodeSize(8));
+  EXPECT_EQ(Virtual::StoredText(*below), "dessous");
+  Virtual::FreeNode(below);
+  EXPECT_EQ(Virtual::HeapInUse(), 0u);
+}
+
 }  // namespace
