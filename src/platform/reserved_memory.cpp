@@ -29,7 +29,10 @@ ReservedMemory::~ReservedMemory() {
 
 bool ReservedMemory::Reserve(std::size_t most, std::size_t least) {
   if (start_ != nullptr) return true;
-  for (std::size_t bytes = RoundUp(most, kLargePage); bytes >= least && bytes > 0; bytes /= 2) {
+  // An eighth less each time: under a limit of the address space, most of
+  // what is left.
+  for (std::size_t bytes = RoundUp(most, kLargePage); bytes >= least && bytes > 0;
+       bytes = bytes / 8 * 7) {
     // Room to align the start, then the slack on either side given back.
     const std::size_t asked = bytes + kLargePage;
     void* got =

@@ -16,9 +16,9 @@ class ReservedMemory {
   ReservedMemory(const ReservedMemory&) = delete;
   ReservedMemory& operator=(const ReservedMemory&) = delete;
 
-  // Reserves addresses for `most` bytes, or for half as many and so on down
-  // to `least` when the system will not give that many; no memory is taken
-  // yet. The start is aligned to a large page. FALSE when nothing was given.
+  // Reserves addresses for `most` bytes, or for fewer down to `least` when
+  // the system will not give that many; no memory is taken yet. The start is
+  // aligned to a large page. FALSE when nothing was given.
   [[nodiscard]] bool Reserve(std::size_t most, std::size_t least);
   std::byte* start() const { return start_; }
   std::size_t reserved() const { return reserved_; }

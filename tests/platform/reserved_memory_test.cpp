@@ -62,14 +62,14 @@ long VmSizeKb() {
 }
 
 // Exits with 0 when, 48 MB short of the address space's limit (ulimit -v),
-// asking for 4 GB gives 16 to 32 MB.
+// asking for 4 GB gives most of those 48 MB.
 [[noreturn]] void ReserveUnderALimit() {
   const rlim_t limit = static_cast<rlim_t>(VmSizeKb()) * 1024 + 48 * kMb;
   const rlimit bound{limit, limit};
   if (setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(2);
   ReservedMemory memory;
   const bool got = memory.Reserve(std::size_t{4} << 30, 16 * kMb);
-  std::_Exit(got && memory.reserved() >= 16 * kMb && memory.reserved() <= 32 * kMb ? 0 : 1);
+  std::_Exit(got && memory.reserved() >= 32 * kMb && memory.reserved() <= 48 * kMb ? 0 : 1);
 }
 
 TEST(ReservedMemory, TakesFewerAddressesWhenTheSystemGivesFewer) {
