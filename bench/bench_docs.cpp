@@ -57,6 +57,12 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<std::uint8_t> ReadReader(const std::string& path) {
+  std::vector<std::uint8_t> reader = ReadFile(path);
+  if (reader.empty()) std::fprintf(stderr, "cannot read %s\n", path.c_str());
+  return reader;
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

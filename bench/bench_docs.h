@@ -35,6 +35,9 @@ authoring::Chapter MakeChapter(const std::string& name, Frame frame, const std::
                                const std::vector<Line>& lines);
 
 std::vector<std::uint8_t> ReadFile(const std::string& path);
+// The reader the documents go behind; empty, said on standard error, when it
+// cannot be read.
+std::vector<std::uint8_t> ReadReader(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 // The chapters and the home chapter behind the reader, as an executable file;
 // says on standard output what it wrote (the chapters' text sizes, by name).

@@ -92,11 +92,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s READER OUTDIR\n", argv[0]);
     return 2;
   }
-  const std::vector<std::uint8_t> reader = benchdocs::ReadFile(argv[1]);
-  if (reader.empty()) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 1;
-  }
+  const std::vector<std::uint8_t> reader = benchdocs::ReadReader(argv[1]);
+  if (reader.empty()) return 1;
   const std::string dir = std::string(argv[2]) + "/";
   const std::vector<Line> intro = ShortText(1, "Introduction");
   const std::vector<Line> next = ShortText(2, "Suite");
