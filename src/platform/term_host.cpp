@@ -133,7 +133,7 @@ void TerminalHost::LearnTerminal() {
     answers = AskTerminal(line, decoder_, typed);
   }
   const ColourSigns signs{Variable("PAGIRANT_COLOURS"), Variable("COLORTERM"), term,
-                          TerminfoHasDirectColour()};
+                          ReadTerminfo(term).directColour};
   presenter_ = Presenter(ChoosePalette(signs, answers));
   decoder_.DecodeEightBitAlt(EightBitAltKeys(term, answers));
   Queue(typed);

@@ -1,35 +1,25 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// TERM's terminfo entry, found where ncurses looks for it and read in the
-// format its tic writes (term(5), extended capabilities included): only
-// whether it says the terminal takes 24-bit colour. Read here rather than
-// through ncurses' library: a book travels as one program, which could not
-// count on finding that library, and Debian lets no program carry a copy.
+// TERM's terminfo entry, read once into the capabilities the presenter asks
+// about through ncurses' terminfo library (libtinfo, which knows every place
+// and form the database takes; linked in, so a book loads only the C library).
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform::term {
 
-// Whether a compiled entry has the RGB capability (a flag, a number or a
-// string, as ncurses' *-direct entries have it) or tmux's Tc flag. False
-// for anything that is no entry, or is cut short.
-bool EntrySaysDirectColour(std::span<const std::uint8_t> entry);
+// What an entry says; all false for a terminal that has none.
+struct TerminfoCapabilities {
+  // The RGB capability (a flag, a number or a string, as ncurses' *-direct
+  // entries have it) or tmux's Tc flag.
+  bool directColour = false;
+};
 
-// The directories searched for an entry, in order: TERMINFO alone when it
-// is set; else ~/.terminfo, the list TERMINFO_DIRS holds (an empty element
-// is /etc/terminfo), then the system's.
-std::vector<std::string> TerminfoDirectories();
-
-// The entry of this terminal's name in the first directory that has one.
-std::optional<std::vector<std::uint8_t>> ReadTerminfoEntry(std::string_view term);
-
-// Whether TERM's entry says the terminal takes 24-bit colour.
-bool TerminfoHasDirectColour();
+// The entry of the terminal named term (TERM's value), looked up where
+// ncurses looks (TERMINFO, ~/.terminfo, TERMINFO_DIRS, the system's). It
+// prints nothing, touches no terminal and keeps nothing allocated; no name,
+// an unknown one or no database at all give an entry that says nothing.
+TerminfoCapabilities ReadTerminfo(std::string_view term);
 
 }  // namespace platform::term

@@ -9,6 +9,7 @@
 // terminal.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -79,21 +80,41 @@ TEST(ReaderE2eTest, ReadFollowGoBackAndQuit) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
+// A terminfo directory of the test's own, compiled by tic, where the entry
+// pagirant-direct is xterm-256color's with the RGB flag.
+std::filesystem::path DirectColourTerminfo() {
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("terminfo-e2e." + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path source = dir / "direct.src";
+  std::ofstream(source) << "pagirant-direct|xterm-256color with direct colour,\n"
+                           "\tRGB, use=xterm-256color,\n";
+  const std::string tic = "tic -x -o '" + dir.string() + "' '" + source.string() + "'";
+  EXPECT_EQ(std::system(tic.c_str()), 0);
+  return dir;
+}
+
 // What the terminal says of its colours chooses the palette: the VGA's exact
 // values in 24-bit colour, or the terminal's own 16. The emulator, asked,
 // says it keeps a 24-bit colour; a silent one says nothing, and only the
-// environment speaks. The page's text is yellow (0Eh) on blue (1).
+// environment speaks, or TERM's terminfo entry. The page's text is yellow
+// (0Eh) on blue (1).
 TEST(ReaderE2eTest, TheTerminalsWordChoosesThePalette) {
   struct Case {
     bool answers;
     std::vector<std::string> environment;
     bool vga;
   };
+  const std::filesystem::path terminfoDir = DirectColourTerminfo();
+  const std::string terminfo = "TERMINFO=" + terminfoDir.string();
   for (const Case& c :
        {Case{false, {}, false}, Case{true, {}, true}, Case{false, {"COLORTERM=truecolor"}, true},
         Case{false, {"COLORTERM=24bit"}, true}, Case{true, {"PAGIRANT_COLOURS=16"}, false},
         Case{false, {"COLORTERM=truecolor", "PAGIRANT_COLOURS=16"}, false},
         Case{false, {"PAGIRANT_COLOURS=vga"}, true},
+        Case{false, {"TERM=pagirant-direct", terminfo}, true},
+        Case{false, {"TERM=pagirant-direct", terminfo, "PAGIRANT_COLOURS=16"}, false},
+        Case{false, {"TERM=pagirant-direct", "TERMINFO=/nowhere"}, false},
         // The Linux console is never asked, and its palette is the VGA's.
         Case{true, {"TERM=linux"}, false}}) {
     SCOPED_TRACE(testing::PrintToString(c.environment) + (c.answers ? " answering" : " silent"));
@@ -119,6 +140,7 @@ TEST(ReaderE2eTest, TheTerminalsWordChoosesThePalette) {
     s.Send(Text("o"));
     EXPECT_EQ(s.WaitExit(), 0);
   }
+  std::filesystem::remove_all(terminfoDir);
 }
 
 // Every glyph goes out in UTF-8: in a locale of another character set the

@@ -6,11 +6,12 @@
 # cannot be written), the first line "NAME (PAGIRANT) VERSION"; --version
 # names the licence and --licence shows LICENSE, then the notice of each
 # library linked into the program, and only those: the C++ run time when the
-# program does not load libstdc++, libsixel, libpng and zlib when their code
-# is in it. A copy (a book, a picture copy) says what its original says. The
-# reader and its document copies take the options only as the first argument:
-# after /NB, --help is an ignored argument and the reader starts (here with no
-# terminal, so it says so and ends with 1).
+# program does not load libstdc++; libsixel, libpng, zlib and ncurses'
+# terminfo library when their code is in it. A copy (a book, a picture copy)
+# says what its original says. The reader and its document copies take the
+# options only as the first argument: after /NB, --help is an ignored
+# argument and the reader starts (here with no terminal, so it says so and
+# ends with 1).
 # usage: options_test.sh SOURCE_DIR VERSION PROGRAM... [-- ORIGINAL COPY...]
 set -euo pipefail
 source_dir=$1
@@ -60,7 +61,7 @@ done
 
 # The notice of each library, by its first line, and a symbol the library
 # defines: where the symbol is defined in the program, its code is in it.
-declare -A defines=([libsixel]=sixel_encode [libpng]=png_write_row [zlib]=deflate)
+declare -A defines=([libsixel]=sixel_encode [libpng]=png_write_row [zlib]=deflate [ncurses]=setupterm)
 notice_line() { sed -n '1s/^Comment: //p' "$source_dir/notices/$1"; }
 carried=$(notice_line gcc-runtime)
 for program in "${programs[@]}"; do

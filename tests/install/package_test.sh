@@ -3,17 +3,18 @@
 # Copyright (c) 2026 the PAGIRANT authors
 # The Debian package as a user gets it: cpack -G DEB from the build tree gives
 # pagirant_VERSION-REVISION_ARCH.deb with exactly the expected files, the C
-# and C++ libraries among its dependencies but none of the libraries picstub
-# carries (libsixel, libpng, zlib), and nothing lintian --pedantic reports but
-# what its overrides give a reason for; its copyright file has the notice of
-# every library a program carries. Unpacked into a scratch root (dpkg -x),
-# every installed program, the demo book and its picture copy answer
-# --licence, the installed reader shows the installed demo in a terminal
-# (tmux, 80 x 25) and quits on Alt-X, O with status 0 and names the installed
-# picture, the installed bare reader lists and shows the demo in its
-# catalogue, the installed completion knows the demo's chapters, the installed texopal builds a book from the installed reader image
-# by itself, mkpicture makes a picture copy of the installed (stripped)
-# picstub, and an author's program built against the installed CMake package
+# and C++ libraries among its dependencies but none of the libraries the
+# programs carry (libsixel, libpng, zlib, libtinfo), and nothing lintian
+# --pedantic reports but what its overrides give a reason for; its copyright
+# file has the notice of every library a program carries. Unpacked into a
+# scratch root (dpkg -x), every installed program, the demo book and its
+# picture copy answer --licence, the installed reader shows the installed demo
+# in a terminal (tmux, 80 x 25) and quits on Alt-X, O with status 0 and names
+# the installed picture, the installed bare reader lists and shows the demo in
+# its catalogue, the installed completion knows the demo's chapters, the
+# installed texopal builds a book from the installed reader image by itself,
+# mkpicture makes a picture copy of the installed (stripped) picstub, and an
+# author's program built against the installed CMake package
 # (find_package(pagirant)) writes a document behind the installed reader that
 # the reader then shows.
 # usage: package_test.sh BUILD_DIR VERSION SOURCE_DIR
@@ -72,8 +73,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6; do
   [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
-for library in libsixel1 libpng16-16 zlib1g; do
-  [[ ", $depends," != *", $library "* ]] || fail "Depends names $library, which picstub carries: $depends"
+for library in libsixel1 libpng16-16 zlib1g libtinfo6; do
+  [[ ", $depends," != *", $library "* ]] || fail "Depends names $library, which the programs carry: $depends"
 done
 echo "ok: Depends: $depends"
 

@@ -7,15 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <map>
-#include <span>
-
-#include "platform/terminfo.h"
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::term {
 namespace {
@@ -233,98 +227,6 @@ TEST(TerminalQueries, NotOnTheLinuxConsole) {
   EXPECT_FALSE(EightBitAltKeys("linux", TerminalAnswers{}));
   EXPECT_TRUE(TakesQueries("xterm-256color"));
   EXPECT_TRUE(TakesQueries("screen"));
-}
-
-// Entries of our own, compiled by ncurses' tic into a directory TERMINFO
-// names: direct colour as a flag, as a number (with 24-bit colour numbers,
-// so in the format of 32-bit numbers), as a string, as tmux's flag, and
-// absent.
-class Terminfo : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(testing::TempDir()) / ("terminfo" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    const std::filesystem::path source = dir_ / "entries.src";
-    std::ofstream(source) << "pagirant-rgb|direct colour as a flag,\n\tcols#80, lines#25, RGB,\n"
-                             "pagirant-wide|direct colour and 2^24 colours,\n"
-                             "\tcols#80, colors#0x1000000, RGB#8,\n"
-                             "pagirant-rgbstr|direct colour as a string,\n\tcols#80, RGB=8/8/8,\n"
-                             "pagirant-tc|tmux's flag,\n\tcols#80, Tc, XT,\n"
-                             "pagirant-plain|sixteen colours,\n\tcols#80, colors#16, XT,\n";
-    const std::string tic = "tic -x -o '" + dir_.string() + "' '" + source.string() + "'";
-    ASSERT_EQ(std::system(tic.c_str()), 0);
-  }
-  void TearDown() override {
-    for (const char* name : {"TERM", "TERMINFO", "TERMINFO_DIRS"}) {
-      if (saved_.count(name) != 0) {
-        ::setenv(name, saved_[name].c_str(), 1);
-      } else {
-        ::unsetenv(name);
-      }
-    }
-    std::filesystem::remove_all(dir_);
-  }
-  std::vector<std::uint8_t> Entry(const std::string& name) const {
-    std::ifstream in(dir_ / name.substr(0, 1) / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  std::filesystem::path dir_;
-  std::map<std::string, std::string> saved_ = [] {
-    std::map<std::string, std::string> saved;
-    for (const char* name : {"TERM", "TERMINFO", "TERMINFO_DIRS"})
-      if (const char* value = std::getenv(name)) saved[name] = value;
-    return saved;
-  }();
-};
-
-TEST_F(Terminfo, RgbOrTcSaysDirectColour) {
-  struct Case {
-    const char* term;
-    bool direct;
-  };
-  for (const Case& c :
-       {Case{"pagirant-rgb", true}, Case{"pagirant-wide", true}, Case{"pagirant-rgbstr", true},
-        Case{"pagirant-tc", true}, Case{"pagirant-plain", false}}) {
-    const std::vector<std::uint8_t> entry = Entry(c.term);
-    ASSERT_FALSE(entry.empty()) << c.term;
-    EXPECT_EQ(EntrySaysDirectColour(entry), c.direct) << c.term;
-    // Cut anywhere, it says nothing (and reads nothing beyond).
-    for (std::size_t size = 0; size < entry.size(); ++size)
-      ASSERT_FALSE(EntrySaysDirectColour(std::span(entry).first(size))) << c.term << " " << size;
-  }
-  EXPECT_FALSE(EntrySaysDirectColour(std::vector<std::uint8_t>(64, 0xFF)));
-}
-
-TEST_F(Terminfo, FoundWhereNcursesLooks) {
-  ::setenv("TERMINFO", dir_.c_str(), 1);
-  ::setenv("TERM", "pagirant-rgb", 1);
-  EXPECT_TRUE(TerminfoHasDirectColour());
-  ::setenv("TERM", "pagirant-plain", 1);
-  EXPECT_FALSE(TerminfoHasDirectColour());
-  for (const char* name : {"no-such-terminal", "", "../p/pagirant-rgb", "p/../pagirant-rgb"}) {
-    ::setenv("TERM", name, 1);
-    EXPECT_FALSE(TerminfoHasDirectColour()) << name;
-  }
-  // Without TERMINFO: the list of TERMINFO_DIRS, where an empty element is
-  // the system's directory, before the system's; a directory may file
-  // entries under their first letter's code.
-  ::unsetenv("TERMINFO");
-  ::setenv("TERMINFO_DIRS", ("/nowhere::" + dir_.string()).c_str(), 1);
-  const std::vector<std::string> dirs = TerminfoDirectories();
-  const auto at = [&](const std::string& dir) {
-    return std::find(dirs.begin(), dirs.end(), dir) - dirs.begin();
-  };
-  EXPECT_LT(at("/nowhere"), at("/etc/terminfo"));
-  EXPECT_LT(at("/etc/terminfo"), at(dir_.string()));
-  EXPECT_LT(at(dir_.string()), at("/usr/share/terminfo"));
-  std::filesystem::rename(dir_ / "p", dir_ / "70");
-  ::setenv("TERM", "pagirant-tc", 1);
-  EXPECT_TRUE(TerminfoHasDirectColour());
-  // The system's own entries: xterm's 256 colours are no 24-bit colour.
-  ::unsetenv("TERMINFO_DIRS");
-  ASSERT_TRUE(ReadTerminfoEntry("xterm-256color").has_value());
-  EXPECT_FALSE(EntrySaysDirectColour(*ReadTerminfoEntry("xterm-256color")));
 }
 
 }  // namespace
