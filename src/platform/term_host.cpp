@@ -256,6 +256,10 @@ void TerminalHost::Wait(std::optional<std::uint64_t> deadlineNs) {
 
 void TerminalHost::LeaveScreen() {
   Present();
+  TtyLine line(startNs_);
+  std::vector<InputEvent> typed;
+  SettleAnswers(line, decoder_, typed);
+  Queue(typed);
   const VideoState& video = pc().video;
   tty::Lend(video.cursorRow, video.cursorColumn);  // where a DOS program would write
 }

@@ -276,6 +276,7 @@ std::vector<int> ReplyNumbers(std::string_view params) {
 }  // namespace
 
 std::vector<InputEvent> InputDecoder::Feed(std::string_view bytes, std::uint64_t nowNs) {
+  ForgetOldQueries(nowNs);
   const bool hadPending = !pending_.empty();
   pending_.append(bytes);
   std::vector<InputEvent> events;
@@ -409,25 +410,46 @@ void InputDecoder::EndString() {
   replies_.push_back(std::move(reply));
 }
 
+std::uint32_t InputDecoder::ExpectAnswers(bool withPosition, std::uint64_t nowNs) {
+  ForgetOldQueries(nowNs);
+  if (owed_.size() == kMostOwed) owed_.pop_front();
+  owed_.push_back({++lastQuery_, withPosition, nowNs});
+  return lastQuery_;
+}
+
+void InputDecoder::ForgetOldQueries(std::uint64_t nowNs) {
+  while (!owed_.empty() && nowNs > owed_.front().sinceNs + kOwedTimeoutNs)
+    owed_.pop_front();
+}
+
 bool InputDecoder::TakeCsiReply(std::string_view params, std::string_view intermediates,
                                 char final) {
   const bool isPrivate = params.starts_with(kPrivateMarker);
   TerminalReply reply;
   if (isPrivate && intermediates.empty() && final == kAttributesFinal) {
     reply.kind = TerminalReply::Kind::kDeviceAttributes;
+    answered_ = true;
+    if (!owed_.empty()) {
+      reply.query = owed_.front().query;
+      owed_.pop_front();
+    }
   } else if (isPrivate && intermediates == kModeReportIntermediate && final == kModeReportFinal) {
     const std::vector<int> numbers = ReplyNumbers(params);
     if (numbers.size() != 2) return false;
     reply.kind = TerminalReply::Kind::kModeReport;
     reply.first = numbers[0];
     reply.second = numbers[1];
-  } else if (awaitingCursor_ && !isPrivate && intermediates.empty() && final == kCursorFinal) {
+  } else if (!isPrivate && intermediates.empty() && final == kCursorFinal) {
+    const auto owing =
+        std::find_if(owed_.begin(), owed_.end(), [](const Owed& o) { return o.position; });
+    if (owing == owed_.end()) return false;
     const std::vector<int> numbers = ReplyNumbers(params);
     if (numbers.size() != 2) return false;
     reply.kind = TerminalReply::Kind::kCursorPosition;
     reply.first = numbers[0];
     reply.second = numbers[1];
-    awaitingCursor_ = false;
+    reply.query = owing->query;
+    owing->position = false;
   } else {
     return false;
   }

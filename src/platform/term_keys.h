@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,13 +25,16 @@ struct TerminalReply {
     kStatusString,      // DECRQSS: DCS 1 $ r text ST, or DCS 0 $ r ST for a request it refuses
     kVersion,           // XTVERSION: DCS > | text ST
     kModeReport,        // DECRQM: CSI ? mode ; value $ y
-    kCursorPosition,    // CSI row ; column R, taken so only while one is awaited
+    kCursorPosition,    // CSI row ; column R, taken so only while one is owed
   };
   Kind kind = Kind::kDeviceAttributes;
   std::string text;   // a status string (empty when refused) or a version
   int first = 0;      // the mode, or the 1-based row
   int second = 0;     // its value, or the 1-based column
   bool valid = true;  // a status string: the request was understood
+  // The query a position or the device attributes answer (ExpectAnswers's
+  // number); 0 for attributes nothing asked for.
+  std::uint32_t query = 0;
 
   bool operator==(const TerminalReply&) const = default;
 };
@@ -54,9 +58,19 @@ class InputDecoder {
   // The terminal's replies among the bytes fed so far, in order; taking them
   // empties the list.
   std::vector<TerminalReply> TakeReplies() { return std::exchange(replies_, {}); }
-  // While on, CSI row ; column R is the cursor's position, not a key (xterm
-  // sends Ctrl-F3 as CSI 1 ; 5 R).
-  void AwaitCursorReport(bool on) { awaitingCursor_ = on; }
+  // Notes a query just sent whose answers end with the device attributes;
+  // withPosition, the cursor's position comes before them. Terminals answer
+  // in order, so each reply is matched to its query even when it comes late:
+  // CSI row ; column R is a position only while one is owed, never a key
+  // (xterm sends Ctrl-F3 as CSI 1 ; 5 R). Returns the number the query's
+  // replies carry. A query owed for longer than kOwedTimeoutNs is given up.
+  std::uint32_t ExpectAnswers(bool withPosition, std::uint64_t nowNs);
+  static constexpr std::uint64_t kOwedTimeoutNs = 5'000'000'000;
+  // Whether a query sent is still owed its answers.
+  bool Owes() const { return !owed_.empty(); }
+  // Whether the terminal has ever answered the device attributes: one that
+  // has answers every query, sooner or later.
+  bool HasAnswered() const { return answered_; }
   // While on, a letter + 80h (in UTF-8) is Alt with that letter: the form
   // xterm sends Alt keys in when it was not asked for an Esc prefix.
   void DecodeEightBitAlt(bool on) { eightBitAlt_ = on; }
@@ -84,7 +98,17 @@ class InputDecoder {
   bool inControlString_ = false;  // the string is a DCS
   std::string controlString_;     // a DCS's first bytes, for replies
   std::vector<TerminalReply> replies_;
-  bool awaitingCursor_ = false;
+  // Queries sent and not answered yet, oldest first; at most kMostOwed.
+  struct Owed {
+    std::uint32_t query;
+    bool position;  // the cursor's position is still to come
+    std::uint64_t sinceNs;
+  };
+  static constexpr std::size_t kMostOwed = 16;
+  void ForgetOldQueries(std::uint64_t nowNs);
+  std::deque<Owed> owed_;
+  std::uint32_t lastQuery_ = 0;
+  bool answered_ = false;
   bool eightBitAlt_ = false;
   MouseDecoder mouse_;
 };

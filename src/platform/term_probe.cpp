@@ -59,8 +59,8 @@ void Note(const TerminalReply& reply, TerminalAnswers& answers) {
 // Reads until done says so or the timeout passes, noting each reply.
 template <typename Done, typename OnReply>
 void ReadAnswers(TerminalLine& line, InputDecoder& decoder, std::vector<InputEvent>& typed,
-                 Done done, OnReply onReply) {
-  const std::uint64_t deadline = line.NowNs() + kAnswerTimeoutNs;
+                 Done done, OnReply onReply, std::uint64_t timeoutNs = kAnswerTimeoutNs) {
+  const std::uint64_t deadline = line.NowNs() + timeoutNs;
   while (!done()) {
     const std::string bytes = line.ReadUntil(deadline);
     const std::uint64_t now = line.NowNs();
@@ -80,10 +80,14 @@ void ReadAnswers(TerminalLine& line, InputDecoder& decoder, std::vector<InputEve
 TerminalAnswers AskTerminal(TerminalLine& line, InputDecoder& decoder,
                             std::vector<InputEvent>& typed) {
   TerminalAnswers answers;
+  const std::uint32_t query = decoder.ExpectAnswers(false, line.NowNs());
   line.Write(kQueries);
   ReadAnswers(
       line, decoder, typed, [&] { return answers.answered; },
-      [&](const TerminalReply& reply) { Note(reply, answers); });
+      [&](const TerminalReply& reply) {
+        if (reply.kind != TerminalReply::Kind::kDeviceAttributes || reply.query == query)
+          Note(reply, answers);
+      });
   return answers;
 }
 
@@ -91,21 +95,27 @@ std::optional<CellPosition> AskCursor(TerminalLine& line, InputDecoder& decoder,
                                       std::vector<InputEvent>& typed) {
   std::optional<CellPosition> position;
   bool attributes = false;
-  decoder.AwaitCursorReport(true);
+  const std::uint32_t query = decoder.ExpectAnswers(true, line.NowNs());
   line.Write(kCursorQuery);
+  // An earlier query's answers that come late are swallowed, not taken.
   ReadAnswers(
       line, decoder, typed, [&] { return position || attributes; },
       [&](const TerminalReply& reply) {
+        if (reply.query != query) return;
         if (reply.kind == TerminalReply::Kind::kCursorPosition) {
           position = CellPosition{reply.first - 1, reply.second - 1};
         } else if (reply.kind == TerminalReply::Kind::kDeviceAttributes) {
           attributes = true;
         }
       });
-  // Only a terminal that answered the second query and not the first has
-  // none to come.
-  if (attributes && !position) decoder.AwaitCursorReport(false);
   return position;
+}
+
+void SettleAnswers(TerminalLine& line, InputDecoder& decoder, std::vector<InputEvent>& typed) {
+  if (!decoder.HasAnswered()) return;  // a silent terminal owes nothing that will come
+  ReadAnswers(
+      line, decoder, typed, [&] { return !decoder.Owes(); }, [](const TerminalReply&) {},
+      kLateAnswerTimeoutNs);
 }
 
 bool TakesQueries(std::string_view term) {

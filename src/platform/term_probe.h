@@ -57,6 +57,15 @@ struct CellPosition {
 std::optional<CellPosition> AskCursor(TerminalLine& line, InputDecoder& decoder,
                                       std::vector<InputEvent>& typed);
 
+// A terminal that answers, slowed down, may answer after the wait is over:
+// before the terminal goes to a program (which would see the answers, and
+// whose terminal would echo them), they are waited for this long at most.
+inline constexpr std::uint64_t kLateAnswerTimeoutNs = 1'000'000'000;
+
+// Reads what a terminal known to answer still owes the decoder, up to
+// kLateAnswerTimeoutNs; keys typed meanwhile are added to typed.
+void SettleAnswers(TerminalLine& line, InputDecoder& decoder, std::vector<InputEvent>& typed);
+
 // Whether to ask at all: the Linux console takes Esc P for its palette
 // command and would show the rest of a query.
 bool TakesQueries(std::string_view term);

@@ -399,18 +399,32 @@ TEST(InputDecoder, RepliesAreTakenApartFromKeys) {
 }
 
 // xterm sends Ctrl-F3 as CSI 1 ; 5 R, the form of a cursor report: it is one
-// only while one is awaited, and only the first.
-TEST(InputDecoder, CursorReportsOnlyWhileOneIsAwaited) {
+// only while a query owes one, and each answers its own query.
+TEST(InputDecoder, CursorReportsOnlyWhileOneIsOwed) {
   InputDecoder decoder;
   EXPECT_EQ(decoder.Feed("\x1b[1;5R", 0), (std::vector<InputEvent>{Key(0x6000, C, kSequence)}));
-  decoder.AwaitCursorReport(true);
-  EXPECT_TRUE(decoder.Feed("\x1b[12;7R", 1).empty());
+  const std::uint32_t first = decoder.ExpectAnswers(true, 1);
+  const std::uint32_t second = decoder.ExpectAnswers(true, 1);
+  EXPECT_TRUE(decoder.Feed("\x1b[12;7R\x1b[?6c\x1b[13;1R", 2).empty());
   TerminalReply position;
   position.kind = TerminalReply::Kind::kCursorPosition;
   position.first = 12;
   position.second = 7;
-  EXPECT_EQ(decoder.TakeReplies(), (std::vector<TerminalReply>{position}));
-  EXPECT_EQ(decoder.Feed("\x1b[1;5R", 2), (std::vector<InputEvent>{Key(0x6000, C, kSequence)}));
+  position.query = first;
+  TerminalReply attributes;
+  attributes.query = first;
+  TerminalReply next = position;
+  next.first = 13;
+  next.second = 1;
+  next.query = second;
+  EXPECT_EQ(decoder.TakeReplies(), (std::vector<TerminalReply>{position, attributes, next}));
+  EXPECT_TRUE(decoder.Feed("\x1b[?6c", 3).empty());
+  EXPECT_EQ(decoder.Feed("\x1b[1;5R", 4), (std::vector<InputEvent>{Key(0x6000, C, kSequence)}));
+  // A query no answer came to is given up in the end.
+  decoder.ExpectAnswers(true, 5);
+  EXPECT_TRUE(decoder.Feed("\x1b[1;5R", 6).empty());
+  decoder.ExpectAnswers(true, 7);
+  EXPECT_EQ(decoder.Feed("\x1b[1;5R", 8 + InputDecoder::kOwedTimeoutNs).size(), 1u);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class ScriptedTerminal final : public TerminalLine {
     for (const auto& [query, reply] : Replies()) {
       if (bytes.find(query) != std::string_view::npos) answer += reply;
     }
-    if (!answer.empty()) Arrive(answer, kLatencyNs);
+    if (!answer.empty()) Arrive(answer, latencyNs_);
   }
 
   std::string ReadUntil(std::uint64_t deadlineNs) override {
@@ -55,6 +55,7 @@ class ScriptedTerminal final : public TerminalLine {
   void SetCursor(int row, int column) {
     cursor_ = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
   }
+  void SetLatency(std::uint64_t ns) { latencyNs_ = ns; }
   const std::string& Written() const { return written_; }
 
  private:
@@ -84,6 +85,7 @@ class ScriptedTerminal final : public TerminalLine {
   std::uint64_t arrivesNs_ = 0;
   std::uint64_t nowNs_ = 1'000'000'000;
   std::string cursor_ = "\x1b[1;1R";
+  std::uint64_t latencyNs_ = kLatencyNs;
 };
 
 struct Asked {
@@ -180,6 +182,52 @@ TEST(AskCursor, NoPositionInTime) {
     EXPECT_EQ(AskCursor(terminal, decoder, typed), std::nullopt);
     EXPECT_EQ(terminal.NowNs() - start, c.tookNs);
     EXPECT_EQ(decoder.Feed("\x1b[1;5R", terminal.NowNs()).size(), c.keysAfter);
+  }
+}
+
+// A terminal slowed down answers after the wait is over: those answers are
+// the first query's, so the next query still gets its own position, and
+// none becomes a key (a position taken for a key is F3, ending a PAUSE).
+TEST(AskCursor, ALateAnswerBelongsToItsOwnQuery) {
+  ScriptedTerminal terminal(Kind::kXterm);
+  InputDecoder decoder;
+  std::vector<InputEvent> typed;
+  terminal.SetCursor(3, 18);
+  terminal.SetLatency(2 * kAnswerTimeoutNs);
+  EXPECT_EQ(AskCursor(terminal, decoder, typed), std::nullopt);
+  terminal.SetCursor(4, 1);
+  terminal.SetLatency(ScriptedTerminal::kLatencyNs);
+  EXPECT_EQ(AskCursor(terminal, decoder, typed), (CellPosition{3, 0}));
+  EXPECT_TRUE(typed.empty());
+  // The rest of the answer (its device attributes) is no key either; after
+  // it, a Ctrl-F3 is.
+  for (std::string rest; !(rest = terminal.ReadUntil(terminal.NowNs() + kAnswerTimeoutNs)).empty();)
+    EXPECT_TRUE(decoder.Feed(rest, terminal.NowNs()).empty());
+  EXPECT_EQ(decoder.Feed("\x1b[1;5R", terminal.NowNs()).size(), 1u);
+}
+
+// Before a program takes the terminal, what a terminal that answers still
+// owes is read (else the program would get it, and the terminal echo it);
+// a terminal that never answered is not waited for.
+TEST(SettleAnswers, ReadsWhatIsOwedBeforeAProgramRuns) {
+  struct Case {
+    Kind kind;
+    std::uint64_t tookNs;
+  };
+  // The answers come twice the cursor's wait after the query: the settling
+  // waits the rest of the way.
+  for (const Case& c : {Case{Kind::kXterm, kAnswerTimeoutNs}, Case{Kind::kSilent, 0}}) {
+    ScriptedTerminal terminal(c.kind);
+    InputDecoder decoder;
+    std::vector<InputEvent> typed;
+    if (c.kind != Kind::kSilent) Ask(terminal, decoder);  // it has answered before
+    terminal.SetLatency(2 * kAnswerTimeoutNs);
+    EXPECT_EQ(AskCursor(terminal, decoder, typed), std::nullopt);
+    const std::uint64_t start = terminal.NowNs();
+    SettleAnswers(terminal, decoder, typed);
+    EXPECT_EQ(terminal.NowNs() - start, c.tookNs);
+    EXPECT_EQ(decoder.Owes(), c.kind == Kind::kSilent);
+    EXPECT_TRUE(typed.empty());
   }
 }
 
