@@ -13,7 +13,13 @@ namespace {
 constexpr std::size_t kLineBuffer = 255;
 constexpr std::size_t kNameLength = 20;
 constexpr std::size_t kWrittenText = 80;
-constexpr std::size_t kProgramPath = 65;
+// DOS's sizes for a program's path and its command tail, which the reader
+// does not cut (a command cut short is another command).
+constexpr std::size_t kDosProgramPath = 65;
+constexpr std::size_t kDosTail = 65;
+constexpr std::string_view kRunCommand = "/C ";
+// Runs expand a stored line to no more than this.
+constexpr std::size_t kWholeLine = 264 / 3 * 255 + 2;
 constexpr char kBlank = ' ';
 constexpr char kShellMark = '*';
 
@@ -253,16 +259,34 @@ void LineCheck::Chapter(const CommandSpec& form) {
   result_.call = ScriptCall{std::string(keyword_), name.substr(0, kNameLength), at};
 }
 
-// A line that starts with no keyword runs a program.
+// A line that starts with no keyword runs a program, the whole line read:
+// where DOS would have cut it, the reader does not.
 void LineCheck::Program() {
   std::string line(stored_);
-  ANALLEXI::ExpandRuns(line, kLineBuffer);
+  ANALLEXI::ExpandRuns(line, kWholeLine);
   ANALLEXI::StripLeadingBlanks(line);
-  if (line.front() == kShellMark) return;
-  const std::string word = line.substr(0, line.find(kBlank));
-  if (word.size() > kProgramPath)
+  const std::size_t blank = line.find(kBlank);
+  const std::size_t tail = blank == std::string::npos ? 0 : line.size() - blank;
+  if (line.front() == kShellMark) {
+    if (blank == std::string::npos && line.size() > 1) {
+      Warning(keywordAt_, "\"" + line + "\" has no blank after '*': the interpreter starts with no "
+                          "command and waits for the user's; \"" + line.substr(1) +
+                          "\" is not run (write \"* " + line.substr(1) + "\")");
+    } else if (line.size() + kRunCommand.size() > kDosTail) {  // "/C ", a blank, the command
+      Warning(keywordAt_, "\"/C\" and the command take " +
+                              std::to_string(line.size() + kRunCommand.size()) +
+                              " characters; DOS would cut them to 65, the reader runs the command "
+                              "whole");
+    }
+    return;
+  }
+  const std::string word = line.substr(0, blank);
+  if (word.size() > kDosProgramPath)
     Warning(keywordAt_, "the program's name has " + std::to_string(word.size()) +
-                            " characters; the reader uses the first 65");
+                            " characters; DOS would use the first 65, the reader uses it whole");
+  if (tail > kDosTail)
+    Warning(keywordAt_, "the program's arguments take " + std::to_string(tail) +
+                            " characters; DOS would cut them to 65, the reader passes them whole");
 }
 
 }  // namespace

@@ -3,49 +3,41 @@
 #include "console/fndisque.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 
 namespace FNDISQUE {
 namespace {
+
+namespace dos = platform::dos;
 
 constexpr std::string_view kElementSeparators = ";:";
 constexpr char kDosSeparator = '\\';
 constexpr char kHostSeparator = '/';
 
-bool EndsWithSeparator(std::string_view directory) {
-  return directory.back() == kDosSeparator || directory.back() == kHostSeparator;
-}
-
-// The candidate for one element, unless it is empty or too long.
-bool Candidate(std::string_view directory, std::string_view name, FoundPath& candidate) {
-  if (directory.empty()) return false;
-  const bool separated = EndsWithSeparator(directory);
-  if (directory.size() + (separated ? 0 : 1) + name.size() > kCandidateRoom) return false;
-  candidate.assign(directory);
-  // The host's own separator: a DOS one would be part of a file name here.
-  if (!separated) candidate.push_back(kHostSeparator);
+// The candidate for one directory: the directory, the host's own separator
+// unless it ends with one (a DOS one would be part of a file name here), and
+// the name. Any length the host takes is tried.
+std::string Candidate(std::string_view directory, std::string_view name) {
+  std::string candidate(directory);
+  if (candidate.back() != kDosSeparator && candidate.back() != kHostSeparator) {
+    candidate.push_back(kHostSeparator);
+  }
   candidate.append(name);
-  return true;
+  return candidate;
 }
 
 }  // namespace
 
 bool FileExists(std::string_view name) {
-  const auto opened = platform::dos::Open(name, platform::dos::OpenMode::kRead);
-  if (!opened.ok()) return false;
-  // Opened for reading only: closing it loses nothing.
-  static_cast<void>(platform::dos::Close(opened.value));
-  return true;
+  return dos::RegularFilePath(name).has_value();
 }
 
-VariableValue EnvironmentValue(std::string_view variable) {
-  return VariableValue(HostVariable(variable));
-}
-
-std::string HostVariable(std::string_view variable) {
-  const std::span<const std::uint8_t> block = platform::dos::EnvironmentBlock();
+std::string EnvironmentValue(std::string_view variable) {
+  const std::span<const std::uint8_t> block = dos::EnvironmentBlock();
   const std::string_view text(reinterpret_cast<const char*>(block.data()), block.size());
   std::size_t at = 0;
   // The variables end at an empty string.
@@ -61,16 +53,18 @@ std::string HostVariable(std::string_view variable) {
   return {};
 }
 
-bool SearchPath(std::string_view name, std::string_view variable, FoundPath& result) {
-  const VariableValue value = EnvironmentValue(variable);
-  const std::string_view list = value.view();
+bool SearchPath(std::string_view name, std::string_view variable, std::string& result) {
+  const std::string list = EnvironmentValue(variable);
   std::size_t start = 0;
   while (start <= list.size()) {
     const std::size_t end = std::min(list.find_first_of(kElementSeparators, start), list.size());
-    FoundPath candidate;
-    if (Candidate(list.substr(start, end - start), name, candidate) && FileExists(candidate)) {
-      result = candidate;
-      return true;
+    const std::string_view directory = std::string_view(list).substr(start, end - start);
+    if (dos::SearchesDirectory(directory)) {
+      if (const std::optional<std::string> found =
+              dos::RegularFilePath(Candidate(directory, name))) {
+        result = *found;
+        return true;
+      }
     }
     start = end + 1;
   }

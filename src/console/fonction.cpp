@@ -10,6 +10,7 @@
 #include "console/ticker.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dos.h"
+#include "platform/keys.h"
 #include "platform/timer.h"
 
 namespace Fonction {
@@ -95,6 +96,35 @@ char AnswerByKey() {
   return static_cast<char>(code);
 }
 
+// WaitKeyOrClick, with the key that ended it, if a key did.
+std::optional<std::uint16_t> WaitForKeyOrClick() {
+  FlushKeyboard();
+  const bool wasShown = SOURIS::PointerShown;
+  if (SOURIS::MousePresent) SOURIS::ShowPointer();
+  std::optional<std::uint16_t> key;
+  for (;;) {
+    if (SOURIS::MousePresent) {
+      ReadButtons();
+      if (SOURIS::LeftButton || SOURIS::RightButton) {
+        SOURIS::WaitMouseRelease();
+        break;
+      }
+    }
+    if (KeyPressed()) {
+      key = bios::PeekKeyWord();
+      break;
+    }
+    platform::dos::ReleaseTimeSlice();
+  }
+  if (SOURIS::MousePresent) RestorePointer(wasShown);
+  FlushKeyboard();  // the key that ended the wait goes nowhere
+  return key;
+}
+
+std::uint16_t QuitKey() {
+  return platform::AltKeyWord('x');
+}
+
 }  // namespace
 
 // The wheel's notches are type-ahead too: none turned while nothing read
@@ -114,22 +144,20 @@ bool KeyPressed() {
 }
 
 void WaitKeyOrClick() {
-  FlushKeyboard();
-  const bool wasShown = SOURIS::PointerShown;
-  if (SOURIS::MousePresent) SOURIS::ShowPointer();
+  static_cast<void>(WaitForKeyOrClick());
+}
+
+bool WaitKeyOrClickUnlessQuit() {
+  return WaitForKeyOrClick() == QuitKey();
+}
+
+bool PauseUnlessQuit(std::uint16_t n) {
+  Ticker::SetTicks(0);
+  const std::uint32_t end = Ticker::TickWhen(static_cast<std::uint32_t>(n) + 1);
   for (;;) {
-    if (SOURIS::MousePresent) {
-      ReadButtons();
-      if (SOURIS::LeftButton || SOURIS::RightButton) {
-        SOURIS::WaitMouseRelease();
-        break;
-      }
-    }
-    if (KeyPressed()) break;
-    platform::dos::ReleaseTimeSlice();
+    if (bios::TakeKeyWord(QuitKey())) return true;
+    if (platform::timer::WaitForTickOrInput(end)) return bios::TakeKeyWord(QuitKey());
   }
-  if (SOURIS::MousePresent) RestorePointer(wasShown);
-  FlushKeyboard();  // the key that ended the wait goes nowhere
 }
 
 // Sleeps to the tick instead of polling the count; the target is taken in 32

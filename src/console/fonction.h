@@ -17,6 +17,11 @@ bool KeyPressed();
 void WaitKeyOrClick();
 // Waits n + 1 timer ticks.
 void Pause(std::uint16_t n);
+// The waits of a page script, which Alt-X ends at once (the user wants to
+// quit): TRUE when it did. Pause takes Alt-X alone from the type-ahead, the
+// other keys stay for the script to see; WaitKeyOrClick drops them all.
+[[nodiscard]] bool PauseUnlessQuit(std::uint16_t n);
+[[nodiscard]] bool WaitKeyOrClickUnlessQuit();
 // The two-answer prompt: char1 or char2 as given, else the upper-cased
 // character of the key pressed, or 0 for an extended key; the caller takes
 // anything but char1 for a refusal.

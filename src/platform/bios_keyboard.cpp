@@ -2,6 +2,7 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "platform/bios_keyboard.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::bios {
@@ -34,6 +35,18 @@ std::optional<TypedKey> PeekKey() {
   const KeyboardState& keyboard = pc().keyboard;
   if (keyboard.buffer.empty()) return std::nullopt;
   return keyboard.buffer.front();
+}
+
+bool TakeKeyWord(std::uint16_t word) {
+  host().Pump(InputDevice::kKeyboard);
+  std::deque<TypedKey>& buffer = pc().keyboard.buffer;
+  const auto found =
+      std::find_if(buffer.begin(), buffer.end(), [word](const TypedKey& key) {
+        return WordRead(key) == word;
+      });
+  if (found == buffer.end()) return false;
+  buffer.erase(found);
+  return true;
 }
 
 std::uint8_t ShiftFlags() {

@@ -16,6 +16,9 @@ std::uint16_t ReadKeyWord();
 std::optional<std::uint16_t> PeekKeyWord();
 // The waiting key with the form it came in, for programs that show it.
 std::optional<TypedKey> PeekKey();
+// Takes the first key of this word out of the type-ahead buffer, wherever it
+// stands; the keys around it stay. False when none waits.
+bool TakeKeyWord(std::uint16_t word);
 // The byte at 0040:0017.
 std::uint8_t ShiftFlags();
 

@@ -41,6 +41,8 @@ Error FromErrno(int e) {
     case ENOENT:
       return Error::kFileNotFound;
     case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
       return Error::kPathNotFound;
     case EMFILE:
     case ENFILE:
@@ -122,12 +124,17 @@ std::vector<std::string> EnvironmentVariables() {
   return variables;
 }
 
-// Why a program could not be loaded, as DOS function 4Bh says it.
-Error LoadError(int e) {
+// Why a program could not be loaded, as DOS function 4Bh says it. The host
+// says "no such file" also for a script whose interpreter (its #! line) is
+// missing: the file is there, its format is what is wrong.
+Error LoadError(int e, const std::string& path) {
+  struct stat info {};
   switch (e) {
     case ENOENT:
-      return Error::kFileNotFound;
+      return ::stat(path.c_str(), &info) == 0 ? Error::kBadFormat : Error::kFileNotFound;
     case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
       return Error::kPathNotFound;
     case ENOMEM:
     case E2BIG:
@@ -304,6 +311,52 @@ void CloseAll() {
   }
 }
 
+Result<Handle> OpenWriteTarget(const WriteTarget& target, bool& created) {
+  created = false;
+  if (target.kind == WriteTarget::Kind::kNone) return {0, Error::kPathNotFound};
+  if (target.kind == WriteTarget::Kind::kSpooler) return Adopt(StartSpooler(target.path));
+  const int directory = ::open(target.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return {0, FromErrno(errno)};
+  struct stat place {};
+  const bool sameDirectory = ::fstat(directory, &place) == 0 &&
+                             place.st_dev == target.directoryDevice &&
+                             place.st_ino == target.directoryInode;
+  int fd = -1;
+  int failure = EACCES;
+  if (sameDirectory) {
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    fd = target.existed ? ::openat(directory, target.name.c_str(), kFlags)
+                        : ::openat(directory, target.name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    failure = errno;
+  }
+  ::close(directory);
+  if (fd < 0) return {0, FromErrno(failure)};
+  struct stat file {};
+  if (target.existed && (::fstat(fd, &file) != 0 || file.st_dev != target.fileDevice ||
+                         file.st_ino != target.fileInode)) {
+    ::close(fd);
+    return {0, Error::kAccessDenied};
+  }
+  created = !target.existed;
+  if (target.kind == WriteTarget::Kind::kDevice) MarkDevice(fd);
+  ChooseBlocking(fd, O_WRONLY);
+  return Adopt(fd);
+}
+
+Error CloseAndDelete(Handle handle, const std::string& path) {
+  const OpenFile* file = Find(handle);
+  if (file == nullptr) return Error::kInvalidHandle;
+  struct stat opened {}, named {};
+  const bool same = ::fstat(file->descriptor, &opened) == 0 &&
+                    ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+                    opened.st_ino == named.st_ino;
+  const Error removed =
+      !same ? Error::kAccessDenied
+            : (::unlink(path.c_str()) == 0 ? Error::kNone : FromErrno(errno));
+  const Error closed = Close(handle);
+  return removed != Error::kNone ? removed : closed;
+}
+
 Error Delete(std::string_view path) {
   if (FindDevice(path)) return Error::kAccessDenied;
   return ::unlink(HostName(path).c_str()) == 0 ? Error::kNone : FromErrno(errno);
@@ -336,7 +389,7 @@ Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::s
     }
   }
   host().RetakeScreen();
-  if (failed != 0) return {0, LoadError(failed)};
+  if (failed != 0) return {0, LoadError(failed, path)};
   return {TerminationWord(status), Error::kNone};
 }
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/write_target.h"
+
 namespace platform::dos {
 
 // DOS error codes.
@@ -22,6 +24,7 @@ enum class [[nodiscard]] Error : std::uint16_t {
   kInvalidHandle = 6,
   kNotEnoughMemory = 8,
   kBadFormat = 11,
+  kInvalidData = 13,
   kWriteFault = 29,
   kReadFault = 30,
   // The host's own: a write to a device that stopped taking bytes was given
@@ -70,6 +73,16 @@ Result<std::uint16_t> Write(Handle handle, std::span<const std::uint8_t> bytes);
 Result<std::uint32_t> Seek(Handle handle, std::int32_t offset, SeekFrom from);
 Error Close(Handle handle);
 Error Delete(std::string_view path);
+
+// Opens what FindWriteTarget found for writing, as it was found: the
+// spooler found is started; the directory must be the one found (the same
+// directory, not another reached by a link put in meanwhile), the file's own
+// name no symbolic link, an existing file the same file and a missing one
+// new (it is made then, and created says so). Anything else fails.
+Result<Handle> OpenWriteTarget(const WriteTarget& target, bool& created);
+// Removes the file at path when it is still the file the handle has open
+// (one a print made), then closes the handle.
+Error CloseAndDelete(Handle handle, const std::string& path);
 // Closes every file still open (the run time's exit procedure).
 void CloseAll();
 

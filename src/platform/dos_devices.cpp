@@ -38,7 +38,6 @@ constexpr NamedDevice kDevices[] = {
 };
 
 constexpr std::string_view kSpoolers[] = {"lp", "lpr"};
-constexpr std::string_view kSerialPrefix = "/dev/ttyS";
 constexpr char kDeviceColon = ':';
 constexpr pid_t kNoSpooler = 0;
 
@@ -77,14 +76,18 @@ bool Executable(const std::string& path) {
   return ::access(path.c_str(), X_OK) == 0;
 }
 
+// The first directory of the list that holds the program, as an absolute
+// path (a relative directory, where the path rule tries one, from the
+// current directory).
 std::optional<std::string> FindOnPath(std::string_view program, std::string_view path) {
   while (!path.empty()) {
     const std::size_t colon = std::min(path.find(':'), path.size());
     const std::string_view directory = path.substr(0, colon);
     path.remove_prefix(std::min(colon + 1, path.size()));
-    if (directory.empty()) continue;  // the current directory is never searched
-    std::string candidate = std::string(directory) + "/" + std::string(program);
-    if (Executable(candidate)) return candidate;
+    if (!SearchesDirectory(directory)) continue;
+    const std::optional<std::string> found =
+        RegularFilePath(std::string(directory) + "/" + std::string(program));
+    if (found && Executable(*found)) return found;
   }
   return std::nullopt;
 }
@@ -111,31 +114,9 @@ int Spawn(const std::string& program, int input, pid_t& child) {
   return failed;
 }
 
-int StartSpooler() {
-  CollectLeftSpoolers();
-  const std::optional<std::string> program = FindSpooler();
-  if (!program) {
-    errno = ENOENT;
-    return -1;
-  }
-  std::array<int, 2> ends{};
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) return -1;
-  pid_t child = kNoSpooler;
-  const int failed = Spawn(*program, ends[0], child);
-  ::close(ends[0]);
-  if (failed != 0) {
-    ::close(ends[1]);
-    errno = failed;
-    return -1;
-  }
-  SetNonBlocking(ends[1], true);
-  openDevices[ends[1]] = child;
-  return ends[1];
-}
-
-int OpenSerial(int port, int flags) {
+int OpenSerialLine(const std::string& path, int flags) {
   // Without O_NONBLOCK the open would wait for a carrier that may never come.
-  const int fd = ::open(SerialPath(port).c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   if ((flags & O_ACCMODE) != O_WRONLY) SetNonBlocking(fd, false);
   openDevices[fd] = kNoSpooler;
@@ -153,7 +134,7 @@ std::optional<Device> FindDevice(std::string_view name) {
 }
 
 std::string SerialPath(int port) {
-  return std::string(kSerialPrefix) + std::to_string(port);
+  return pc().dos.serialPorts[static_cast<std::size_t>(port) % pc().dos.serialPorts.size()];
 }
 
 std::optional<std::string> FindSpooler() {
@@ -165,8 +146,35 @@ std::optional<std::string> FindSpooler() {
   return std::nullopt;
 }
 
+int StartSpooler(const std::string& program) {
+  CollectLeftSpoolers();
+  std::array<int, 2> ends{};
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) return -1;
+  pid_t child = kNoSpooler;
+  const int failed = Spawn(program, ends[0], child);
+  ::close(ends[0]);
+  if (failed != 0) {
+    ::close(ends[1]);
+    errno = failed;
+    return -1;
+  }
+  SetNonBlocking(ends[1], true);
+  openDevices[ends[1]] = child;
+  return ends[1];
+}
+
 int OpenDevice(const Device& device, int flags) {
-  return device.kind == DeviceKind::kPrinter ? StartSpooler() : OpenSerial(device.port, flags);
+  if (device.kind == DeviceKind::kSerial) return OpenSerialLine(SerialPath(device.port), flags);
+  const std::optional<std::string> program = FindSpooler();
+  if (!program) {
+    errno = ENOENT;
+    return -1;
+  }
+  return StartSpooler(*program);
+}
+
+void MarkDevice(int descriptor) {
+  openDevices[descriptor] = kNoSpooler;
 }
 
 void ReleaseDevice(int descriptor, bool wait) {

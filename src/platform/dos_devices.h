@@ -26,7 +26,9 @@ std::optional<Device> FindDevice(std::string_view name);
 // The host file a serial port is: /dev/ttyS0 for COM1, and so on.
 std::string SerialPath(int port);
 
-// The spooler a printer name feeds: lp, else lpr, on the host's PATH.
+// The spooler a printer name feeds: lp, else lpr, on the host's PATH (its
+// directories as the path rule of dos_names.h tries them), as an absolute
+// path. Only looked for: nothing is started.
 std::optional<std::string> FindSpooler();
 
 // A descriptor open on the device with these open(2) flags, or -1 with
@@ -34,6 +36,10 @@ std::optional<std::string> FindSpooler();
 // spooler started for it, whatever the flags. Writes do not block: they wait
 // through WaitUnlessKey.
 int OpenDevice(const Device& device, int flags);
+// The same for a spooler already found (its path).
+int StartSpooler(const std::string& program);
+// A descriptor opened on a device's file is a device's from then on.
+void MarkDevice(int descriptor);
 
 // Called once a descriptor is closed: if it fed a spooler, waits for the
 // spooler to end (with wait, and until a key is pressed); one not waited for

@@ -4,14 +4,20 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
+
+#include "platform/dos_devices.h"
 
 namespace platform::dos {
 namespace {
 
 constexpr char kSeparator = '/';
+
+PathRule pathRule = PathRule::kEveryDirectory;
 
 char Folded(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -66,11 +72,32 @@ std::string HostName(std::string_view path) {
   return resolved;
 }
 
-std::string FullHostName(std::string_view path) {
-  std::error_code error;
-  const std::filesystem::path host = HostName(path);
-  const std::filesystem::path full = std::filesystem::absolute(host, error);
-  return (error ? host : full).lexically_normal().string();
+std::optional<std::string> RegularFilePath(std::string_view name) {
+  if (name.empty() || FindDevice(name)) return std::nullopt;
+  const std::string host = HostName(name);
+  struct stat info {};
+  if (::stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const std::size_t slash = host.rfind(kSeparator);
+  const std::string directory = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(directory.c_str(), nullptr),
+                                                         &std::free);
+  if (!real) return std::nullopt;
+  std::string full(real.get());
+  if (!full.ends_with(kSeparator)) full += kSeparator;
+  return full + host.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+void SetPathRule(PathRule rule) {
+  pathRule = rule;
+}
+
+PathRule CurrentPathRule() {
+  return pathRule;
+}
+
+bool SearchesDirectory(std::string_view directory) {
+  if (directory.empty()) return false;  // an empty element names no directory
+  return pathRule == PathRule::kEveryDirectory || directory.front() == kSeparator;
 }
 
 }  // namespace platform::dos

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// DOS file names ignore the case of letters; the host's names do not.
+// DOS file names ignore the case of letters; the host's names do not. And
+// what a name stands for on the host, found by looking, never by opening.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +21,20 @@ bool SameName(std::string_view a, std::string_view b);
 // written, so a new file is created under the name it was given.
 std::string HostName(std::string_view path);
 
-// HostName made absolute from the current directory, with "." and ".."
-// taken out: the file a write to path reaches.
-std::string FullHostName(std::string_view path);
+// The absolute path of the regular file a DOS name stands for: its directory
+// resolved (symbolic links, "." and ".."), its own name as found. Nothing
+// when there is no such file: a device name, a directory, a FIFO or a device
+// node is no file. Only looked at (stat), so finding a name opens nothing.
+std::optional<std::string> RegularFilePath(std::string_view name);
+
+// Which directories of a list such as PATH a search tries: every one (a
+// relative one from the current directory), or only those written as
+// absolute paths (for a document the user does not trust, whose own
+// directory may ship programs of its own).
+enum class PathRule : std::uint8_t { kEveryDirectory, kAbsoluteDirectories };
+void SetPathRule(PathRule rule);
+PathRule CurrentPathRule();
+// Whether a directory of such a list is tried under the current rule.
+bool SearchesDirectory(std::string_view directory);
 
 }  // namespace platform::dos

@@ -68,7 +68,6 @@ std::vector<std::string> SplitCommandTail(std::string_view tail) {
 
 std::vector<std::string> ChildArguments(std::string_view program, std::string_view tail,
                                         TailFor tailFor) {
-  tail = tail.substr(0, kTailRoom);
   const std::string_view command = WithoutLeadingBlanks(tail);
   const bool runsCommand =
       command.size() >= kRunCommand.size() &&
@@ -81,10 +80,20 @@ std::vector<std::string> ChildArguments(std::string_view program, std::string_vi
   return SplitCommandTail(tail);
 }
 
-std::uint16_t Execute(std::string_view program, std::string_view tail, TailFor tailFor) {
-  const dos::Result<std::uint16_t> ran = runner(program, ChildArguments(program, tail, tailFor));
+bool RunsCommandText(const std::vector<std::string>& arguments, std::string_view program,
+                     TailFor tailFor) {
+  return tailFor == TailFor::kInterpreter && IsPosixShell(program) && arguments.size() == 2 &&
+         arguments[0] == kShellCommandOption;
+}
+
+std::uint16_t Execute(const Launch& launch) {
+  const dos::Result<std::uint16_t> ran = runner(launch.program, launch.arguments);
   if (!ran.ok()) return static_cast<std::uint16_t>(ran.error);
   return static_cast<std::uint16_t>(kProgramRan | ran.value);
+}
+
+std::uint16_t Execute(std::string_view program, std::string_view tail, TailFor tailFor) {
+  return Execute({std::string(program), ChildArguments(program, tail, tailFor)});
 }
 
 void SetProgramRunner(ProgramRunner newRunner) {

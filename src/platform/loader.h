@@ -16,8 +16,6 @@ namespace Loader {
 // Execute's status: below this, the DOS error of a load that failed; from it
 // on, the program ran and the rest is its termination word.
 inline constexpr std::uint16_t kProgramRan = 0x8000;
-// The most of a command tail a program is given.
-inline constexpr std::size_t kTailRoom = 128;
 // The command interpreter when COMSPEC names none.
 inline constexpr std::string_view kHostInterpreter = "/bin/sh";
 
@@ -27,15 +25,28 @@ std::vector<std::string> SplitCommandTail(std::string_view tail);
 // Whom a tail is for: a program, or the command interpreter (COMSPEC).
 enum class TailFor : std::uint8_t { kProgram, kInterpreter };
 
-// The arguments the program gets for this tail (at most kTailRoom of it): the
-// tail's words, except that an interpreter that is a POSIX shell (a name
-// ending in "sh") given "/C command" gets -c and the command's text, which is
-// how it runs a command as COMMAND.COM /C does.
+// The arguments the program gets for this tail, the whole of it (a command
+// cut short would be another command): the tail's words, except that an
+// interpreter that is a POSIX shell (a name ending in "sh") given
+// "/C command" gets -c and the command's text, which is how it runs a
+// command as COMMAND.COM /C does.
 std::vector<std::string> ChildArguments(std::string_view program, std::string_view tail,
                                         TailFor tailFor);
+// Whether those arguments are -c and a command's text.
+bool RunsCommandText(const std::vector<std::string>& arguments, std::string_view program,
+                     TailFor tailFor);
 
-// Runs the program with the tail's arguments and waits for it: the status
-// above.
+// A program and exactly the arguments it gets (its name, argument 0, is the
+// program's path).
+struct Launch {
+  std::string program;
+  std::vector<std::string> arguments;
+  bool operator==(const Launch&) const = default;
+};
+
+// Runs the program with the arguments and waits for it: the status above.
+std::uint16_t Execute(const Launch& launch);
+// The same, with the tail's arguments.
 std::uint16_t Execute(std::string_view program, std::string_view tail,
                       TailFor tailFor = TailFor::kProgram);
 

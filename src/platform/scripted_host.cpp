@@ -19,6 +19,7 @@ ScriptedHost::ScriptedHost(const Options& options) : pumpCostNs_(options.pumpCos
   machine.dos.programPath = options.programPath;
   machine.dos.arguments = options.arguments;
   machine.dos.environment = dos::BuildEnvironmentBlock(options.environment, options.programPath);
+  if (options.serialPorts) machine.dos.serialPorts = *options.serialPorts;
 }
 
 ScriptedHost::~ScriptedHost() {

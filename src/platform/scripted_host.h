@@ -9,6 +9,7 @@
 // wait with nothing queued (or has ended), so they never race with it.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,6 +36,9 @@ class ScriptedHost final : public Host {
     // Virtual time each Pump costs: it lets a key fall due while the program
     // works without waiting (a print run that a key interrupts).
     std::uint64_t pumpCostNs = 0;
+    // The files COM1..COM4 stand for, when not the machine's own ports (a
+    // test gives a FIFO or a pseudo-terminal).
+    std::optional<std::array<std::string, 4>> serialPorts;
   };
 
   ScriptedHost();

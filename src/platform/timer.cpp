@@ -32,4 +32,10 @@ void WaitUntilTick(std::uint32_t tick) {
     host().Wait(deadline);
 }
 
+bool WaitForTickOrInput(std::uint32_t tick) {
+  const std::uint64_t deadline = TickStartNs(tick);
+  if (host().NowNs() < deadline) host().Wait(deadline);
+  return host().NowNs() >= deadline;
+}
+
 }  // namespace platform::timer

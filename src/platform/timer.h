@@ -15,6 +15,9 @@ std::uint32_t Ticks();
 // Blocks until the counter reaches tick; input that arrives meanwhile is
 // taken into the machine. Returns at once when the tick has passed.
 void WaitUntilTick(std::uint32_t tick);
+// The same, but input reaching the machine ends the wait too: true when the
+// tick has come.
+bool WaitForTickOrInput(std::uint32_t tick);
 
 // Conversions between the host's clock and ticks.
 std::uint32_t TicksAt(std::uint64_t ns);

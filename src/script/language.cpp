@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "console/analexi.h"
@@ -15,11 +17,12 @@
 #include "document/directory.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
-#include "platform/dos_devices.h"
 #include "platform/dos_names.h"
+#include "platform/write_target.h"
 #include "script/trust.h"
 #include "viewer/dialog.h"
 #include "viewer/memv_more.h"
+#include "viewer/printing.h"
 
 namespace Language {
 namespace {
@@ -30,7 +33,8 @@ using MemvVars::lineStore;
 constexpr std::uint16_t kLastRow = 25, kLastColumn = 80, kLastAttribute = 255;
 constexpr std::uint16_t kMostTicks = 500;
 constexpr std::size_t kTextRoom = 80;  // ECRIT writes at most a row's worth
-constexpr std::size_t kDestinationRoom = 65;
+// Runs expand a stored line to no more than this (264 bytes, 3 a run).
+constexpr std::size_t kWholeLine = 264 / 3 * 255 + 2;
 constexpr std::string_view kOn = "ON";
 // The pointer's place when SOURIS ON shows it.
 constexpr std::int16_t kPointerX = 80, kPointerY = 200;
@@ -60,8 +64,10 @@ constexpr std::array<std::string_view, 5> kDetails = {
 };
 constexpr int kLineNumberWidth = 6, kDosCodeWidth = 5;
 
-// The keywords whose chapter name ChapterCommand reads after them.
+// The keywords whose chapter name ChapterCommand reads after them, and the
+// one whose destination is read from the whole line.
 constexpr std::string_view kPrintKeyword = "IMPRIME";
+constexpr std::string_view kDestinationKeyword = "DESTPRN";
 constexpr std::string_view kButtonKeyword = "BOUTON";
 constexpr std::string_view kLoadKeyword = "CHARGE";
 
@@ -122,8 +128,13 @@ std::uint8_t Byte(std::uint16_t value) {
   return static_cast<std::uint8_t>(value);
 }
 
+// Alt-X in a wait of the script ends it: the user wants to quit.
+void WaitUnlessQuit() {
+  if (Fonction::WaitKeyOrClickUnlessQuit()) run.result = kScriptQuit;
+}
+
 void Pause(LineBuffer&) {
-  Fonction::WaitKeyOrClick();
+  WaitUnlessQuit();
   Fonction::FlushKeyboard();
 }
 
@@ -169,7 +180,7 @@ void Frame(LineBuffer& rest) {
 void Wait(LineBuffer& rest) {
   if (!ReadNumbers(rest, 1)) return;
   if (!InRange(std::array<Range, 1>{{{1, 0, kMostTicks}}})) return;
-  Fonction::Pause(Numbers[1]);
+  if (Fonction::PauseUnlessQuit(Numbers[1])) run.result = kScriptQuit;
 }
 
 void Scroll(LineBuffer& rest) {
@@ -205,17 +216,17 @@ void Break(LineBuffer& rest) {
   run.breakEnabled = IsOn(rest);
 }
 
-// A print into a file (not the printer, not a port, not a destination the
-// print step asks for) needs the user's leave when the document is not
-// trusted; refused, the line does nothing.
-bool MayPrint() {
-  const std::string_view destination = MemvVars::printerDestination.view();
-  if (destination.empty() || platform::dos::FindDevice(destination)) return true;
-  return Trust::MayWrite(platform::dos::FullHostName(destination));
-}
-
+// The print goes where the destination leads now: what the user is shown,
+// for a document he does not trust, is what is written. Refused, the line
+// does nothing. No destination: the print asks the user where to.
 void Print(LineBuffer&) {
-  if (!ChapterCommand(kPrintKeyword.size()) || !MayPrint()) return;
+  if (!ChapterCommand(kPrintKeyword.size())) return;
+  std::optional<platform::dos::WriteTarget> target;
+  if (!MemvVars::printerDestination.empty()) {
+    target = platform::dos::FindWriteTarget(MemvVars::printerDestination);
+    if (!Trust::MayWrite(*target)) return;
+  }
+  MEMV::PrintNextTo(std::move(target));
   MemvVars::printAborted = false;
   printRequested = true;
   run.result = kScriptPrint;
@@ -229,9 +240,15 @@ void Load(LineBuffer&) {
   if (ChapterCommand(kLoadKeyword.size())) run.result = kScriptLoad;
 }
 
-void Destination(LineBuffer& rest) {
+// The rest of the line after the keyword, upper-cased: the whole of it,
+// however long.
+void Destination(LineBuffer&) {
+  std::string rest(Virtual::StoredText(*run.line));
+  Fonction::UpperCase(rest);
   ANALLEXI::StripLeadingBlanks(rest);
-  MemvVars::printerDestination = rest.view().substr(0, kDestinationRoom);
+  rest.erase(0, kDestinationKeyword.size());
+  ANALLEXI::StripLeadingBlanks(rest);
+  MemvVars::printerDestination = rest;
 }
 
 void Screen(LineBuffer& rest) {
@@ -256,7 +273,7 @@ constexpr std::array<Command, 13> kCommands = {{
     {kPrintKeyword, Print},
     {kButtonKeyword, Button},
     {kLoadKeyword, Load},
-    {"DESTPRN", Destination},
+    {kDestinationKeyword, Destination},
     {"ECRAN", Screen},
 }};
 
@@ -302,6 +319,35 @@ void ErrorFrame(int row, int height) {
                     kBoxShadow);
 }
 
+// The DOS error box: the program did not run.
+void ShowDosError(platform::dos::Error error) {
+  const auto status = static_cast<std::uint16_t>(error);
+  ErrorFrame(kErrorRow, kDosErrorHeight);
+  Grafik::WriteString(kDosHeading, kHeadingRow, kBoxTextColumn, kHeadingAttr);
+  WriteNumber(run.number, kLineNumberWidth, kHeadingRow, kDosNumberColumn);
+  WriteNumber(status, kDosCodeWidth, kHeadingRow, kDosCodeColumn);
+  WaitUnlessQuit();
+}
+
+// A '*' line: the command interpreter, with "/C " and the command when the
+// line has one; alone it waits for the user's own commands.
+void RunInterpreter(const std::string& tail) {
+  std::string interpreter = FNDISQUE::EnvironmentValue(kInterpreterVariable);
+  if (interpreter.empty()) interpreter = Loader::kHostInterpreter;
+  const std::optional<std::string> program = platform::dos::RegularFilePath(interpreter);
+  if (!program) return ShowDosError(platform::dos::Error::kFileNotFound);
+  const std::string command = tail.empty() ? std::string() : std::string(kRunCommand) + tail;
+  const Loader::Launch launch{
+      *program, Loader::ChildArguments(*program, command, Loader::TailFor::kInterpreter)};
+  Trust::LaunchForm form = Trust::LaunchForm::kProgram;
+  if (tail.empty()) {
+    form = Trust::LaunchForm::kInteractive;
+  } else if (Loader::RunsCommandText(launch.arguments, *program, Loader::TailFor::kInterpreter)) {
+    form = Trust::LaunchForm::kCommandText;
+  }
+  RunProgram(launch, form);
+}
+
 }  // namespace
 
 std::int32_t RunScript() {
@@ -328,7 +374,8 @@ std::int32_t RunScript() {
   MemvMore::PopCursor();
   // The script page is left for good: the page to come is shown whole,
   // over what programs wrote.
-  const bool pageLeft = run.result == kScriptEnded || run.result == kScriptButton;
+  const bool pageLeft =
+      run.result == kScriptEnded || run.result == kScriptButton || run.result == kScriptQuit;
   if (pageLeft && std::exchange(programsWrote, false)) Loader::ShowScreenWhole();
   return run.result;
 }
@@ -343,7 +390,7 @@ void ScriptError(int code) {
   }
   ErrorFrame(kLineBoxRow, kLineBoxHeight);
   Grafik::WriteString(run.stored.view().substr(0, kLineShown), kLineRow, kBoxTextColumn, kBright);
-  Fonction::WaitKeyOrClick();
+  WaitUnlessQuit();
 }
 
 bool ChapterCommand(std::size_t keywordLength) {
@@ -363,52 +410,38 @@ bool ChapterCommand(std::size_t keywordLength) {
 }
 
 void RunExternal() {
-  MemvVars::textBuffer.clear();
-  LineBuffer line = run.stored;
-  ANALLEXI::ExpandRuns(line);
+  std::string line(Virtual::StoredText(*run.line));
+  ANALLEXI::ExpandRuns(line, kWholeLine);
   ANALLEXI::StripLeadingBlanks(line);
-  MemvVars::textBuffer = line.view();
+  MemvVars::textBuffer = line;
+  // The host hands a program its words as C strings: a NUL would cut one.
+  if (line.find('\0') != std::string::npos) return ShowDosError(platform::dos::Error::kInvalidData);
   const bool interpreter = line[0] == kInterpreterMark;
-  const std::string_view text = line.view();
-  const std::size_t blank = text.find(kBlank);
-  CommandTail tail;
-  LineBuffer word = text.substr(0, blank);
-  if (blank != std::string_view::npos) {
+  const std::size_t blank = line.find(kBlank);
+  std::string tail;
+  if (blank != std::string::npos) {
     tail.push_back(kBlank);
-    tail.append(interpreter ? text.substr(1) : text.substr(blank + 1));
+    tail.append(interpreter ? line.substr(1) : line.substr(blank + 1));
   }
-  if (interpreter) {
-    LineBuffer program = FNDISQUE::EnvironmentValue(kInterpreterVariable);
-    if (program.empty()) program = Loader::kHostInterpreter;
-    if (!tail.empty()) {
-      const CommandTail command = tail;
-      tail = kRunCommand;
-      tail.append(command);
-    }
-    RunProgram(program, tail, Loader::TailFor::kInterpreter);
-    return;
+  if (interpreter) return RunInterpreter(tail);
+  const std::string word = line.substr(0, blank);
+  std::string path;
+  if (const std::optional<std::string> here = platform::dos::RegularFilePath(word)) {
+    path = *here;
+  } else if (!FNDISQUE::SearchPath(word, kPathVariable, path)) {
+    return ScriptError(kProgramNotFound);
   }
-  FNDISQUE::FoundPath path;
-  if (FNDISQUE::FileExists(word)) {
-    RunProgram(word, tail, Loader::TailFor::kProgram);
-  } else if (FNDISQUE::SearchPath(word, kPathVariable, path)) {
-    RunProgram(path, tail, Loader::TailFor::kProgram);
-  } else {
-    ScriptError(kProgramNotFound);
-  }
+  RunProgram({path, Loader::ChildArguments(path, tail, Loader::TailFor::kProgram)},
+             Trust::LaunchForm::kProgram);
 }
 
-void RunProgram(std::string_view program, std::string_view tail, Loader::TailFor tailFor) {
+void RunProgram(const Loader::Launch& launch, Trust::LaunchForm form) {
   // Refused, the line is passed over as if its program had run.
-  if (!Trust::MayRun(MemvVars::textBuffer)) return;
-  const std::uint16_t status = Loader::Execute(program, tail, tailFor);
+  if (!Trust::MayRun(launch, form)) return;
+  const std::uint16_t status = Loader::Execute(launch);
   programsWrote = true;
   if (status >= Loader::kProgramRan) return;  // its exit code is its own affair
-  ErrorFrame(kErrorRow, kDosErrorHeight);
-  Grafik::WriteString(kDosHeading, kHeadingRow, kBoxTextColumn, kHeadingAttr);
-  WriteNumber(run.number, kLineNumberWidth, kHeadingRow, kDosNumberColumn);
-  WriteNumber(status, kDosCodeWidth, kHeadingRow, kDosCodeColumn);
-  Fonction::WaitKeyOrClick();
+  ShowDosError(static_cast<platform::dos::Error>(status));
 }
 
 const LineBuffer& CurrentLine() {

@@ -11,6 +11,7 @@
 
 #include "platform/fixed_text.h"
 #include "platform/loader.h"
+#include "script/trust.h"
 #include "viewer/command_loop.h"
 
 namespace Language {
@@ -27,12 +28,11 @@ enum ErrorCode : int {
   kNoChapterName = 5,
 };
 
-// The line buffer of a run; a longer stored line is cut to it.
+// The line buffer of a run; a longer stored line is cut to it. A line that
+// runs a program, and a print's destination, are read whole instead: a
+// command or a file name cut short would be another one.
 inline constexpr std::size_t kLineRoom = 255;
 using LineBuffer = platform::FixedText<kLineRoom>;
-// A program's command tail.
-inline constexpr std::size_t kTailRoom = 65;
-using CommandTail = platform::FixedText<kTailRoom>;
 
 // Runs the script of the chapter on view, from the line after the one whose
 // command left it (lineStore.topLine - 1 lines are passed over).
@@ -50,7 +50,7 @@ bool ChapterCommand(std::size_t keywordLength);
 void RunExternal();
 // Runs a program for the current line, once the user allowed it when the
 // document is not trusted; a load failure shows the DOS error box.
-void RunProgram(std::string_view program, std::string_view tail, Loader::TailFor tailFor);
+void RunProgram(const Loader::Launch& launch, Trust::LaunchForm form);
 
 // The current line of the run, as stored (cut to the line buffer), and its
 // number (1 for the chapter's first line).

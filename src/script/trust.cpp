@@ -3,65 +3,192 @@
 #include "script/trust.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/fonction.h"
 #include "console/grafik.h"
+#include "platform/dos_names.h"
 #include "viewer/dialog.h"
 
 namespace Trust {
 namespace {
 
+namespace dos = platform::dos;
+
 bool trusted = true;
 
-// The question box, in the style of the reader's dialogs, but taller and wider
-// than the two-answer box: it shows a script line or a path on two rows.
-constexpr int kBoxRow = 9, kBoxColumn = 10, kBoxHeight = 7, kBoxWidth = 60;
-constexpr int kQuestionRow = 10, kTextRow = 11, kAnswerRow = 14, kTextColumn = 12;
-constexpr std::size_t kTextRows = 2;
-constexpr std::size_t kRowRoom = 56;
+// The question box, in the style of the reader's dialogs, as tall as its text
+// needs: two rows at least, sixteen at most, centred on row 12.
+constexpr int kBoxColumn = 10, kBoxWidth = 60, kTextColumn = 12, kCentreRow = 12;
+constexpr std::size_t kRowRoom = 56, kLeastRows = 2, kMostRows = 16;
+// The program's path and its first argument take at most this many rows.
+constexpr std::size_t kHeadRows = 4;
 constexpr int kAnswersColumn = 31, kYesColumn = 32, kNoColumn = 44;
-// The pointer's cells: the rows inside the frame.
-constexpr Dialog::CellRange kInsideCells = {kQuestionRow, kAnswerRow, kBoxColumn + 1,
-                                            kBoxColumn + kBoxWidth - 2};
+constexpr std::uint8_t kMarkAttr = 0x7C;  // cut marks, red: they hide text
 constexpr std::string_view kRunQuestion = "Ce document veut lancer :";
 constexpr std::string_view kWriteQuestion =
     "Ce document veut \x82"
     "crire dans :";
+constexpr std::string_view kInteractiveNote = "(interpr\x82teur de commandes interactif)";
+constexpr std::string_view kSpoolerNote = "(le chapitre imprim\x82 sur son entr\x82" "e)";
 constexpr std::string_view kAnswers = "[O]ui       [N]on";
-constexpr std::string_view kCutMark = "...";
 constexpr char kYes = 'O', kNo = 'N';
+constexpr char kQuote = '"';
+// Characters that show as a blank cell: space, NUL and FFh.
+constexpr std::string_view kBlankLooking{" \0\xFF", 3};
 
-enum class Cut { kEnd, kStart };
+bool LooksBlank(char c) {
+  return kBlankLooking.find(c) != std::string_view::npos;
+}
 
-// The text on the box's rows: what does not fit is cut at its end, or for a
-// path at its start (the file's name is what matters), marked with "...".
-void WriteText(std::string_view text, Cut cut) {
-  constexpr std::size_t kRoom = kTextRows * kRowRoom;
-  std::string shown(text);
-  if (shown.size() > kRoom) {
-    shown = cut == Cut::kEnd
-                ? std::string(text.substr(0, kRoom))
-                : std::string(kCutMark) +
-                      std::string(text.substr(text.size() - (kRoom - kCutMark.size())));
+// An argument as the question writes it: in double quotes when it is empty
+// or holds a character that shows as a blank, so that where each argument
+// ends shows.
+std::string Shown(std::string_view argument) {
+  const bool quoted =
+      argument.empty() || std::any_of(argument.begin(), argument.end(), LooksBlank);
+  if (!quoted) return std::string(argument);
+  return kQuote + std::string(argument) + kQuote;
+}
+
+// A cut mark says how many characters it stands for: "«12 caractères cachés»".
+std::string MarkText(std::size_t hidden) {
+  return "\xAE" + std::to_string(hidden) + " caract\x8Ares cach\x82s\xAF";
+}
+
+struct Cell {
+  char c;
+  bool mark;
+};
+using Row = std::vector<Cell>;
+struct Piece {
+  std::string text;
+  bool mark = false;
+};
+using Pieces = std::vector<Piece>;
+
+// Rows of kRowRoom cells. A row followed by another never ends on a blank:
+// its blanks go to the start of the next row, where they show.
+std::vector<Row> Wrap(const Pieces& pieces) {
+  Row cells;
+  for (const Piece& p : pieces)
+    for (char c : p.text)
+      cells.push_back({c, p.mark});
+  std::vector<Row> rows;
+  std::size_t at = 0;
+  while (at < cells.size()) {
+    std::size_t take = std::min(kRowRoom, cells.size() - at);
+    if (at + take < cells.size()) {
+      std::size_t keep = take;
+      while (keep > 0 && !cells[at + keep - 1].mark && LooksBlank(cells[at + keep - 1].c))
+        --keep;
+      if (keep > 0) take = keep;  // a row of blanks alone goes whole
+    }
+    rows.emplace_back(cells.begin() + static_cast<std::ptrdiff_t>(at),
+                      cells.begin() + static_cast<std::ptrdiff_t>(at + take));
+    at += take;
   }
-  for (std::size_t row = 0; row * kRowRoom < shown.size(); ++row) {
-    Grafik::WriteString(std::string_view(shown).substr(row * kRowRoom, kRowRoom),
-                        kTextRow + static_cast<int>(row), kTextColumn, Dialog::kDark);
+  return rows;
+}
+
+bool Fits(const Pieces& pieces, std::size_t rows) {
+  return Wrap(pieces).size() <= rows;
+}
+
+// The text in at most rows rows: whole, or its end behind a mark for what is
+// cut from its start (the end of a path names the file).
+Pieces KeepingEnd(const std::string& text, std::size_t rows) {
+  if (Fits({{text}}, rows)) return {{text}};
+  for (std::size_t keep = rows * kRowRoom; keep > 0; --keep) {
+    const Pieces pieces = {{MarkText(text.size() - keep), true}, {text.substr(text.size() - keep)}};
+    if (keep < text.size() && Fits(pieces, rows)) return pieces;
+  }
+  return {{MarkText(text.size()), true}};
+}
+
+// The text in at most rows rows: whole, or its start and its end around a
+// mark for the middle.
+Pieces KeepingBothEnds(const std::string& text, std::size_t rows) {
+  if (Fits({{text}}, rows)) return {{text}};
+  for (std::size_t keep = rows * kRowRoom; keep > 0; --keep) {
+    if (keep >= text.size()) continue;
+    const std::size_t front = keep / 2, back = keep - front;
+    const Pieces pieces = {{text.substr(0, front)},
+                           {MarkText(text.size() - keep), true},
+                           {text.substr(text.size() - back)}};
+    if (Fits(pieces, rows)) return pieces;
+  }
+  return {{MarkText(text.size()), true}};
+}
+
+// The box's text: a head (the program, or the path written) that keeps its
+// end, then on rows of their own a body (the arguments) and notes.
+struct Text {
+  std::string head;
+  std::string body;
+  std::string_view note;
+};
+
+std::vector<Row> Layout(const Text& text) {
+  const std::size_t noteRows = text.note.empty() ? 0 : 1;
+  const std::size_t headRoom = text.body.empty() ? kMostRows - noteRows : kHeadRows;
+  std::vector<Row> rows = Wrap(KeepingEnd(text.head, headRoom));
+  if (!text.body.empty()) {
+    const std::vector<Row> body =
+        Wrap(KeepingBothEnds(text.body, kMostRows - noteRows - rows.size()));
+    rows.insert(rows.end(), body.begin(), body.end());
+  }
+  if (noteRows > 0) rows.push_back(Wrap({{std::string(text.note)}}).front());
+  return rows;
+}
+
+Text LaunchText(const Loader::Launch& launch, LaunchForm form) {
+  Text text{Shown(launch.program), {}, {}};
+  const std::vector<std::string>& arguments = launch.arguments;
+  if (form == LaunchForm::kInteractive) {
+    text.note = kInteractiveNote;
+  } else if (form == LaunchForm::kCommandText && arguments.size() == 2) {
+    // The command's text as the interpreter gets it: one argument, shown as is.
+    text.head += " " + Shown(arguments[0]);
+    text.body = arguments[1];
+  } else {
+    for (std::size_t k = 0; k < arguments.size(); ++k)
+      text.body += (k == 0 ? "" : " ") + Shown(arguments[k]);
+  }
+  return text;
+}
+
+int Int(std::size_t n) {
+  return static_cast<int>(n);
+}
+
+void WriteRow(const Row& row, int screenRow) {
+  for (std::size_t column = 0; column < row.size(); ++column) {
+    const Cell& cell = row[column];
+    Grafik::WriteCharRepeat(static_cast<std::uint8_t>(cell.c), screenRow,
+                            kTextColumn + Int(column), cell.mark ? kMarkAttr : Dialog::kDark, 1);
   }
 }
 
 // Anything but O, an extended key or a right click among them, is a refusal.
-bool Ask(std::string_view question, std::string_view text, Cut cut) {
-  if (trusted) return true;
+// Keys typed before the box came are dropped first.
+bool Ask(std::string_view question, const std::vector<Row>& rows) {
+  const std::size_t textRows = std::max(rows.size(), kLeastRows);
+  const int height = Int(textRows) + 5;
+  const int top = kCentreRow - (height - 1) / 2;
+  const int questionRow = top + 1, textRow = top + 2, answerRow = textRow + Int(textRows) + 1;
   const Dialog::SavedScreen saved;
-  Grafik::DrawFrame(kBoxRow, kBoxColumn, kBoxHeight, kBoxWidth, Dialog::kBright, Dialog::kDark,
+  Grafik::DrawFrame(top, kBoxColumn, height, kBoxWidth, Dialog::kBright, Dialog::kDark,
                     Dialog::kDark, Dialog::kBoxStyle, Dialog::kBoxShadow);
-  Grafik::WriteString(question, kQuestionRow, kTextColumn, Dialog::kBright);
-  WriteText(text, cut);
-  Grafik::WriteString(kAnswers, kAnswerRow, kAnswersColumn, Dialog::kDark);
-  Grafik::WriteString("N", kAnswerRow, kNoColumn, Dialog::kBright);  // the default answer
-  Dialog::ConfineMouse(kInsideCells);
-  const char answer = Fonction::AskChoice(kAnswerRow, kYesColumn, kAnswerRow, kNoColumn,
+  Grafik::WriteString(question, questionRow, kTextColumn, Dialog::kBright);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    WriteRow(rows[r], textRow + Int(r));
+  Grafik::WriteString(kAnswers, answerRow, kAnswersColumn, Dialog::kDark);
+  Grafik::WriteString("N", answerRow, kNoColumn, Dialog::kBright);  // the default answer
+  Dialog::ConfineMouse({questionRow, answerRow, kBoxColumn + 1, kBoxColumn + kBoxWidth - 2});
+  const char answer = Fonction::AskChoice(answerRow, kYesColumn, answerRow, kNoColumn,
                                           Dialog::kBright, Dialog::kDark, kYes, kNo);
   Dialog::FreeMouse();
   return answer == kYes;
@@ -71,18 +198,25 @@ bool Ask(std::string_view question, std::string_view text, Cut cut) {
 
 void SetTrusted(bool trust) {
   trusted = trust;
+  dos::SetPathRule(trust ? dos::PathRule::kEveryDirectory : dos::PathRule::kAbsoluteDirectories);
 }
 
 bool Trusted() {
   return trusted;
 }
 
-bool MayRun(std::string_view line) {
-  return Ask(kRunQuestion, line, Cut::kEnd);
+bool MayRun(const Loader::Launch& launch, LaunchForm form) {
+  if (trusted) return true;
+  return Ask(kRunQuestion, Layout(LaunchText(launch, form)));
 }
 
-bool MayWrite(std::string_view fullPath) {
-  return Ask(kWriteQuestion, fullPath, Cut::kStart);
+bool MayWrite(const dos::WriteTarget& target) {
+  using Kind = dos::WriteTarget::Kind;
+  if (trusted || target.kind == Kind::kNone) return true;
+  if (target.kind == Kind::kSpooler) {
+    return Ask(kRunQuestion, Layout({Shown(target.path), {}, kSpoolerNote}));
+  }
+  return Ask(kWriteQuestion, Layout({Shown(target.path), {}, {}}));
 }
 
 }  // namespace Trust

@@ -190,7 +190,7 @@ bool SwitchForm(std::string_view argument) {
 Library::Places PlacesOnMachine() {
   MemvVars::HostPath own;
   Document::GetOwnPath(own);
-  return Library::PlacesOf(own.str(), FNDISQUE::HostVariable);
+  return Library::PlacesOf(own.str(), FNDISQUE::EnvironmentValue);
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ constexpr Dialog::TwoAnswerBox kQuitBox = {.question = "     Voulez-vous quitter
 constexpr std::string_view kWaitLine = "     Un instant S.V.P.....     ";
 constexpr std::string_view kCleaningLine = " Je fais le m\x82nage en m\x82moire. ";
 
-// The home chapter could not be shown: the next action is the quit dialog.
+// The next action is the quit dialog: the home chapter could not be shown,
+// or Alt-X ended a script.
 bool quitAsked = false;
 
 void ShowWindowKeepingCursor() {
@@ -200,6 +201,7 @@ void ReturnHome() {
 void PrintOnAsk() {
   if (!chapter.printable) return;
   MemvVars::printerDestination.clear();  // printing asks where to
+  PrintNextTo(std::nullopt);
   PrintChapter();
   Virtual::ShowWindow();
 }
@@ -356,6 +358,9 @@ Action ScriptAction() {
       return Action::kPrintTarget;
     case kScriptLoad:
       return Action::kShowTarget;
+    case kScriptQuit:
+      quitAsked = true;  // asked over the page the script was entered from
+      return Action::kBack;
     default:
       return Action::kBack;
   }

@@ -31,6 +31,7 @@ enum ScriptResult : std::int32_t {
   kScriptButton = 300,  // enter lineStore.chapterRef
   kScriptLoad = 398,    // enter it and come straight back
   kScriptPrint = 399,   // enter it, print it and come back
+  kScriptQuit = 397,    // Alt-X in a wait: back, then the quit dialog
 };
 // Runs the script of the chapter on view. The interpreter sits above the
 // viewer: the main module installs it, and without one a script page ends at

@@ -12,7 +12,6 @@
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/dos.h"
-#include "platform/dos_devices.h"
 #include "viewer/memv_more.h"
 #include "viewer/print_boxes.h"
 #include "viewer/print_format.h"
@@ -43,20 +42,13 @@ Outcome WriteUnit(dos::Handle output, std::string_view unit) {
   return written.error == dos::Error::kStoppedByKey ? Outcome::kStopped : Outcome::kFailed;
 }
 
-// An existing file or device is opened, a missing file created.
-std::optional<dos::Handle> OpenOutput(std::string_view destination, bool& created) {
-  dos::Result<dos::Handle> opened = dos::Open(destination, dos::OpenMode::kWrite);
-  created = opened.error == dos::Error::kFileNotFound;
-  if (created) opened = dos::Create(destination);
-  if (!opened.ok()) return std::nullopt;
-  return opened.value;
-}
+using Target = dos::WriteTarget;
 
 // Files are appended to: the write position goes to the end, which is also
-// the length to put the file back to. Only whole device names are devices,
-// written from their start.
-std::optional<std::uint32_t> AppendPosition(dos::Handle output, std::string_view destination) {
-  if (platform::dos::FindDevice(destination)) return std::nullopt;
+// the length to put the file back to. Devices and the spooler are written
+// from their start.
+std::optional<std::uint32_t> AppendPosition(dos::Handle output, const Target& target) {
+  if (target.kind != Target::Kind::kFile) return std::nullopt;
   const dos::Result<std::uint32_t> end = dos::Seek(output, 0, dos::SeekFrom::kEnd);
   if (!end.ok() || end.value > INT32_MAX) return std::nullopt;
   return end.value;
@@ -128,19 +120,22 @@ class LineWriter {
 // back the length it had, and one the print created goes. Where the position
 // cannot be set nothing is cut; the failure is reported already, so what goes
 // wrong while putting back has no further report.
-void PutBack(dos::Handle output, std::uint32_t length, bool created, std::string_view destination) {
+void PutBack(dos::Handle output, std::uint32_t length, bool created, const Target& target) {
+  if (created) {
+    static_cast<void>(dos::CloseAndDelete(output, target.path));
+    return;
+  }
   if (dos::Seek(output, static_cast<std::int32_t>(length), dos::SeekFrom::kStart).ok()) {
     static_cast<void>(dos::Write(output, {}));  // no bytes: the file ends here
   }
   static_cast<void>(dos::Close(output));
-  if (created) static_cast<void>(dos::Delete(destination));
 }
 
 // The end unit and the close complete a print: when either fails after every
 // line was written, the print failed. After a stop or a device's failure they
 // are only tried, the run's end being reported already.
 void Finish(dos::Handle output, Outcome run, std::optional<std::uint32_t> start, bool created,
-            std::string_view destination) {
+            const Target& target) {
   const Outcome ended = WriteUnit(output, PrintFormat::kEndUnit);
   if (run != Outcome::kPrinted) {
     static_cast<void>(dos::Close(output));
@@ -148,7 +143,7 @@ void Finish(dos::Handle output, Outcome run, std::optional<std::uint32_t> start,
   }
   if (ended != Outcome::kPrinted) {
     ReportAbort(kWriteFailed);
-    if (start) return PutBack(output, *start, created, destination);
+    if (start) return PutBack(output, *start, created, target);
   }
   if (dos::Close(output) != dos::Error::kNone && ended == Outcome::kPrinted) {
     ReportAbort(kWriteFailed);
@@ -157,20 +152,21 @@ void Finish(dos::Handle output, Outcome run, std::optional<std::uint32_t> start,
 
 }  // namespace
 
-void PrintTo(std::string_view destination) {
+void PrintTo(const Target& target) {
   bool created = false;
-  const std::optional<dos::Handle> output = OpenOutput(destination, created);
-  if (!output) {
+  const dos::Result<dos::Handle> opened = dos::OpenWriteTarget(target, created);
+  if (!opened.ok()) {
     MemvVars::printAborted = true;
     MemvMore::MessageBox('E', kNotReady);
     return;
   }
-  const std::optional<std::uint32_t> start = AppendPosition(*output, destination);
+  const dos::Handle output = opened.value;
+  const std::optional<std::uint32_t> start = AppendPosition(output, target);
   PrintBoxes::ShowProgressBox(kProgressTitle);
   Fonction::FlushKeyboard();
-  const Outcome run = LineWriter(*output).Run();
-  if (run == Outcome::kFailed && start) return PutBack(*output, *start, created, destination);
-  Finish(*output, run, start, created, destination);
+  const Outcome run = LineWriter(output).Run();
+  if (run == Outcome::kFailed && start) return PutBack(output, *start, created, target);
+  Finish(output, run, start, created, target);
 }
 
 }  // namespace PrintRun

@@ -5,12 +5,12 @@
 // fails; a key stops the print.
 #pragma once
 
-#include <string_view>
+#include "platform/write_target.h"
 
 namespace PrintRun {
 
-// printAborted tells whether the print failed or was interrupted; a box has
-// said which.
-void PrintTo(std::string_view destination);
+// Prints to the target found for the destination. printAborted tells
+// whether the print failed or was interrupted; a box has said which.
+void PrintTo(const platform::dos::WriteTarget& target);
 
 }  // namespace PrintRun

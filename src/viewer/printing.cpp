@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "document/memv_vars.h"
 #include "viewer/dialog.h"
@@ -14,6 +15,8 @@ namespace MEMV {
 namespace {
 
 using MemvVars::printerDestination;
+
+std::optional<platform::dos::WriteTarget> nextTarget;
 
 constexpr std::string_view kPrinter = "PRN";
 
@@ -54,13 +57,21 @@ void ChooseOutputDevice() {
 }
 
 void PrintChapter() {
-  if (printerDestination.empty()) ChooseOutputDevice();
+  std::optional<platform::dos::WriteTarget> target = std::exchange(nextTarget, std::nullopt);
+  if (!target) {
+    if (printerDestination.empty()) ChooseOutputDevice();
+    if (!printerDestination.empty()) target = platform::dos::FindWriteTarget(printerDestination);
+  }
   MemvVars::printAborted = false;
   {
     const Dialog::SavedScreen saved;
-    if (!printerDestination.empty()) PrintRun::PrintTo(printerDestination);
+    if (target) PrintRun::PrintTo(*target);
   }
   MemvVars::textBuffer.clear();
+}
+
+void PrintNextTo(std::optional<platform::dos::WriteTarget> target) {
+  nextTarget = std::move(target);
 }
 
 }  // namespace MEMV

@@ -5,11 +5,21 @@
 // run (print_run) and the page formatter (print_format).
 #pragma once
 
+#include <optional>
+
+#include "platform/write_target.h"
+
 namespace MEMV {
 
 // Prints the chapter to printerDestination, asking for it first when it is
 // empty. printAborted tells whether the print failed or was interrupted.
 void PrintChapter();
+
+// The next print goes to this target, found for printerDestination when the
+// script asked for the print (and shown to the user then, for a document he
+// does not trust): the print writes what was shown, even if the name has
+// come to mean something else since. Nothing: the next print finds its own.
+void PrintNextTo(std::optional<platform::dos::WriteTarget> target);
 
 // Asks printer or disk, and for disk the file name: printerDestination is
 // "PRN", the name, or empty when the reader cancelled.

@@ -214,6 +214,38 @@ TEST(TexopalChecks, IllFormedUtf8IsNamedByItsBytesAtItsPlace) {
       << defined.diagnostics.Format(defined.files);
 }
 
+// The reader runs a program line whole; texopal says where DOS would have
+// cut it, and what a '*' with no blank does.
+TEST(TexopalChecks, ProgramLinesWhereDosWouldHaveCut) {
+  const std::string name(70, 'p');
+  const std::vector<CheckCase> cases = {
+      {":: A\n@kind script\n" + name + " x\nfin\n",
+       "main.txo:7:1: warning: the program's name has 70 characters; DOS would use the first 65, "
+       "the reader uses it whole"},
+      {":: A\n@kind script\nprog " + std::string(70, 'a') + "\nfin\n",
+       "main.txo:7:1: warning: the program's arguments take 71 characters; DOS would cut them to "
+       "65, the reader passes them whole"},
+      {":: A\n@kind script\n* rm -rf victim/long-directory-name/old-cache/" +
+           std::string(20, 'x') + "\nfin\n",
+       "main.txo:7:1: warning: \"/C\" and the command take 69 characters; DOS would cut them to "
+       "65, the reader runs the command whole"},
+      {":: A\n@kind script\n*ls\nfin\n",
+       "main.txo:7:1: warning: \"*ls\" has no blank after '*': the interpreter starts with no "
+       "command and waits for the user's; \"ls\" is not run (write \"* ls\")"},
+  };
+  for (const CheckCase& c : cases) {
+    const Compilation compiled = CompileText(c.source);
+    const std::string text = compiled.diagnostics.Format(compiled.files);
+    EXPECT_NE(text.find(c.expected), std::string::npos) << c.source << "\n" << text;
+    EXPECT_TRUE(compiled.ok()) << c.source;
+  }
+  for (const std::string& line : {"prog " + std::string(60, 'a'), std::string("* ls -l"), std::string("*")}) {
+    const Compilation compiled = CompileText(":: A\n@kind script\n" + line + "\nfin\n");
+    const std::string text = compiled.diagnostics.Format(compiled.files);
+    EXPECT_EQ(text.find("main.txo:7:"), std::string::npos) << line << "\n" << text;
+  }
+}
+
 TEST(TexopalChecks, TheDocumentsNeeds) {
   const Compilation none = CompileFiles({{kMain, ":: A\nx\n"}});
   const std::string text = none.diagnostics.Format(none.files);

@@ -44,6 +44,7 @@ TEST(Loader, TailsSplitAtBlanksAndQuotesGroup) {
     EXPECT_EQ(Loader::SplitCommandTail(c.tail), c.words) << c.tail;
 }
 
+// A tail is never cut: a command cut short is another command.
 TEST(Loader, AnInterpreterThatIsAPosixShellRunsSlashCAsDashC) {
   using Loader::TailFor;
   struct Case {
@@ -59,9 +60,13 @@ TEST(Loader, AnInterpreterThatIsAPosixShellRunsSlashCAsDashC) {
       {"C:\\COMMAND.COM", "/C  dir a", TailFor::kInterpreter, {"/C", "dir", "a"}},
       {"run.sh", "/C  rien", TailFor::kProgram, {"/C", "rien"}},
       {"prog",
-       std::string(" ") + std::string(200, 'a'),
+       std::string(" ") + std::string(200, 'a') + " " + std::string(300, 'b'),
        TailFor::kProgram,
-       {std::string(127, 'a')}},
+       {std::string(200, 'a'), std::string(300, 'b')}},
+      {"/bin/sh",
+       "/C rm -rf victim/" + std::string(100, 'd') + "/old-cache",
+       TailFor::kInterpreter,
+       {"-c", "rm -rf victim/" + std::string(100, 'd') + "/old-cache"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Loader::ChildArguments(c.program, c.tail, c.tailFor), c.arguments)
@@ -94,6 +99,7 @@ class Children : public testing::Test {
 
 TEST_F(Children, TheStatusIsTheLoadErrorOrTheTerminationWordOverThe8000hBit) {
   ScriptedHost host;
+  std::filesystem::create_symlink(dir_ + "/boucle", dir_ + "/boucle");
   struct Case {
     std::string what, program, tail;
     std::uint16_t status;
@@ -109,11 +115,17 @@ TEST_F(Children, TheStatusIsTheLoadErrorOrTheTerminationWordOverThe8000hBit) {
                                      "ELF\x01\x02 pas un programme",
                                      24)),
        "", 11},
+      // The host says "no such file" for a missing interpreter: DOS's bad
+      // format, since the file is there.
+      {"a script whose #! interpreter is missing", Script("orphelin", "#!/nonexistent/sh\n"), "",
+       11},
+      {"a name longer than the host takes", dir_ + "/" + std::string(300, 'n'), "", 3},
+      {"a loop of links", dir_ + "/boucle", "", 3},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Loader::Execute(c.program, c.tail), c.status) << c.what;
-  EXPECT_EQ(host.ScreenLeaves(), 6);
-  EXPECT_EQ(host.ScreenRetakes(), 6);
+  EXPECT_EQ(host.ScreenLeaves(), 9);
+  EXPECT_EQ(host.ScreenRetakes(), 9);
 }
 
 TEST_F(Children, TheChildGetsTheArgumentsTheEnvironmentBlockAndDefaultSignals) {

@@ -2,8 +2,9 @@
 // Copyright (c) 2026 the PAGIRANT authors
 // Script lines that run programs, with real children: small shell scripts
 // in a directory of the test's own write their arguments to a file named by
-// the environment. Found in the current directory and through PATH, not
-// found, not runnable, and given to the command interpreter by '*'.
+// the environment. Found in the current directory and through PATH (however
+// long), not found, not runnable, and given to the command interpreter by
+// '*'; every program is started by its absolute path with its whole tail.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,12 +35,27 @@ std::string DosHeading(int status, int line) {
   return text;
 }
 
+// A directory whose path is longer than DOS would try.
+const std::string kDeep = std::string(120, 'p') + "/" + std::string(140, 'q');
+
+// A PATH as an ordinary shell with pyenv and cargo has one: 272 characters,
+// the directory that holds the program starting at offset 253.
+std::string LongPath(const std::string& dir) {
+  std::string path = "/home/u/.pyenv/shims:/home/u/.cargo/bin:/home/u/.local/bin";
+  while (path.size() < 252)
+    path += ":/opt/x";
+  path.resize(252);
+  path += ":" + dir + "/bin";
+  return path;
+}
+
 class Programs : public Scripts {
  protected:
   void SetUp() override {
-    // Short: a search tries candidates of at most 76 characters.
     dir_ = testing::TempDir() + "/prg" + std::to_string(::getpid());
     std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    dir_ = std::filesystem::canonical(dir_).string();  // as the program's path is shown
     std::filesystem::create_directories(dir_ + "/bin");
     std::filesystem::create_directories(dir_ + "/ici");
     Write("ici/note.sh", kRecorder);
@@ -47,6 +63,8 @@ class Programs : public Scripts {
     Write("ici/echec.sh", "#!/bin/sh\nexit 3\n");
     Write("bin/outil.sh", kRecorder);
     Write("bin/cmd.com", kRecorder);
+    std::filesystem::create_directories(dir_ + "/" + kDeep);
+    Write(kDeep + "/loin.com", kRecorder);
     saved_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_ + "/ici");
   }
@@ -94,25 +112,36 @@ TEST_F(Programs, ALineRunsItsProgramWithTheTailsArgumentsAndNoShell) {
       {"in the current directory",
        {},
        "note.sh un \"deux trois\" $HOME *",
-       "[note.sh][un][deux trois][$HOME][*]"},
-      {"indented, runs expanded", {}, "   note.sh \xFF\x03z", "[note.sh][zzz]"},
+       "[@/ici/note.sh][un][deux trois][$HOME][*]"},
+      {"indented, runs expanded", {}, "   note.sh \xFF\x03z", "[@/ici/note.sh][zzz]"},
+      {"named by a relative path", {}, "../bin/outil.sh x", "[@/bin/outil.sh][x]"},
       {"through PATH split at ';'",
        {"PATH=/nonexistent;;@/bin"},
        "outil.sh a",
        "[@/bin/outil.sh][a]"},
       {"through PATH split at ':'", {"PATH=:/nonexistent:@/bin/"}, "outil.sh", "[@/bin/outil.sh]"},
-      {"past a PATH element too long to try",
+      {"past a PATH element longer than DOS would try",
        {"PATH=/" + std::string(80, 'x') + ";@/bin"},
        "outil.sh",
        "[@/bin/outil.sh]"},
-      {"the tail cut to 65 characters",
+      {"through a PATH of 272 characters", {"PATH=" + LongPath("@")}, "outil.sh", "[@/bin/outil.sh]"},
+      {"in a PATH directory whose path is long", {"PATH=@/" + kDeep}, "loin.com", "[@/" + kDeep + "/loin.com]"},
+      {"the tail whole, however long",
        {},
-       "note.sh " + std::string(100, 'a'),
-       "[note.sh][" + std::string(64, 'a') + "]"},
+       "note.sh \xFF\x64" "a \xFF\x82" "b",  // runs: past the line buffer
+       "[@/ici/note.sh][" + std::string(100, 'a') + "][" + std::string(130, 'b') + "]"},
       {"'*' without COMSPEC: the host's shell runs the command",
        {},
        "* ./note.sh un 'deux trois'",
        "[./note.sh][un][deux trois]"},
+      {"'*': the command whole, however long",
+       {},
+       "* ./note.sh \xFF\xC8" "c \xFF\xC8" "d fin",
+       "[./note.sh][" + std::string(200, 'c') + "][" + std::string(200, 'd') + "][fin]"},
+      {"'*' with a COMSPEC longer than 255 characters",
+       {"COMSPEC=@/" + kDeep + "/loin.com"},
+       "* dir",
+       "[@/" + kDeep + "/loin.com][/C][dir]"},
       {"'*' with a COMSPEC that is no POSIX shell",
        {"COMSPEC=@/bin/cmd.com"},
        "* dir  a",

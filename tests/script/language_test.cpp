@@ -218,9 +218,10 @@ TEST_F(Scripts, EcranAndDestprnSetTheViewerState) {
   Type(" ");
   Quit();
   TearDown();
-  Follow({"ECRAN ON", "ECRAN", "DESTPRN " + std::string(80, 'd'), "PAUSE"});
+  // A file name is kept whole: cut, it would name another file.
+  Follow({"ECRAN ON", "ECRAN", "DESTPRN " + std::string(200, 'd'), "PAUSE"});
   EXPECT_FALSE(MemvVars::screenOn);
-  EXPECT_EQ(MemvVars::printerDestination, std::string(65, 'D'));
+  EXPECT_EQ(MemvVars::printerDestination, std::string(200, 'D'));
   Type(" ");
   Quit();
 }
