@@ -154,13 +154,14 @@ struct ModeRule {
   bool (*accepts)(std::uint8_t);
   bool upperCase;
   bool backspace;
+  bool takesPastes;  // a field of text; a paste never answers a yes-or-no field
 };
 
 constexpr ModeRule kModes[] = {
-    {'A', AnyCharacter, true, true}, {'a', AnyCharacter, false, true},
-    {'H', HexOrBlank, true, true},   {'h', HexOrBlank, false, true},
-    {'N', Numeric, false, true},     {'n', Numeric, false, true},
-    {'O', YesNo, false, false},      {'o', YesNo, false, false},
+    {'A', AnyCharacter, true, true, true}, {'a', AnyCharacter, false, true, true},
+    {'H', HexOrBlank, true, true, true},   {'h', HexOrBlank, false, true, true},
+    {'N', Numeric, false, true, true},     {'n', Numeric, false, true, true},
+    {'O', YesNo, false, false, false},     {'o', YesNo, false, false, false},
 };
 
 // While a field is open, keys are read as the text they type: a terminal
@@ -431,6 +432,18 @@ void Editor::Finish() {
   Qvideo::HideCursor();
 }
 
+// While the field is edited, a paste is typed into it if its mode takes one.
+class PastesTypedWhileEditing {
+ public:
+  explicit PastesTypedWhileEditing(char mode) {
+    const ModeRule* rule = FindMode(mode);
+    platform::bios::TypePastes(rule != nullptr && rule->takesPastes);
+  }
+  ~PastesTypedWhileEditing() { platform::bios::TypePastes(false); }
+  PastesTypedWhileEditing(const PastesTypedWhileEditing&) = delete;
+  PastesTypedWhileEditing& operator=(const PastesTypedWhileEditing&) = delete;
+};
+
 }  // namespace
 
 void Init() {
@@ -443,6 +456,7 @@ void EditField(int fieldCount, int fieldNo, int width, int row, int column, std:
                std::string_view initial, char mode, FieldText& result, int& currentField,
                std::uint8_t& exitKey, InitialText initialText) {
   Editor editor(fieldCount, fieldNo, width, row, column, attr, initial, mode, initialText);
+  const PastesTypedWhileEditing pastes(mode);
   editor.Edit();
   result = editor.text();
   currentField = editor.currentField();

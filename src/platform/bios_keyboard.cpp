@@ -57,6 +57,14 @@ bool SetTextEntry(bool on) {
   return std::exchange(pc().keyboard.textEntry, on);
 }
 
+void TypePastes(bool on) {
+  pc().keyboard.pasteTyped = on;
+}
+
+bool PastesTyped() {
+  return pc().keyboard.pasteTyped;
+}
+
 void StuffKey(std::uint16_t word) {
   StuffKey(TypedKey{word, std::nullopt, KeyForm::kCharacter});
 }

@@ -26,6 +26,12 @@ std::uint8_t ShiftFlags();
 // that letter, not Alt with it. Returns the setting it replaces.
 bool SetTextEntry(bool on);
 
+// While a text field is edited, the characters of a paste are typed into the
+// buffer as keys; otherwise a paste is dropped. Not nested: the field that
+// turns it on turns it off.
+void TypePastes(bool on);
+bool PastesTyped();
+
 // For hosts: puts a key into the type-ahead buffer (dropped when full).
 void StuffKey(std::uint16_t word);
 void StuffKey(const TypedKey& key);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/child_watch.h"
 #include "platform/dos_devices.h"
 #include "platform/dos_names.h"
 #include "platform/machine.h"
@@ -385,8 +386,7 @@ Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::s
   int status = 0;
   if (failed == 0) {
     const QuitIgnored quitIgnored;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    status = WaitForChild(child);
   }
   host().RetakeScreen();
   if (failed != 0) return {0, LoadError(failed, path)};

@@ -92,7 +92,8 @@ void CloseAll();
 // type in the high byte (1 for a child a signal ended, with the signal for
 // its code), the exit code in the low one. The child has the terminal in its
 // normal mode meanwhile, every signal at its default, and the variables of
-// the environment block for its environment.
+// the environment block for its environment; the wait is child_watch.h's
+// (stops continued, three Ctrl-C end it).
 Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::string>& arguments);
 
 // 48h and 49h: a block of memory, its pages made resident at once (one call

@@ -23,6 +23,7 @@ bool InputQueue::MayDeliver(const InputEvent& event) {
 }
 
 void InputQueue::Apply(const InputEvent& event) {
+  if (event.pasted && !bios::PastesTyped()) return;  // only a text field takes a paste
   pc().keyboard.shiftFlags = event.shiftFlags;
   if (event.kind == InputEvent::Kind::kKey) {
     bios::StuffKey(TypedKey{event.word, event.asText, event.form});

@@ -5,6 +5,7 @@
 // bits differ waits until the keys before it are read, and a change of the
 // mouse's buttons waits until a read of the mouse has seen the one before.
 // Keys and the mouse are two devices: one held back does not hold the other.
+// A paste reaches the machine only while a text field takes it.
 #pragma once
 
 #include <deque>

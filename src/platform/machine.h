@@ -88,6 +88,10 @@ struct KeyboardState {
   std::uint8_t shiftFlags = 0;
   // A text field is being edited: keys are read as typed text.
   bool textEntry = false;
+  // A field that takes text (no yes-or-no field) is being edited: pasted
+  // characters are typed into it. At any other time a paste reaches nothing
+  // (no answer, no command key).
+  bool pasteTyped = false;
 };
 
 struct MouseState {

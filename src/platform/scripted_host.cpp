@@ -100,6 +100,19 @@ void ScriptedHost::Type(std::string_view cp437) {
     Char(static_cast<std::uint8_t>(c));
 }
 
+void ScriptedHost::Paste(std::string_view cp437) {
+  InOneRead([&] {
+    for (char c : cp437) {
+      const auto code = static_cast<std::uint8_t>(c);
+      if (code < 0x20 || code == 0x7F) continue;  // a terminal's paste is text alone here
+      term::InputEvent key;
+      key.word = KeyWordForCharacter(code);
+      key.pasted = true;
+      Queue(key, 0);
+    }
+  });
+}
+
 void ScriptedHost::Extended(std::uint8_t scan, std::uint8_t shiftFlags) {
   Key(ExtendedKeyWord(scan), shiftFlags);
 }

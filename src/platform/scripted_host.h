@@ -60,6 +60,9 @@ class ScriptedHost final : public Host {
   void Key(std::uint16_t word, std::uint8_t shiftFlags = 0, std::uint64_t delayNs = 0);
   void Char(std::uint8_t ascii, std::uint64_t delayNs = 0);
   void Type(std::string_view cp437);
+  // A paste of CP437 text, taken in one read, as a terminal in bracketed
+  // paste mode sends it: only its printable characters, marked pasted.
+  void Paste(std::string_view cp437);
   void Extended(std::uint8_t scan, std::uint8_t shiftFlags = 0);
   // Mouse at a 1-based cell with the given buttons (bit 0 left, bit 1 right).
   void Mouse(int column, int row, std::uint16_t buttons, std::uint8_t shiftFlags = 0,

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
 // What the terminal's input bytes mean for the machine: a BIOS key word, or
-// the mouse on a cell with its buttons, each with the shift bits it carried.
+// the mouse on a cell with its buttons, each with the shift bits it carried;
+// a pasted character is told from a typed one.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct InputEvent {
   int row = 0;
   std::uint16_t buttons = 0;  // mouse: bit 0 left, bit 1 right, bit 2 middle
   int wheel = 0;              // mouse: notches turned, negative up; the buttons stay
+  bool pasted = false;        // keys: a character of a paste, not a key the user pressed
 
   bool operator==(const InputEvent&) const = default;
 };

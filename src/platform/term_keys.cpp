@@ -160,6 +160,10 @@ constexpr std::array<RxvtEnding, 3> kRxvtEndings = {{
     {'@', 1 + kModShift + kModCtrl},
 }};
 
+// The brackets terminals put around a paste (mode 2004).
+constexpr int kPasteStart = 200, kPasteEnd = 201;
+constexpr std::string_view kPasteEndSequence = "\x1b[201~";
+
 // Esc and these begin a string that runs to ST or BEL: DCS, OSC, PM and APC.
 // Terminals send them as replies; a key gives the pair alone (Alt-Shift-P).
 constexpr std::string_view kStringIntroducers = "P]^_";
@@ -289,6 +293,7 @@ std::vector<InputEvent> InputDecoder::Feed(std::string_view bytes, std::uint64_t
   pending_.erase(0, at);
   if (!pending_.empty() && (at > 0 || !hadPending)) pendingSinceNs_ = nowNs;
   if (inString_) stringSinceNs_ = nowNs;  // a string lasts while its bytes keep coming
+  if (inPaste_) pasteSinceNs_ = nowNs;    // and so does a paste
   return events;
 }
 
@@ -298,6 +303,8 @@ std::vector<InputEvent> InputDecoder::Expire(std::uint64_t nowNs) {
   if (!deadline || nowNs < *deadline) return events;
   if (inString_) {
     inString_ = false;  // it stopped short: nothing of it is a key, an Esc left over included
+  } else if (inPaste_) {
+    inPaste_ = false;  // a paste that stopped short is over, its rest dropped
   } else if (pending_ == std::string_view(&kEsc, 1)) {
     events.push_back(KeyEvent(KeyWordForCharacter(kEsc), 0));
   } else if (pending_.size() == 2 && pending_[0] == kEsc) {
@@ -327,12 +334,43 @@ std::size_t InputDecoder::DecodeUtf8(std::string_view in, std::vector<InputEvent
 }
 
 std::optional<std::uint64_t> InputDecoder::Deadline() const {
+  if (inPaste_) return pasteSinceNs_ + kPasteTimeoutNs;
   if (!pending_.empty()) return pendingSinceNs_ + kEscTimeoutNs;
   if (inString_) return stringSinceNs_ + kStringTimeoutNs;
   return std::nullopt;
 }
 
+std::size_t InputDecoder::DecodePasted(std::string_view in, std::vector<InputEvent>& out) {
+  const char c = in[0];
+  if (c == kEsc) {
+    if (in.starts_with(kPasteEndSequence)) {
+      inPaste_ = false;
+      return kPasteEndSequence.size();
+    }
+    return kPasteEndSequence.starts_with(in) ? 0 : 1;  // the end may come in two reads
+  }
+  std::size_t length = 1;
+  std::optional<std::uint8_t> code;
+  if (static_cast<std::uint8_t>(c) >= 0x80) {
+    length = Utf8Length(static_cast<std::uint8_t>(c));
+    if (in.size() < length) return 0;
+    std::size_t at = 0;
+    if (const std::optional<char32_t> u = platform::DecodeUtf8(in.substr(0, length), at)) {
+      code = Cp437FromUnicode(*u);
+    }
+    length = std::max<std::size_t>(at, 1);
+  } else if (static_cast<std::uint8_t>(c) >= 0x20 && c != kDelete) {
+    code = static_cast<std::uint8_t>(c);
+  }
+  if (code) {
+    out.push_back(KeyEvent(KeyWordForCharacter(*code), 0));
+    out.back().pasted = true;
+  }
+  return length;
+}
+
 std::size_t InputDecoder::DecodeOne(std::string_view in, std::vector<InputEvent>& out) {
+  if (inPaste_) return DecodePasted(in, out);
   if (inString_) return SkipString(in, out);
   const char c = in[0];
   if (c == kEsc) return DecodeEscape(in, out);
@@ -509,6 +547,10 @@ std::size_t InputDecoder::DecodeCsi(std::string_view in, std::vector<InputEvent>
   }
   if (final == 'Z') {
     out.push_back(KeyEvent(ExtendedKeyWord(kScanTab), kLeftShift, KeyForm::kSequence));
+  } else if (final == '~' && numbers.size() == 1 && numbers[0] == kPasteStart) {
+    inPaste_ = true;
+  } else if (final == '~' && numbers.size() == 1 && numbers[0] == kPasteEnd) {
+    // the end of a paste that timed out: nothing
   } else if (final == '~') {
     if (auto key = TildeKeyFor(numbers[0])) out.push_back(SequenceKey(*key, modifier));
   } else if (auto key = LetterKeyIn(kLetterKeys, final)) {

@@ -47,6 +47,9 @@ class InputDecoder {
   // this long, or runs this long, is over, and what follows is input again.
   static constexpr std::uint64_t kStringTimeoutNs = 200'000'000;
   static constexpr std::size_t kStringLimit = 4096;
+  // A paste (bracketed: CSI 200 ~ to CSI 201 ~) whose bytes stop coming this
+  // long is over: keys are keys again.
+  static constexpr std::uint64_t kPasteTimeoutNs = 1'000'000'000;
 
   // Takes bytes that arrived at nowNs; returns the events they complete.
   std::vector<InputEvent> Feed(std::string_view bytes, std::uint64_t nowNs);
@@ -87,6 +90,9 @@ class InputDecoder {
   // device control string short enough to be a reply is kept for EndString.
   std::size_t SkipString(std::string_view in, std::vector<InputEvent>& out);
   void EndString();
+  // Inside a paste: its printable characters, marked pasted, up to its end;
+  // control characters (Enter and Esc among them) are no part of it.
+  std::size_t DecodePasted(std::string_view in, std::vector<InputEvent>& out);
   // A reply among CSI sequences; false when the sequence is no reply.
   bool TakeCsiReply(std::string_view params, std::string_view intermediates, char final);
 
@@ -110,6 +116,8 @@ class InputDecoder {
   std::uint32_t lastQuery_ = 0;
   bool answered_ = false;
   bool eightBitAlt_ = false;
+  bool inPaste_ = false;
+  std::uint64_t pasteSinceNs_ = 0;
   MouseDecoder mouse_;
 };
 

@@ -34,6 +34,10 @@ constexpr char kLendScreen[] =
 constexpr char kTakeBackScreen[] = "\x1b[?47h\x1b[r\x1b[0m\x1b[?7l\x1b[?25l";
 // The end of the process while a child has the terminal.
 constexpr char kLeaveLentScreen[] = "\x1b[0m\x1b[?1049l";
+// Bracketed paste, so that a paste is told from typing: on while the reader
+// has the terminal, off whenever it gives it to anyone else.
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
 
 // Alt keys as Esc and the key (xterm's metaSendsEscape) while the reader has
 // the terminal: the user's own setting is saved first and put back after.
@@ -117,6 +121,7 @@ void TakeNow() {
   WriteLiteral(kEnterScreen);
   WriteLiteral(kAltAsEscOn);
   WriteLiteral(kMouseOn);
+  WriteLiteral(kPasteOn);
   holding = kTaken;
 }
 
@@ -124,6 +129,7 @@ void RestoreNow() {
   const int was = holding;
   holding = kReleased;
   if (was == kTaken) {
+    WriteLiteral(kPasteOff);
     WriteLiteral(kAltAsEscOff);
     WriteLiteral(kLeaveScreen);
     SetSavedMode();
@@ -147,9 +153,16 @@ void OnFatalSignal(int signal) {
 }
 
 void OnStop(int signal) {
-  // While a child has the terminal, it is the child's to give back.
+  // Stopped with a child (Ctrl-Z reaches both), the terminal goes back
+  // to the shell on its own screen; fg continues both, and the reader's
+  // screen is drawn whole once it has the terminal again.
   const bool wasTaken = holding == kTaken;
+  const bool wasLent = holding == kLent;
   if (wasTaken) RestoreNow();
+  if (wasLent) {
+    WriteLiteral(kNoRegion);
+    WriteLiteral(kLeaveLentScreen);
+  }
   std::signal(signal, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -160,10 +173,8 @@ void OnStop(int signal) {
   action.sa_handler = OnStop;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal, &action, nullptr);
-  if (wasTaken) {
-    TakeNow();
-    Wake(kWakeContinued);
-  }
+  if (wasTaken) TakeNow();
+  if (wasTaken || wasLent) Wake(kWakeContinued);
 }
 
 void OnResize(int) {
@@ -232,6 +243,7 @@ void Release() {
 
 void Lend(int row, int column) {
   if (holding != kTaken) return;
+  WriteLiteral(kPasteOff);
   WriteLiteral(kLendScreen);
   WriteLiteral(kAltAsEscOff);
   WriteLiteral(kChildRegion);
@@ -248,6 +260,7 @@ void TakeBack() {
   WriteLiteral(kCursorKept);
   WriteLiteral(kAltAsEscOn);
   WriteLiteral(kMouseOn);
+  WriteLiteral(kPasteOn);
   holding = kTaken;
 }
 
