@@ -82,7 +82,7 @@ std::vector<Row> Wrap(const Pieces& pieces) {
     std::size_t take = std::min(kRowRoom, cells.size() - at);
     if (at + take < cells.size()) {
       std::size_t keep = take;
-      while (keep > 0 && !cells[at + keep - 1].mark && LooksBlank(cells[at + keep - 1].c))
+      while (keep > 0 && LooksBlank(cells[at + keep - 1].c))
         --keep;
       if (keep > 0) take = keep;  // a row of blanks alone goes whole
     }

@@ -326,6 +326,35 @@ TEST(ScriptedHost, ParksUntilMoreInputIsQueued) {
   EXPECT_EQ(keys, 1);
 }
 
+// A paste reaches the type-ahead only while a text field takes it; keys
+// typed around it are keys all the same.
+TEST(ScriptedHost, APasteIsTypedOnlyWhileATextFieldTakesIt) {
+  ScriptedHost host;
+  std::string seen;
+  host.Start([&seen] {
+    for (bool typed : {false, true}) {
+      bios::TypePastes(typed);
+      while (const std::uint16_t word = bios::ReadKeyWord()) {
+        if ((word & 0xFF) == '.') break;
+        seen.push_back(static_cast<char>(word & 0xFF));
+      }
+      seen.push_back('|');
+    }
+    bios::TypePastes(false);
+    return 0;
+  });
+  host.Char('a');
+  host.Paste("oui\r");
+  host.Type("b.");
+  host.Run();
+  host.Char('c');
+  host.Paste("oui\r");
+  host.Type("d.");
+  host.Run();
+  EXPECT_TRUE(host.Ended());
+  EXPECT_EQ(seen, "ab|couid|");
+}
+
 TEST(ScriptedHost, TimedEventsFallDueDuringWork) {
   ScriptedHost::Options options;
   options.pumpCostNs = 1'000'000;

@@ -181,6 +181,48 @@ TEST(InputDecoder, AStringThatStopsShortEndsAfterItsTimeout) {
   }
 }
 
+InputEvent Pasted(std::uint16_t word) {
+  InputEvent e = Key(word, 0);
+  e.pasted = true;
+  return e;
+}
+
+// A bracketed paste: its text comes as pasted characters (CP437, from
+// UTF-8) without its control characters (Enter, Tab, Ctrl-C, Esc: what
+// follows an Esc is text, no key); the keys around it are keys.
+TEST(InputDecoder, APastesTextIsMarkedPastedAndItsControlsAreDropped) {
+  struct Case {
+    const char* bytes;
+    std::vector<InputEvent> events;
+  };
+  const Case cases[] = {
+      {"\x1b[200~o\x1b[201~", {Pasted(0x186F)}},
+      {"a\x1b[200~ok\r\n\x1b[201~b", {Key(0x1E61, 0), Pasted(0x186F), Pasted(0x256B), Key(0x3062, 0)}},
+      {"\x1b[200~\x1b[Ax\x1bOy\x03\t\x1b[201~",
+       {Pasted(0x1A5B), Pasted(0x1E41), Pasted(0x2D78), Pasted(0x184F), Pasted(0x1579)}},
+      {"\x1b[200~\xc3\xa9\x1b[201~", {Pasted(0x0082)}},
+      {"\x1b[201~o", {Key(0x186F, 0)}},  // an end without a start is nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(Decode(c.bytes), c.events);
+  }
+}
+
+TEST(InputDecoder, APasteSplitAcrossReadsAndOneThatNeverEnds) {
+  InputDecoder decoder;
+  EXPECT_TRUE(decoder.Feed("\x1b[20", 0).empty());
+  EXPECT_EQ(decoder.Feed("0~ab\x1b[2", 1), (std::vector<InputEvent>{Pasted(0x1E61), Pasted(0x3062)}));
+  EXPECT_EQ(decoder.Feed("01~c", 2), (std::vector<InputEvent>{Key(0x2E63, 0)}));
+
+  // Its end lost, a paste is over once its bytes stop a second.
+  EXPECT_EQ(decoder.Feed("\x1b[200~x", 10), (std::vector<InputEvent>{Pasted(0x2D78)}));
+  ASSERT_EQ(decoder.Deadline(), 10 + InputDecoder::kPasteTimeoutNs);
+  EXPECT_TRUE(decoder.Expire(10 + InputDecoder::kPasteTimeoutNs).empty());
+  EXPECT_EQ(decoder.Feed("y", 20 + InputDecoder::kPasteTimeoutNs),
+            (std::vector<InputEvent>{Key(0x1579, 0)}));
+}
+
 TEST(InputDecoder, AStringEndsAtItsLengthBound) {
   InputDecoder decoder;
   EXPECT_TRUE(decoder.Feed("\x1bP", 0).empty());

@@ -187,6 +187,30 @@ TEST_F(Scripts, TempoWaitsItsTicksAndBreakOnEndsTheScriptAfterIt) {
   Quit();
 }
 
+// Alt-X in any wait of a script (TEMPO, PAUSE, the wait of an error box)
+// ends the script at once; the quit dialog asks over the page the script
+// was entered from, and N stays there.
+TEST_F(Scripts, AltXInAScriptsWaitEndsItAndTheQuitDialogAsks) {
+  const std::uint16_t altX = platform::AltKeyWord('x');
+  for (const std::string wait : {"TEMPO 500", "PAUSE", "CLS x"}) {
+    Read({TextPage("Introduction", kIntroLines),
+          ScriptPage({"ECRIT 4 2 7 avant", wait, "ECRIT 5 2 7 jamais", "PAUSE"}),
+          TextPage("Sommaire", {"S"})});
+    host_->Char('\r');
+    host_->Key(altX, 0, 1'000'000'000);  // a second into the wait
+    host_->Run();
+    EXPECT_LT(host_->NowNs(), platform::timer::TickStartNs(100)) << wait << ": waited on";
+    EXPECT_EQ(Cells(*host_, 13, 24, 54), "     Voulez-vous quitter ?     ") << wait;
+    EXPECT_EQ(MemvVars::chapter.name, "Introduction        ") << wait;
+    Type("n");
+    ExpectBackOnTheIntroduction();
+    EXPECT_EQ(host_->Row(5), Framed("")) << wait << ": the script went on";
+    Quit();
+    EXPECT_TRUE(host_->Ended()) << wait;
+    TearDown();
+  }
+}
+
 TEST_F(Scripts, SourisShowsOrHidesThePointer) {
   struct Case {
     std::string line;

@@ -232,6 +232,21 @@ TEST_F(Finding, TheLastTextComesBackMarkedAndTheFirstCharacterTypedReplacesIt) {
   }
 }
 
+// A text pasted into the box is typed in; pasted on the page, it is no
+// command key (f, g and Ctrl-F alike are nothing there).
+TEST_F(Finding, APasteIsTypedIntoTheBoxAndIsNoKeyOnThePage) {
+  Read({TextPage("Introduction", {"alpha", "beta", "gamma"}), TextPage("Sommaire", {"s"})});
+  host_->Paste("\x06gamma");
+  host_->Run();
+  EXPECT_EQ(host_->Row(1), CounterRow(1, 3));
+  EXPECT_NE(Cells(*host_, 11, 34, 45), "Rechercher :");
+  Type(std::string(1, kCtrlF));
+  host_->Paste("gam");
+  Type("ma\r");
+  EXPECT_EQ(host_->Row(1), CounterRow(3, 3));
+  Quit();
+}
+
 class DocumentFinding : public Finding {
  protected:
   std::vector<Chapter> Document() {
