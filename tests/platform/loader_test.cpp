@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +157,50 @@ TEST_F(Children, TheChildGetsTheArgumentsTheEnvironmentBlockAndDefaultSignals) {
   ASSERT_NE(ignored, std::string::npos);
   const auto mask = std::stoull(signals.substr(ignored + 8, 16), nullptr, 16);
   EXPECT_EQ(mask & 0x7FFFFFFFu, 0u) << signals;
+}
+
+// The user always gets the reader back: a program that stops itself is
+// continued, and one that ignores Ctrl-C and its friends is ended, with all
+// it started, by three Ctrl-C within two seconds (SIGTERM, then SIGKILL a
+// second later). The children here send the Ctrl-C themselves, to the
+// reader, as the terminal would.
+TEST_F(Children, AStoppedProgramIsContinued) {
+  ScriptedHost host;
+  const std::string program =
+      Script("stop", "#!/bin/sh\nkill -STOP $$\nkill -TSTP $$\necho suite > \"" + dir_ + "/apres\"\n");
+  EXPECT_EQ(Loader::Execute(program, ""), 0x8000);
+  EXPECT_EQ(Read("apres"), "suite\n");
+}
+
+TEST_F(Children, ThreeInterruptsWithinTwoSecondsEndTheProgramAndWhatItStarted) {
+  ScriptedHost host;
+  const std::string program = Script(
+      "piege",
+      "#!/bin/sh\ntrap '' INT QUIT TERM HUP\n/bin/sleep 100000 &\necho $! > \"" + dir_ +
+          "/enfant\"\nfor k in 1 2 3; do kill -INT $PPID; /bin/sleep 0.2; done\nwait\n");
+  EXPECT_EQ(Loader::Execute(program, ""), 0x8100 | SIGKILL);
+  const std::string sleeper = Read("enfant");
+  ASSERT_FALSE(sleeper.empty());
+  // The sleep it started is gone too: no process, or a zombie for a moment.
+  const std::string status = "/proc/" + std::to_string(std::stoi(sleeper)) + "/status";
+  std::string state = "gone";
+  for (int k = 0; k < 50; ++k) {
+    std::ifstream in(status);
+    std::string line;
+    while (std::getline(in, line) && !line.starts_with("State:")) {
+    }
+    state = line.empty() ? "gone" : line;
+    if (state == "gone" || state.find("zombie") != std::string::npos) break;
+    ::usleep(20'000);
+  }
+  EXPECT_TRUE(state == "gone" || state.find("zombie") != std::string::npos) << state;
+}
+
+TEST_F(Children, InterruptsFarApartDoNotEndIt) {
+  ScriptedHost host;
+  const std::string program = Script(
+      "lent", "#!/bin/sh\ntrap '' INT\nfor k in 1 2 3; do kill -INT $PPID; /bin/sleep 1.1; done\nexit 4\n");
+  EXPECT_EQ(Loader::Execute(program, ""), 0x8004);
 }
 
 TEST_F(Children, AProgramNameMatchesItsFileWithoutRegardToCase) {
