@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 the PAGIRANT authors
+// The user always has the last word, on a real terminal emulator: a paste
+// that starts with "o" does not answer the question a document not trusted
+// asks (bracketed paste is on while the reader has the terminal, off for
+// programs and at the end), a program that stops itself is continued, and
+// one that ignores every signal a terminal sends is ended by three Ctrl-C.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reader_copy.h"
+#include "vterm_session.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
+
+std::string OwnDir() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string dir =
+      testing::TempDir() + "/" + test->test_suite_name() + "." + test->name() + ".d";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return fs::canonical(dir).string();
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::vector<authoring::Chapter> ScriptDocument(const std::vector<std::string>& script) {
+  return {CountedPage("Introduction", {"Voir [Script]"}), CountedPage("Script", script, 'E'),
+          CountedPage("Sommaire", {"S"})};
+}
+
+// Space ends the script's PAUSE: the introduction comes back whole.
+void EndScript(VtermSession& s) {
+  s.Send(Text(" "));
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(5) == Framed(""); })) << s.ScreenDump();
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenDump();
+}
+
+void QuitReader(VtermSession& s) {
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForText("Voulez-vous quitter")) << s.ScreenDump();
+  s.Send(Text("o"));
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// The last word the reader wrote about bracketed paste before `before`.
+std::string PasteModeBefore(const std::string& output, std::size_t before) {
+  const std::size_t on = output.rfind(kPasteOn, before);
+  const std::size_t off = output.rfind(kPasteOff, before);
+  if (on == std::string::npos && off == std::string::npos) return "none";
+  if (off == std::string::npos) return "on";
+  if (on == std::string::npos) return "off";
+  return on > off ? "on" : "off";
+}
+
+TEST(TrustE2eTest, APasteThatStartsWithONeverAnswersTheQuestion) {
+  const std::string dir = OwnDir();
+  const std::string program = dir + "/note.sh";
+  std::ofstream(program) << "#!/bin/sh\nprintf '[%s]' \"$@\" > \"" + dir + "/record\"\n";
+  ::chmod(program.c_str(), 0755);
+  // A copy of another program: the reader reads it as a file, not trusted.
+  const std::string document =
+      ReaderCopy(MARKER_IMAGE, ScriptDocument({program + " un", "ECRIT 5 2 30 suite", "PAUSE"}));
+  VtermSession s({PAGIRANT_PATH, document});
+  ASSERT_TRUE(s.WaitForRow(3, "Voir  Script")) << s.ScreenDump();
+  EXPECT_EQ(PasteModeBefore(s.Output(), s.Output().size()), "on");
+  s.Send(Key(KeyName::kEnter));
+  ASSERT_TRUE(s.WaitForRow(10, "Ce document veut lancer :")) << s.ScreenDump();
+  const std::string shown = s.Row(11).substr(s.Row(11).find("│ ", 4) + 4, 56) +
+                            s.Row(12).substr(s.Row(12).find("│ ", 4) + 4, 56);
+  EXPECT_TRUE(shown.starts_with(program)) << s.ScreenDump();
+  s.Send("\x1b[200~oui\x1b[201~");  // a paste, as the terminal brackets it
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenDump();
+  EXPECT_NE(s.Row(10).find("Ce document veut lancer :"), std::string::npos) << s.ScreenDump();
+  EXPECT_FALSE(fs::exists(dir + "/record"));
+
+  const std::size_t beforeProgram = s.Output().size();
+  s.Send(Text("o"));
+  ASSERT_TRUE(s.WaitForRow(5, "suite")) << s.ScreenDump();
+  EXPECT_EQ(Contents(dir + "/record"), "[un]");
+  // Off while the program had the terminal, on again after it.
+  const std::size_t lent = s.Output().find("\x1b[?1006l", beforeProgram);
+  ASSERT_NE(lent, std::string::npos);
+  EXPECT_EQ(PasteModeBefore(s.Output(), lent), "off");
+  EXPECT_EQ(PasteModeBefore(s.Output(), s.Output().size()), "on");
+  EndScript(s);
+  QuitReader(s);
+  EXPECT_EQ(PasteModeBefore(s.Output(), s.Output().size()), "off");
+}
+
+TEST(TrustE2eTest, AProgramThatStopsItselfIsContinued) {
+  const std::vector<authoring::Chapter> chapters =
+      ScriptDocument({"* kill -STOP $$", "ECRIT 5 2 30 apres le stop", "PAUSE"});
+  VtermSession s({ReaderCopy(PAGIRANT_PATH, chapters)});
+  ASSERT_TRUE(s.WaitForRow(3, "Voir  Script")) << s.ScreenDump();
+  s.Send(Key(KeyName::kEnter));
+  ASSERT_TRUE(s.WaitForRow(5, "apres le stop")) << s.ScreenDump();
+  EXPECT_TRUE(s.AltScreen());
+  EXPECT_FALSE(s.CanonicalAndEcho());
+  EndScript(s);
+  QuitReader(s);
+}
+
+TEST(TrustE2eTest, AProgramThatIgnoresSignalsEndsOnThreeCtrlC) {
+  const std::string dir = OwnDir();
+  const std::string pids = dir + "/pids";
+  const std::vector<authoring::Chapter> chapters = ScriptDocument(
+      {"* trap '' INT QUIT TERM HUP TSTP; sleep 100000 & echo $$ $! > " + pids + "; wait",
+       "ECRIT 5 2 30 apres le piege", "PAUSE"});
+  VtermSession s({ReaderCopy(PAGIRANT_PATH, chapters)});
+  ASSERT_TRUE(s.WaitForRow(3, "Voir  Script")) << s.ScreenDump();
+  s.Send(Key(KeyName::kEnter));
+  ASSERT_TRUE(s.WaitUntil([&] { return !Contents(pids).empty(); })) << s.ScreenDump();
+  // One Ctrl-C reaches it, and it goes on.
+  s.Send(Ctrl('c'));
+  ASSERT_TRUE(s.WaitStable(std::chrono::milliseconds(500))) << s.ScreenDump();
+  EXPECT_EQ(s.Row(5).find("apres le piege"), std::string::npos) << s.ScreenDump();
+  for (int k = 0; k < 2; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    s.Send(Ctrl('c'));
+  }
+  ASSERT_TRUE(s.WaitForRow(5, "apres le piege")) << s.ScreenDump();
+  std::istringstream both(Contents(pids));
+  int shell = 0, sleeper = 0;
+  both >> shell >> sleeper;
+  for (const int pid : {shell, sleeper}) {
+    const std::string status = Contents("/proc/" + std::to_string(pid) + "/status");
+    EXPECT_TRUE(status.empty() || status.find("zombie") != std::string::npos) << pid << status;
+  }
+  EndScript(s);
+  QuitReader(s);
+}
+
+}  // namespace
+}  // namespace e2e
