@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 the PAGIRANT authors
 # Fuzzes page scripts (RunScript, every command, the error boxes, the resume
-# points, the programs a line starts) with libFuzzer under ASan and UBSan for
-# a bounded time, on the scripted host with program execution replaced by a
-# recorder that checks each program and its arguments
+# points, the programs a line starts, the prints it asks for, the questions a
+# document not trusted gets) with libFuzzer under ASan and UBSan for a
+# bounded time, on the scripted host with program execution and the opening
+# of print targets replaced by recorders that check each program and its
+# arguments, each target, and that the question showed exactly them
 # (bench/fuzz/script_fuzzer.cpp). Crashers go to /tmp/pagirant-script-crashers.
 # Not part of the test run.
 # usage: bench/fuzz_script.sh [SECONDS]    (120 by default)
@@ -32,9 +34,12 @@ lines = [b"CLS 30", b"CLS 300", b"CLSX", b"ECRIT 25 80 15 Ab", b"ECRIT 1 1 256 x
          b"CHARGE Inconnu", b"prog un \"deux trois\" quatre", b"PROG", b"outil -x",
          b"a " + b"y" * 100, b"x.sh /C rien", b"Jeu.exe", b"jeu", b"inconnu.exe",
          b"* ls -l", b"*", b"*ls", b"*   ", b"\xff\x05 prog", b"x" * 300,
-         b"ECRIT 1 1 7 " + b"\xff\xff#" * 3, b"BREAK ON", b"TEMPO 3"]
+         b"ECRIT 1 1 7 " + b"\xff\xff#" * 3, b"BREAK ON", b"TEMPO 3",
+         b"DESTPRN PRN", b"IMPRIME Cible", b"DESTPRN com2:", b"IMPRIME Cible",
+         b"DESTPRN ../" + b"f" * 80, b"IMPRIME Cible", b"LPT1 x", b"/dev/null", b"relatif a",
+         b"prog \xff\xc8a \xff\xc8b \"c d\"", b"* echo \xff\x01\x00", b"*  ls  \xff\x03 "]
 body = b"\0".join(lines) + b"\0\xfe fin\0"
-for i, head in enumerate([b"\x00\x00", b"\x11\x01", b"\x02\x05"]):
+for i, head in enumerate([b"\x00\x00", b"\x11\x01", b"\x02\x05", b"\x21\x00"]):
     open(f"{sys.argv[1]}/corpus-{i}", "wb").write(head + body)
 PY
 

@@ -312,7 +312,9 @@ void CloseAll() {
   }
 }
 
-Result<Handle> OpenWriteTarget(const WriteTarget& target, bool& created) {
+namespace {
+
+Result<Handle> OpenFoundTarget(const WriteTarget& target, bool& created) {
   created = false;
   if (target.kind == WriteTarget::Kind::kNone) return {0, Error::kPathNotFound};
   if (target.kind == WriteTarget::Kind::kSpooler) return Adopt(StartSpooler(target.path));
@@ -342,6 +344,19 @@ Result<Handle> OpenWriteTarget(const WriteTarget& target, bool& created) {
   if (target.kind == WriteTarget::Kind::kDevice) MarkDevice(fd);
   ChooseBlocking(fd, O_WRONLY);
   return Adopt(fd);
+}
+
+TargetOpener targetOpener = OpenFoundTarget;
+
+}  // namespace
+
+Result<Handle> OpenWriteTarget(const WriteTarget& target, bool& created) {
+  created = false;
+  return targetOpener(target, created);
+}
+
+void SetTargetOpener(TargetOpener opener) {
+  targetOpener = opener != nullptr ? opener : OpenFoundTarget;
 }
 
 Error CloseAndDelete(Handle handle, const std::string& path) {

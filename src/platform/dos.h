@@ -80,6 +80,10 @@ Error Delete(std::string_view path);
 // name no symbolic link, an existing file the same file and a missing one
 // new (it is made then, and created says so). Anything else fails.
 Result<Handle> OpenWriteTarget(const WriteTarget& target, bool& created);
+// What opens a print's target: the opening above, unless a test puts a
+// recorder in (nullptr puts the opening back).
+using TargetOpener = Result<Handle> (*)(const WriteTarget& target, bool& created);
+void SetTargetOpener(TargetOpener opener);
 // Removes the file at path when it is still the file the handle has open
 // (one a print made), then closes the handle.
 Error CloseAndDelete(Handle handle, const std::string& path);

@@ -372,6 +372,7 @@ std::int32_t RunScript() {
     run.line = run.line->next;
   }
   MemvMore::PopCursor();
+  run.line = nullptr;  // the lines go with the page
   // The script page is left for good: the page to come is shown whole,
   // over what programs wrote.
   const bool pageLeft =
@@ -444,8 +445,8 @@ void RunProgram(const Loader::Launch& launch, Trust::LaunchForm form) {
   ShowDosError(static_cast<platform::dos::Error>(status));
 }
 
-const LineBuffer& CurrentLine() {
-  return run.stored;
+std::string_view CurrentLine() {
+  return run.line != nullptr ? Virtual::StoredText(*run.line) : std::string_view();
 }
 
 std::uint32_t CurrentLineNumber() {

@@ -52,9 +52,9 @@ void RunExternal();
 // document is not trusted; a load failure shows the DOS error box.
 void RunProgram(const Loader::Launch& launch, Trust::LaunchForm form);
 
-// The current line of the run, as stored (cut to the line buffer), and its
-// number (1 for the chapter's first line).
-const LineBuffer& CurrentLine();
+// The current line of the run, as stored (the whole of it), and its number
+// (1 for the chapter's first line).
+std::string_view CurrentLine();
 std::uint32_t CurrentLineNumber();
 
 }  // namespace Language

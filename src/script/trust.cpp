@@ -26,7 +26,7 @@ constexpr std::size_t kRowRoom = 56, kLeastRows = 2, kMostRows = 16;
 // The program's path and its first argument take at most this many rows.
 constexpr std::size_t kHeadRows = 4;
 constexpr int kAnswersColumn = 31, kYesColumn = 32, kNoColumn = 44;
-constexpr std::uint8_t kMarkAttr = 0x7C;  // cut marks, red: they hide text
+constexpr std::uint8_t kMarkAttr = 0x7C;  // red: cut marks and blanks that would not show
 constexpr std::string_view kRunQuestion = "Ce document veut lancer :";
 constexpr std::string_view kWriteQuestion =
     "Ce document veut \x82"
@@ -36,8 +36,10 @@ constexpr std::string_view kSpoolerNote = "(le chapitre imprim\x82 sur son entr\
 constexpr std::string_view kAnswers = "[O]ui       [N]on";
 constexpr char kYes = 'O', kNo = 'N';
 constexpr char kQuote = '"';
-// Characters that show as a blank cell: space, NUL and FFh.
+// Characters that show as a blank cell: space, NUL and FFh; the dot that
+// stands for one where it would not be seen.
 constexpr std::string_view kBlankLooking{" \0\xFF", 3};
+constexpr char kUnseenBlank = '\xFA';
 
 bool LooksBlank(char c) {
   return kBlankLooking.find(c) != std::string_view::npos;
@@ -60,7 +62,7 @@ std::string MarkText(std::size_t hidden) {
 
 struct Cell {
   char c;
-  bool mark;
+  bool red;  // a cut mark, or a blank that would not show
 };
 using Row = std::vector<Cell>;
 struct Piece {
@@ -69,26 +71,24 @@ struct Piece {
 };
 using Pieces = std::vector<Piece>;
 
-// Rows of kRowRoom cells. A row followed by another never ends on a blank:
-// its blanks go to the start of the next row, where they show.
+// Rows of kRowRoom cells. Nothing that matters goes unseen: the blanks that
+// end a row (the eye cannot count them, nor see them at all at a row's end)
+// and the characters that show as a blank but are none show as red dots.
 std::vector<Row> Wrap(const Pieces& pieces) {
   Row cells;
   for (const Piece& p : pieces)
     for (char c : p.text)
       cells.push_back({c, p.mark});
   std::vector<Row> rows;
-  std::size_t at = 0;
-  while (at < cells.size()) {
-    std::size_t take = std::min(kRowRoom, cells.size() - at);
-    if (at + take < cells.size()) {
-      std::size_t keep = take;
-      while (keep > 0 && LooksBlank(cells[at + keep - 1].c))
-        --keep;
-      if (keep > 0) take = keep;  // a row of blanks alone goes whole
+  for (std::size_t at = 0; at < cells.size(); at += kRowRoom) {
+    Row row(cells.begin() + static_cast<std::ptrdiff_t>(at),
+            cells.begin() + static_cast<std::ptrdiff_t>(std::min(at + kRowRoom, cells.size())));
+    for (Cell& cell : row) {
+      if (cell.c != ' ' && LooksBlank(cell.c)) cell = {kUnseenBlank, true};
     }
-    rows.emplace_back(cells.begin() + static_cast<std::ptrdiff_t>(at),
-                      cells.begin() + static_cast<std::ptrdiff_t>(at + take));
-    at += take;
+    for (std::size_t end = row.size(); end > 0 && row[end - 1].c == ' '; --end)
+      row[end - 1] = {kUnseenBlank, true};
+    rows.push_back(std::move(row));
   }
   return rows;
 }
@@ -168,7 +168,7 @@ void WriteRow(const Row& row, int screenRow) {
   for (std::size_t column = 0; column < row.size(); ++column) {
     const Cell& cell = row[column];
     Grafik::WriteCharRepeat(static_cast<std::uint8_t>(cell.c), screenRow,
-                            kTextColumn + Int(column), cell.mark ? kMarkAttr : Dialog::kDark, 1);
+                            kTextColumn + Int(column), cell.red ? kMarkAttr : Dialog::kDark, 1);
   }
 }
 

@@ -488,7 +488,8 @@ TEST_F(Untrusted, ATargetChangedAfterTheQuestionIsNotWritten) {
 
 // The box grows to show everything up to sixteen rows; what is longer is cut
 // in its middle with a mark that says how much it hides, the program's path
-// and the arguments' end staying in view. A row never ends on a blank, so
+// and the arguments' end staying in view. A blank that ends a row, and a
+// character that shows as one but is none (FFh), show as a red dot, so that
 // where one argument ends shows.
 TEST_F(Untrusted, TheBoxShowsEverythingOrMarksWhatItCuts) {
   const std::string a(150, 'a');
@@ -500,9 +501,9 @@ TEST_F(Untrusted, TheBoxShowsEverythingOrMarksWhatItCuts) {
       {"a long argument on three rows",
        "note.sh " + a,
        {"@/note.sh", a.substr(0, 56), a.substr(56, 56), a.substr(112)}},
-      {"a blank that would end a row starts the next",
-       "note.sh " + std::string(55, 'x') + " y",
-       {"@/note.sh", std::string(55, 'x'), " y"}},
+      {"a blank that ends a row shows as a dot",
+       "note.sh " + std::string(55, 'x') + " y \"a\xFF\x01\xFF\"",  // a run of one FFh
+       {"@/note.sh", std::string(55, 'x') + "\xFA", "y \"a\xFA\""}},
       {"arguments with blanks, and empty ones, in quotes",
        "note.sh \"deux mots\" \"\" fin",
        {"@/note.sh", "\"deux mots\" \"\" fin"}},
@@ -516,6 +517,14 @@ TEST_F(Untrusted, TheBoxShowsEverythingOrMarksWhatItCuts) {
     for (const std::string& s : c.shown)
       shown.push_back(Placed(s, dir_));
     EXPECT_EQ(BoxOnScreen(shown.size()), QuestionBox(kRunQuestion, shown)) << c.what;
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+      for (std::size_t k = 0; k < shown[r].size(); ++k) {
+        const int row = BoxTop(shown.size()) + 2 + static_cast<int>(r);
+        const int column = 12 + static_cast<int>(k);
+        EXPECT_EQ(host.Attribute(row, column), shown[r][k] == '\xFA' ? 0x7C : 0x70)
+            << c.what << " row " << row << " column " << column;
+      }
+    }
     host.Char('n');
     host.Run();
     ExpectTheScriptWentOn();
