@@ -70,9 +70,13 @@ constexpr int kTextColumn = 12, kRowRoom = 56, kAnswersColumn = 31;
 constexpr std::uint8_t kRed = 0x7C;
 constexpr int kUnseen = 256;  // a red dot: a blank, or a character that shows as one
 const std::string kRun = "Ce document veut lancer :";
-const std::string kWrite = "Ce document veut \x82" "crire dans :";
+const std::string kWrite =
+    "Ce document veut \x82"
+    "crire dans :";
 const std::string kInteractive = "(interpr\x82teur de commandes interactif)";
-const std::string kSpooled = "(le chapitre imprim\x82 sur son entr\x82" "e)";
+const std::string kSpooled =
+    "(le chapitre imprim\x82 sur son entr\x82"
+    "e)";
 
 struct Places {
   std::string root, bin1, bin2, relative;
@@ -271,7 +275,8 @@ std::optional<Shown> QuestionOnScreen(const platform::ScriptedHost& h) {
     if (!run && !write) continue;
     std::vector<ShownCell> cells;
     for (int r = row + 1; r <= 24; ++r) {
-      if (Cells(h, r, kAnswersColumn, 17) == "[O]ui       [N]on") return Read(cells, run ? kRun : kWrite);
+      if (Cells(h, r, kAnswersColumn, 17) == "[O]ui       [N]on")
+        return Read(cells, run ? kRun : kWrite);
       std::vector<ShownCell> rowCells;
       for (int c = kTextColumn; c < kTextColumn + kRowRoom; ++c)
         rowCells.push_back({static_cast<char>(h.Character(r, c)), h.Attribute(r, c) == kRed});
@@ -341,7 +346,8 @@ platform::dos::Result<std::uint16_t> Record(std::string_view program,
   line = WithoutLeading(line, " ");
   if (line.find('\0') != std::string::npos) Fail("a line with NUL started a program");
   const Expected e = line.starts_with('*') ? ForInterpreter(line) : ForProgram(line);
-  if (program.empty() || program[0] != '/') Fail("started " + std::string(program) + ", no absolute path");
+  if (program.empty() || program[0] != '/')
+    Fail("started " + std::string(program) + ", no absolute path");
   bool known = false;
   for (const std::string& p : e.programs)
     known |= !p.empty() && p == RealFile(std::string(program));
@@ -358,7 +364,8 @@ platform::dos::Result<std::uint16_t> Record(std::string_view program,
       for (std::size_t k = 0; k < arguments.size(); ++k)
         whole += (k == 0 ? "" : " ") + Quoted(arguments[k]);
     }
-    if (!ShowsExactly(shown, kRun, whole)) Fail("the question did not show " + std::string(program));
+    if (!ShowsExactly(shown, kRun, whole))
+      Fail("the question did not show " + std::string(program));
   }
   // Programs that ran, and loads that failed, in turn.
   static unsigned turn = 0;
@@ -376,7 +383,7 @@ platform::dos::Result<std::uint16_t> Record(std::string_view program,
 bool scriptPrint = false;
 
 platform::dos::Result<platform::dos::Handle> Open(const platform::dos::WriteTarget& target,
-                                                 bool& created) {
+                                                  bool& created) {
   using Kind = platform::dos::WriteTarget::Kind;
   created = false;
   if (target.kind == Kind::kNone) return {0, platform::dos::Error::kPathNotFound};

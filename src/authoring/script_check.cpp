@@ -269,9 +269,11 @@ void LineCheck::Program() {
   const std::size_t tail = blank == std::string::npos ? 0 : line.size() - blank;
   if (line.front() == kShellMark) {
     if (blank == std::string::npos && line.size() > 1) {
-      Warning(keywordAt_, "\"" + line + "\" has no blank after '*': the interpreter starts with no "
-                          "command and waits for the user's; \"" + line.substr(1) +
-                          "\" is not run (write \"* " + line.substr(1) + "\")");
+      Warning(keywordAt_, "\"" + line +
+                              "\" has no blank after '*': the interpreter starts with no "
+                              "command and waits for the user's; \"" +
+                              line.substr(1) + "\" is not run (write \"* " + line.substr(1) +
+                              "\")");
     } else if (line.size() + kRunCommand.size() > kDosTail) {  // "/C ", a blank, the command
       Warning(keywordAt_, "\"/C\" and the command take " +
                               std::to_string(line.size() + kRunCommand.size()) +

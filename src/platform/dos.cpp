@@ -362,13 +362,12 @@ void SetTargetOpener(TargetOpener opener) {
 Error CloseAndDelete(Handle handle, const std::string& path) {
   const OpenFile* file = Find(handle);
   if (file == nullptr) return Error::kInvalidHandle;
-  struct stat opened {}, named {};
-  const bool same = ::fstat(file->descriptor, &opened) == 0 &&
-                    ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-                    opened.st_ino == named.st_ino;
-  const Error removed =
-      !same ? Error::kAccessDenied
-            : (::unlink(path.c_str()) == 0 ? Error::kNone : FromErrno(errno));
+  struct stat opened {
+  }, named{};
+  const bool same = ::fstat(file->descriptor, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                    opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  const Error removed = !same ? Error::kAccessDenied
+                              : (::unlink(path.c_str()) == 0 ? Error::kNone : FromErrno(errno));
   const Error closed = Close(handle);
   return removed != Error::kNone ? removed : closed;
 }

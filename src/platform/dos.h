@@ -15,21 +15,21 @@
 namespace platform::dos {
 
 // DOS error codes.
-enum class [[nodiscard]] Error : std::uint16_t {
-  kNone = 0,
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,
-  kInvalidHandle = 6,
-  kNotEnoughMemory = 8,
-  kBadFormat = 11,
-  kInvalidData = 13,
-  kWriteFault = 29,
-  kReadFault = 30,
-  // The host's own: a write to a device that stopped taking bytes was given
-  // up because a key was pressed meanwhile.
-  kStoppedByKey = 0x100,
+enum class [[nodiscard]] Error : std::uint16_t{
+    kNone = 0,
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kTooManyOpenFiles = 4,
+    kAccessDenied = 5,
+    kInvalidHandle = 6,
+    kNotEnoughMemory = 8,
+    kBadFormat = 11,
+    kInvalidData = 13,
+    kWriteFault = 29,
+    kReadFault = 30,
+    // The host's own: a write to a device that stopped taking bytes was given
+    // up because a key was pressed meanwhile.
+    kStoppedByKey = 0x100,
 };
 
 template <typename T>

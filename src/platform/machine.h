@@ -121,8 +121,7 @@ struct DosState {
   std::string programPath;  // host path of the running program
   std::vector<std::string> arguments;
   // The host files the serial ports COM1..COM4 are.
-  std::array<std::string, 4> serialPorts = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
-                                            "/dev/ttyS3"};
+  std::array<std::string, 4> serialPorts = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
 };
 
 struct Machine {

@@ -32,7 +32,9 @@ constexpr std::string_view kWriteQuestion =
     "Ce document veut \x82"
     "crire dans :";
 constexpr std::string_view kInteractiveNote = "(interpr\x82teur de commandes interactif)";
-constexpr std::string_view kSpoolerNote = "(le chapitre imprim\x82 sur son entr\x82" "e)";
+constexpr std::string_view kSpoolerNote =
+    "(le chapitre imprim\x82 sur son entr\x82"
+    "e)";
 constexpr std::string_view kAnswers = "[O]ui       [N]on";
 constexpr char kYes = 'O', kNo = 'N';
 constexpr char kQuote = '"';
@@ -49,8 +51,7 @@ bool LooksBlank(char c) {
 // or holds a character that shows as a blank, so that where each argument
 // ends shows.
 std::string Shown(std::string_view argument) {
-  const bool quoted =
-      argument.empty() || std::any_of(argument.begin(), argument.end(), LooksBlank);
+  const bool quoted = argument.empty() || std::any_of(argument.begin(), argument.end(), LooksBlank);
   if (!quoted) return std::string(argument);
   return kQuote + std::string(argument) + kQuote;
 }
@@ -167,8 +168,8 @@ int Int(std::size_t n) {
 void WriteRow(const Row& row, int screenRow) {
   for (std::size_t column = 0; column < row.size(); ++column) {
     const Cell& cell = row[column];
-    Grafik::WriteCharRepeat(static_cast<std::uint8_t>(cell.c), screenRow,
-                            kTextColumn + Int(column), cell.red ? kMarkAttr : Dialog::kDark, 1);
+    Grafik::WriteCharRepeat(static_cast<std::uint8_t>(cell.c), screenRow, kTextColumn + Int(column),
+                            cell.red ? kMarkAttr : Dialog::kDark, 1);
   }
 }
 

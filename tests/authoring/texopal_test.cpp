@@ -225,8 +225,8 @@ TEST(TexopalChecks, ProgramLinesWhereDosWouldHaveCut) {
       {":: A\n@kind script\nprog " + std::string(70, 'a') + "\nfin\n",
        "main.txo:7:1: warning: the program's arguments take 71 characters; DOS would cut them to "
        "65, the reader passes them whole"},
-      {":: A\n@kind script\n* rm -rf victim/long-directory-name/old-cache/" +
-           std::string(20, 'x') + "\nfin\n",
+      {":: A\n@kind script\n* rm -rf victim/long-directory-name/old-cache/" + std::string(20, 'x') +
+           "\nfin\n",
        "main.txo:7:1: warning: \"/C\" and the command take 69 characters; DOS would cut them to "
        "65, the reader runs the command whole"},
       {":: A\n@kind script\n*ls\nfin\n",
@@ -239,7 +239,8 @@ TEST(TexopalChecks, ProgramLinesWhereDosWouldHaveCut) {
     EXPECT_NE(text.find(c.expected), std::string::npos) << c.source << "\n" << text;
     EXPECT_TRUE(compiled.ok()) << c.source;
   }
-  for (const std::string& line : {"prog " + std::string(60, 'a'), std::string("* ls -l"), std::string("*")}) {
+  for (const std::string& line :
+       {"prog " + std::string(60, 'a'), std::string("* ls -l"), std::string("*")}) {
     const Compilation compiled = CompileText(":: A\n@kind script\n" + line + "\nfin\n");
     const std::string text = compiled.diagnostics.Format(compiled.files);
     EXPECT_EQ(text.find("main.txo:7:"), std::string::npos) << line << "\n" << text;

@@ -25,16 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The test's own directory (tests run side by side), beside its reader copy.
-std::string OwnDir() {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir =
-      testing::TempDir() + "/" + test->test_suite_name() + "." + test->name() + ".d";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 // text and blanks up to width characters (UTF-8, so counted by their first
 // bytes).
 std::string Padded(const std::string& text, std::size_t width) {

@@ -16,6 +16,17 @@
 
 namespace e2e {
 
+// The running test's own directory (tests run side by side), beside its
+// reader copy: made empty, named by its real path.
+inline std::string OwnDir() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string dir =
+      testing::TempDir() + "/" + test->test_suite_name() + "." + test->name() + ".d";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return std::filesystem::canonical(dir).string();
+}
+
 // A window row inside the pages' frame (columns 2..79).
 inline std::string Framed(const std::string& text) {
   return "│" + text + std::string(78 - text.size(), ' ') + "│";

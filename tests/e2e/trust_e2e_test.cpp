@@ -29,15 +29,6 @@ namespace fs = std::filesystem;
 constexpr char kPasteOn[] = "\x1b[?2004h";
 constexpr char kPasteOff[] = "\x1b[?2004l";
 
-std::string OwnDir() {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir =
-      testing::TempDir() + "/" + test->test_suite_name() + "." + test->name() + ".d";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return fs::canonical(dir).string();
-}
-
 std::string Contents(const std::string& path) {
   std::ifstream in(path);
   return std::string((std::istreambuf_iterator<char>(in)), {});

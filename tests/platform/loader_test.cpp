@@ -166,8 +166,8 @@ TEST_F(Children, TheChildGetsTheArgumentsTheEnvironmentBlockAndDefaultSignals) {
 // reader, as the terminal would.
 TEST_F(Children, AStoppedProgramIsContinued) {
   ScriptedHost host;
-  const std::string program =
-      Script("stop", "#!/bin/sh\nkill -STOP $$\nkill -TSTP $$\necho suite > \"" + dir_ + "/apres\"\n");
+  const std::string program = Script(
+      "stop", "#!/bin/sh\nkill -STOP $$\nkill -TSTP $$\necho suite > \"" + dir_ + "/apres\"\n");
   EXPECT_EQ(Loader::Execute(program, ""), 0x8000);
   EXPECT_EQ(Read("apres"), "suite\n");
 }
@@ -175,9 +175,8 @@ TEST_F(Children, AStoppedProgramIsContinued) {
 TEST_F(Children, ThreeInterruptsWithinTwoSecondsEndTheProgramAndWhatItStarted) {
   ScriptedHost host;
   const std::string program = Script(
-      "piege",
-      "#!/bin/sh\ntrap '' INT QUIT TERM HUP\n/bin/sleep 100000 &\necho $! > \"" + dir_ +
-          "/enfant\"\nfor k in 1 2 3; do kill -INT $PPID; /bin/sleep 0.2; done\nwait\n");
+      "piege", "#!/bin/sh\ntrap '' INT QUIT TERM HUP\n/bin/sleep 100000 &\necho $! > \"" + dir_ +
+                   "/enfant\"\nfor k in 1 2 3; do kill -INT $PPID; /bin/sleep 0.2; done\nwait\n");
   EXPECT_EQ(Loader::Execute(program, ""), 0x8100 | SIGKILL);
   const std::string sleeper = Read("enfant");
   ASSERT_FALSE(sleeper.empty());
@@ -199,7 +198,8 @@ TEST_F(Children, ThreeInterruptsWithinTwoSecondsEndTheProgramAndWhatItStarted) {
 TEST_F(Children, InterruptsFarApartDoNotEndIt) {
   ScriptedHost host;
   const std::string program = Script(
-      "lent", "#!/bin/sh\ntrap '' INT\nfor k in 1 2 3; do kill -INT $PPID; /bin/sleep 1.1; done\nexit 4\n");
+      "lent",
+      "#!/bin/sh\ntrap '' INT\nfor k in 1 2 3; do kill -INT $PPID; /bin/sleep 1.1; done\nexit 4\n");
   EXPECT_EQ(Loader::Execute(program, ""), 0x8004);
 }
 

@@ -197,7 +197,8 @@ TEST(InputDecoder, APastesTextIsMarkedPastedAndItsControlsAreDropped) {
   };
   const Case cases[] = {
       {"\x1b[200~o\x1b[201~", {Pasted(0x186F)}},
-      {"a\x1b[200~ok\r\n\x1b[201~b", {Key(0x1E61, 0), Pasted(0x186F), Pasted(0x256B), Key(0x3062, 0)}},
+      {"a\x1b[200~ok\r\n\x1b[201~b",
+       {Key(0x1E61, 0), Pasted(0x186F), Pasted(0x256B), Key(0x3062, 0)}},
       {"\x1b[200~\x1b[Ax\x1bOy\x03\t\x1b[201~",
        {Pasted(0x1A5B), Pasted(0x1E41), Pasted(0x2D78), Pasted(0x184F), Pasted(0x1579)}},
       {"\x1b[200~\xc3\xa9\x1b[201~", {Pasted(0x0082)}},
@@ -212,7 +213,8 @@ TEST(InputDecoder, APastesTextIsMarkedPastedAndItsControlsAreDropped) {
 TEST(InputDecoder, APasteSplitAcrossReadsAndOneThatNeverEnds) {
   InputDecoder decoder;
   EXPECT_TRUE(decoder.Feed("\x1b[20", 0).empty());
-  EXPECT_EQ(decoder.Feed("0~ab\x1b[2", 1), (std::vector<InputEvent>{Pasted(0x1E61), Pasted(0x3062)}));
+  EXPECT_EQ(decoder.Feed("0~ab\x1b[2", 1),
+            (std::vector<InputEvent>{Pasted(0x1E61), Pasted(0x3062)}));
   EXPECT_EQ(decoder.Feed("01~c", 2), (std::vector<InputEvent>{Key(0x2E63, 0)}));
 
   // Its end lost, a paste is over once its bytes stop a second.

@@ -124,11 +124,19 @@ TEST_F(Programs, ALineRunsItsProgramWithTheTailsArgumentsAndNoShell) {
        {"PATH=/" + std::string(80, 'x') + ";@/bin"},
        "outil.sh",
        "[@/bin/outil.sh]"},
-      {"through a PATH of 272 characters", {"PATH=" + LongPath("@")}, "outil.sh", "[@/bin/outil.sh]"},
-      {"in a PATH directory whose path is long", {"PATH=@/" + kDeep}, "loin.com", "[@/" + kDeep + "/loin.com]"},
+      {"through a PATH of 272 characters",
+       {"PATH=" + LongPath("@")},
+       "outil.sh",
+       "[@/bin/outil.sh]"},
+      {"in a PATH directory whose path is long",
+       {"PATH=@/" + kDeep},
+       "loin.com",
+       "[@/" + kDeep + "/loin.com]"},
       {"the tail whole, however long",
        {},
-       "note.sh \xFF\x64" "a \xFF\x82" "b",  // runs: past the line buffer
+       "note.sh \xFF\x64"
+       "a \xFF\x82"
+       "b",  // runs: past the line buffer
        "[@/ici/note.sh][" + std::string(100, 'a') + "][" + std::string(130, 'b') + "]"},
       {"'*' without COMSPEC: the host's shell runs the command",
        {},
@@ -136,7 +144,9 @@ TEST_F(Programs, ALineRunsItsProgramWithTheTailsArgumentsAndNoShell) {
        "[./note.sh][un][deux trois]"},
       {"'*': the command whole, however long",
        {},
-       "* ./note.sh \xFF\xC8" "c \xFF\xC8" "d fin",
+       "* ./note.sh \xFF\xC8"
+       "c \xFF\xC8"
+       "d fin",
        "[./note.sh][" + std::string(200, 'c') + "][" + std::string(200, 'd') + "][fin]"},
       {"'*' with a COMSPEC longer than 255 characters",
        {"COMSPEC=@/" + kDeep + "/loin.com"},

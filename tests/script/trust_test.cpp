@@ -9,8 +9,8 @@
 // over the line and the script goes on; a trusted document is never asked
 // about, nor is a print the user asks for with Alt-P. Recorders stand in for
 // the programs and the spooler, a pseudo-terminal for the serial line.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -48,7 +48,9 @@ constexpr char kWriteQuestion[] =
     "Ce document veut \x82"
     "crire dans :";
 constexpr char kInteractive[] = "(interpr\x82teur de commandes interactif)";
-constexpr char kSpooled[] = "(le chapitre imprim\x82 sur son entr\x82" "e)";
+constexpr char kSpooled[] =
+    "(le chapitre imprim\x82 sur son entr\x82"
+    "e)";
 const std::string kAnswerRow = BoxText(std::string(19, ' ') + "[O]ui       [N]on");
 
 // The question box over the page: as many text rows as it shows (two at
@@ -213,7 +215,11 @@ std::vector<Road> Roads() {
        {"@/note.sh", "un \"deux trois\""},
        record,
        "[un][deux trois]"},
-      {"a program through PATH", {"outil.sh -x"}, kRunQuestion, {"@/bin/outil.sh", "-x"}, record,
+      {"a program through PATH",
+       {"outil.sh -x"},
+       kRunQuestion,
+       {"@/bin/outil.sh", "-x"},
+       record,
        "[-x]"},
       {"a '*' line: the interpreter and the command's text",
        {"* rm -rf victim/long-directory-name/old-cache"},
@@ -233,16 +239,24 @@ std::vector<Road> Roads() {
        {"@/bin/rec.sh", kInteractive},
        record,
        ""},
-      {"a print into a file", {"DESTPRN rapport.txt", "IMPRIME Cible"}, kWriteQuestion,
-       {"@/RAPPORT.TXT"}, file("RAPPORT.TXT"), "Page cible"},
+      {"a print into a file",
+       {"DESTPRN rapport.txt", "IMPRIME Cible"},
+       kWriteQuestion,
+       {"@/RAPPORT.TXT"},
+       file("RAPPORT.TXT"),
+       "Page cible"},
       {"a print to the printer: its spooler is a program",
        {"DESTPRN lpt1", "IMPRIME Cible"},
        kRunQuestion,
        {"@/bin/lp", kSpooled},
        file("bin/spooled"),
        "Page cible"},
-      {"a print to a serial line", {"DESTPRN COM1:", "IMPRIME Cible"}, kWriteQuestion, {"*serial"},
-       serial, "Page cible"},
+      {"a print to a serial line",
+       {"DESTPRN COM1:", "IMPRIME Cible"},
+       kWriteQuestion,
+       {"*serial"},
+       serial,
+       "Page cible"},
   };
 }
 
@@ -322,8 +336,8 @@ TEST_F(Untrusted, OnlyOOrAClickOnItSaysYes) {
 // Neither keys typed before the box came nor a paste answer it: a paste that
 // starts with "o" is no O typed by the user.
 TEST_F(Untrusted, KeysTypedBeforeTheQuestionAndPastesNeverAnswerIt) {
-  Read({TextPage("Introduction", kIntroLines), ScriptPage({"note.sh un", "ECRIT 5 2 30 suite", "PAUSE"}),
-        TextPage("Sommaire", {"S"})},
+  Read({TextPage("Introduction", kIntroLines),
+        ScriptPage({"note.sh un", "ECRIT 5 2 30 suite", "PAUSE"}), TextPage("Sommaire", {"S"})},
        Environment());
   host_->InOneRead([&] {
     host_->Char('\r');  // follows the link: the script asks
@@ -392,8 +406,8 @@ TEST_F(Untrusted, RelativePathDirectoriesAreNotSearched) {
       EXPECT_NE(Contents("ici/spooled").value_or("").find("Page cible"), std::string::npos);
       Type(" ");
     } else {
-      EXPECT_EQ(Rows(11, 18), ErrorBoxes(SyntaxHeading(7), "Programme Externe non-trouv\x82 !",
-                                         "seul.sh un"));
+      EXPECT_EQ(Rows(11, 18),
+                ErrorBoxes(SyntaxHeading(7), "Programme Externe non-trouv\x82 !", "seul.sh un"));
       Type(" ");
       // No spooler either: the printer is not ready, and nothing was asked.
       EXPECT_NE(host_->Row(12).find(Glyphs("Imprimante non pr\x88te")), std::string::npos)
@@ -432,8 +446,7 @@ TEST_F(Untrusted, APrintShowsTheFileItReachesAfterLinks) {
         << c.destination;
     host.Char('o');
     host.Run();
-    EXPECT_NE(Contents(c.file).value_or("").find("Page cible"), std::string::npos)
-        << c.destination;
+    EXPECT_NE(Contents(c.file).value_or("").find("Page cible"), std::string::npos) << c.destination;
     ExpectTheScriptWentOn();
     Scripts::TearDown();
   }
@@ -542,7 +555,8 @@ TEST_F(Untrusted, TooLongATextIsCutInItsMiddleWithAMark) {
   const int top = BoxTop(16);
   ASSERT_EQ(top, 2);
   EXPECT_EQ(Cells(host, top + 1, 12, 67), Glyphs(std::string(kRunQuestion) + std::string(31, ' ')));
-  EXPECT_EQ(Cells(host, top + 2, 12, 67), Glyphs(dir_ + "/note.sh" + std::string(56 - dir_.size() - 8, ' ')));
+  EXPECT_EQ(Cells(host, top + 2, 12, 67),
+            Glyphs(dir_ + "/note.sh" + std::string(56 - dir_.size() - 8, ' ')));
   std::string shown;
   int markRow = 0;
   for (int row = top + 3; row < top + 2 + 16; ++row) {
