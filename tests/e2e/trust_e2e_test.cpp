@@ -76,9 +76,13 @@ TEST(TrustE2eTest, APasteThatStartsWithONeverAnswersTheQuestion) {
   EXPECT_EQ(PasteModeBefore(s.Output(), s.Output().size()), "on");
   s.Send(Key(KeyName::kEnter));
   ASSERT_TRUE(s.WaitForRow(10, "Ce document veut lancer :")) << s.ScreenDump();
-  const std::string shown = s.Row(11).substr(s.Row(11).find("│ ", 4) + 4, 56) +
-                            s.Row(12).substr(s.Row(12).find("│ ", 4) + 4, 56);
-  EXPECT_TRUE(shown.starts_with(program)) << s.ScreenDump();
+  // The box's text rows, end to end: the program's path, then its argument.
+  std::string shown;
+  for (int row = 11; s.Row(row).find("[O]ui") == std::string::npos && row < 24; ++row) {
+    std::string text = s.Row(row).substr(s.Row(row).find("│ ", 4) + 4, 56);
+    shown += text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  EXPECT_EQ(shown, program + "un") << s.ScreenDump();
   s.Send("\x1b[200~oui\x1b[201~");  // a paste, as the terminal brackets it
   ASSERT_TRUE(s.WaitStable()) << s.ScreenDump();
   EXPECT_NE(s.Row(10).find("Ce document veut lancer :"), std::string::npos) << s.ScreenDump();

@@ -125,7 +125,9 @@ class Untrusted : public Scripts {
 
  protected:
   void SetUp() override {
-    dir_ = testing::TempDir() + "/trust" + std::to_string(::getpid());
+    // Short, wherever the tests' own temporary directory is: the rows below
+    // show each of its paths on one row of the box.
+    dir_ = "/tmp/pagirant-trust-" + std::to_string(::getpid());
     fs::remove_all(dir_);
     fs::create_directories(dir_ + "/bin");
     dir_ = fs::canonical(dir_).string();  // as the question shows it
