@@ -137,9 +137,14 @@ TEST(TrustE2eTest, AProgramThatIgnoresSignalsEndsOnThreeCtrlC) {
   std::istringstream both(Contents(pids));
   int shell = 0, sleeper = 0;
   both >> shell >> sleeper;
+  // Both were sent SIGKILL: gone, or dead and not yet reaped, soon after.
   for (const int pid : {shell, sleeper}) {
-    const std::string status = Contents("/proc/" + std::to_string(pid) + "/status");
-    EXPECT_TRUE(status.empty() || status.find("zombie") != std::string::npos) << pid << status;
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    const auto ended = [&] {
+      const std::string status = Contents(path);
+      return status.empty() || status.find("zombie") != std::string::npos;
+    };
+    EXPECT_TRUE(s.WaitUntil(ended)) << pid << Contents(path);
   }
   EndScript(s);
   QuitReader(s);

@@ -13,20 +13,20 @@ work=$(mktemp -d)
 pane=jobs
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_session.sh"
 
-cat >"$work/doc.txo" <<'TXO'
+cat >"$work/doc.txo" <<TXO
 :: Sommaire
 Voir [[Script]]
 :: Aide/Help
 Aide
 :: Script
 @kind script
-* trap '' INT QUIT TERM HUP; echo pret; sleep 100000
+* trap '' INT QUIT TERM HUP; echo \$\$ > $work/pid; echo pret; exec sleep 100000
 ECRIT 5 5 31 de retour
 PAUSE
 TXO
 "$texopal" build --bare "$work/doc.txo" -o "$work/doc.txp" >/dev/null
 
-"${tmux[@]}" new-session -d -x 80 -y 25 -c "$work" -s "$pane" "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work bash --norc -i"
+"${tmux[@]}" new-session -d -x 80 -y 25 -c "$work" -s "$pane" "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work HISTFILE=/dev/null bash --norc -i"
 shows() { "${tmux[@]}" capture-pane -p -t "$pane" | grep -q "$1"; }
 state_of() { ps -o stat= -p "$1" 2>/dev/null | cut -c1; }
 wait_for "no shell" 100 shows 'bash'
@@ -34,8 +34,9 @@ wait_for "no shell" 100 shows 'bash'
 wait_for "the reader did not show the page" 100 shows "Voir  Script"
 "${tmux[@]}" send-keys -t "$pane" Enter
 wait_for "the program did not run" 100 shows "pret"
-reader_pid=$(pgrep -n -f -- "--trust doc.txp")
-sleep_pid=$(pgrep -n -f "sleep 100000")
+shell_pid=$("${tmux[@]}" list-panes -t "$pane" -F '#{pane_pid}')
+reader_pid=$(pgrep -P "$shell_pid")
+sleep_pid=$(<"$work/pid")
 
 "${tmux[@]}" send-keys -t "$pane" C-z
 stopped() { [[ $(state_of "$reader_pid") == T && $(state_of "$sleep_pid") == T ]]; }
@@ -52,8 +53,12 @@ for _ in 1 2 3; do
   sleep 0.3
 done
 wait_for "three Ctrl-C did not end the program" 50 shows "de retour"
-left=$(state_of "$sleep_pid")
-[[ -z $left || $left == Z ]] || fail "the program's sleep still runs"
+sleep_gone() {
+  local left
+  left=$(state_of "$sleep_pid")
+  [[ -z $left || $left == Z ]]
+}
+wait_for "the program's sleep still runs" 50 sleep_gone
 "${tmux[@]}" send-keys -t "$pane" Space
 sleep 0.5
 "${tmux[@]}" send-keys -t "$pane" M-x
