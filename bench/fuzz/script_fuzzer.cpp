@@ -98,11 +98,14 @@ const Places& Dirs() {
       fs::create_directories(d);
     for (const std::string& f :
          {p.root + "/prog", p.root + "/Jeu.exe", p.root + "/C:\\COMMAND.COM", p.bin1 + "/outil",
-          p.bin2 + "a", p.bin2 + "x.sh", p.bin2 + "lp", p.root + "/rel/relatif", p.root + "/com1",
+          p.bin2 + "a", p.bin2 + "x.sh", p.root + "/rel/relatif", p.root + "/com1",
           p.root + "/com2", p.root + "/com3", p.root + "/com4"}) {
       std::ofstream(f) << "#!/bin/sh\n";
       ::chmod(f.c_str(), 0755);
     }
+    // Links: a program and the spooler whose names are not their files'.
+    fs::create_symlink(p.bin2 + "a", p.root + "/lien");
+    fs::create_symlink(p.bin2 + "x.sh", p.bin2 + "lp");
     if (::chdir(p.root.c_str()) != 0) std::abort();
     // The spooler is found on the process's PATH.
     ::setenv("PATH", (p.bin1 + ":" + p.bin2 + ":rel").c_str(), 1);
@@ -334,8 +337,15 @@ Shown TakeApproval(const std::string& what) {
 
 // ---- The recorders ---------------------------------------------------------
 
-platform::dos::Result<std::uint16_t> Record(std::string_view program,
-                                            const std::vector<std::string>& arguments) {
+// A program by the name that found it and, when that is a link, the file
+// that runs, as the question must write them.
+std::string ProgramShown(const std::string& name, const std::string& file) {
+  return Quoted(name) + (name == file ? "" : " \x1A " + Quoted(file));
+}
+
+platform::dos::Result<std::uint16_t> Record(const Loader::Launch& launch) {
+  const std::string& program = launch.program;
+  const std::vector<std::string>& arguments = launch.arguments;
   const std::string stored(Language::CurrentLine());
   const std::string upper = Upper(WithoutLeading(stored, " "));
   for (const char* keyword : kKeywords) {
@@ -346,16 +356,17 @@ platform::dos::Result<std::uint16_t> Record(std::string_view program,
   line = WithoutLeading(line, " ");
   if (line.find('\0') != std::string::npos) Fail("a line with NUL started a program");
   const Expected e = line.starts_with('*') ? ForInterpreter(line) : ForProgram(line);
-  if (program.empty() || program[0] != '/')
-    Fail("started " + std::string(program) + ", no absolute path");
+  if (launch.name.empty() || launch.name[0] != '/')
+    Fail("started " + launch.name + ", no absolute path");
+  if (program != RealFile(launch.name)) Fail("started " + program + " for " + launch.name);
   bool known = false;
   for (const std::string& p : e.programs)
-    known |= !p.empty() && p == RealFile(std::string(program));
-  if (!known) Fail("started " + std::string(program));
-  if (arguments != e.arguments) Fail("wrong arguments for " + std::string(program));
+    known |= !p.empty() && p == program;
+  if (!known) Fail("started " + program);
+  if (arguments != e.arguments) Fail("wrong arguments for " + program);
   if (!trusted) {
-    const Shown shown = TakeApproval("started " + std::string(program));
-    std::string whole = Quoted(std::string(program));
+    const Shown shown = TakeApproval("started " + program);
+    std::string whole = ProgramShown(launch.name, program);
     if (e.form == Expected::Form::kInteractive) {
       whole += kInteractive;
     } else if (e.form == Expected::Form::kCommand) {
@@ -364,8 +375,7 @@ platform::dos::Result<std::uint16_t> Record(std::string_view program,
       for (std::size_t k = 0; k < arguments.size(); ++k)
         whole += (k == 0 ? "" : " ") + Quoted(arguments[k]);
     }
-    if (!ShowsExactly(shown, kRun, whole))
-      Fail("the question did not show " + std::string(program));
+    if (!ShowsExactly(shown, kRun, whole)) Fail("the question did not show " + program);
   }
   // Programs that ran, and loads that failed, in turn.
   static unsigned turn = 0;
@@ -396,7 +406,8 @@ platform::dos::Result<platform::dos::Handle> Open(const platform::dos::WriteTarg
   if (scriptPrint && !trusted) {
     const Shown shown = TakeApproval("opened " + target.path);
     const bool spooler = target.kind == Kind::kSpooler;
-    const std::string whole = Quoted(target.path) + (spooler ? kSpooled : "");
+    const std::string whole =
+        (spooler ? ProgramShown(target.startedAs, target.path) + kSpooled : Quoted(target.path));
     if (!ShowsExactly(shown, spooler ? kRun : kWrite, whole))
       Fail("the question did not show " + target.path);
   }

@@ -7,7 +7,6 @@
 #include <span>
 
 #include "platform/dos.h"
-#include "platform/dos_names.h"
 
 namespace FNDISQUE {
 namespace {
@@ -33,7 +32,7 @@ std::string Candidate(std::string_view directory, std::string_view name) {
 }  // namespace
 
 bool FileExists(std::string_view name) {
-  return dos::RegularFilePath(name).has_value();
+  return dos::FindRegularFile(name).has_value();
 }
 
 std::string EnvironmentValue(std::string_view variable) {
@@ -53,22 +52,22 @@ std::string EnvironmentValue(std::string_view variable) {
   return {};
 }
 
-bool SearchPath(std::string_view name, std::string_view variable, std::string& result) {
+bool SearchPath(std::string_view name, std::string_view variable, dos::FoundFile& result) {
   const std::string list = EnvironmentValue(variable);
   std::size_t start = 0;
   while (start <= list.size()) {
     const std::size_t end = std::min(list.find_first_of(kElementSeparators, start), list.size());
     const std::string_view directory = std::string_view(list).substr(start, end - start);
     if (dos::SearchesDirectory(directory)) {
-      if (const std::optional<std::string> found =
-              dos::RegularFilePath(Candidate(directory, name))) {
+      if (const std::optional<dos::FoundFile> found =
+              dos::FindRegularFile(Candidate(directory, name))) {
         result = *found;
         return true;
       }
     }
     start = end + 1;
   }
-  result.clear();
+  result = {};
   return false;
 }
 

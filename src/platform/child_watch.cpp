@@ -54,37 +54,13 @@ std::uint64_t NowNs() {
          static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-// The handlers and their pipe for the time of one wait; the reader's own
-// handlers come back after.
-class SignalsNoted {
- public:
-  SignalsNoted() {
-    if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) signalPipe[0] = signalPipe[1] = -1;
-    Install(SIGINT, OnInterrupt, savedInterrupt_);
-    Install(SIGCHLD, OnChildChange, savedChild_);
-  }
-  ~SignalsNoted() {
-    ::sigaction(SIGINT, &savedInterrupt_, nullptr);
-    ::sigaction(SIGCHLD, &savedChild_, nullptr);
-    for (int& end : signalPipe) {
-      if (end >= 0) ::close(end);
-      end = -1;
-    }
-  }
-  SignalsNoted(const SignalsNoted&) = delete;
-  SignalsNoted& operator=(const SignalsNoted&) = delete;
-
- private:
-  static void Install(int signal, void (*handler)(int), struct sigaction& saved) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, &saved);
-  }
-  struct sigaction savedInterrupt_ {};
-  struct sigaction savedChild_ {};
-};
+void Install(int signal, void (*handler)(int), struct sigaction& saved) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, &saved);
+}
 
 struct ProcessEntry {
   ProcessMark mark;
@@ -242,8 +218,22 @@ std::vector<ProcessMark> ProcessTree(pid_t root) {
   return tree;
 }
 
-int WaitForChild(pid_t child) {
-  const SignalsNoted noted;
+ChildWatch::ChildWatch() {
+  if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) signalPipe[0] = signalPipe[1] = -1;
+  Install(SIGINT, OnInterrupt, savedInterrupt_);
+  Install(SIGCHLD, OnChildChange, savedChild_);
+}
+
+ChildWatch::~ChildWatch() {
+  ::sigaction(SIGINT, &savedInterrupt_, nullptr);
+  ::sigaction(SIGCHLD, &savedChild_, nullptr);
+  for (int& end : signalPipe) {
+    if (end >= 0) ::close(end);
+    end = -1;
+  }
+}
+
+int ChildWatch::Wait(pid_t child) {
   return Watch(child).Run();
 }
 

@@ -7,6 +7,7 @@
 // a second later).
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -18,8 +19,22 @@ inline constexpr int kInterruptsToEnd = 3;
 inline constexpr std::uint64_t kInterruptWindowNs = 2'000'000'000;
 inline constexpr std::uint64_t kKillGraceNs = 1'000'000'000;
 
-// Waits until the child has ended and returns its wait status.
-int WaitForChild(pid_t child);
+// Made before the child is started, so that no Ctrl-C is missed (nor ends
+// the reader where it has no handler of its own); the reader's own handlers
+// come back when it goes.
+class ChildWatch {
+ public:
+  ChildWatch();
+  ~ChildWatch();
+  ChildWatch(const ChildWatch&) = delete;
+  ChildWatch& operator=(const ChildWatch&) = delete;
+  // Waits until the child has ended and returns its wait status.
+  int Wait(pid_t child);
+
+ private:
+  struct sigaction savedInterrupt_ {};
+  struct sigaction savedChild_ {};
+};
 
 // A process and when it started (so that a number used again is told apart).
 struct ProcessMark {

@@ -317,7 +317,9 @@ namespace {
 Result<Handle> OpenFoundTarget(const WriteTarget& target, bool& created) {
   created = false;
   if (target.kind == WriteTarget::Kind::kNone) return {0, Error::kPathNotFound};
-  if (target.kind == WriteTarget::Kind::kSpooler) return Adopt(StartSpooler(target.path));
+  if (target.kind == WriteTarget::Kind::kSpooler) {
+    return Adopt(StartSpooler(target.path, target.startedAs));
+  }
   const int directory = ::open(target.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) return {0, FromErrno(errno)};
   struct stat place {};
@@ -377,9 +379,10 @@ Error Delete(std::string_view path) {
   return ::unlink(HostName(path).c_str()) == 0 ? Error::kNone : FromErrno(errno);
 }
 
-Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::string>& arguments) {
+Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::string>& arguments,
+                              std::string_view name) {
   const std::string path = HostName(program);
-  std::vector<std::string> words{path};
+  std::vector<std::string> words{name.empty() ? path : std::string(name)};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& w : words)
@@ -395,12 +398,14 @@ Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::s
   ChildAttributes attributes;
   host().LeaveScreen();
   pid_t child = 0;
-  const int failed =
-      ::posix_spawn(&child, path.c_str(), nullptr, &attributes.spawn, argv.data(), envp.data());
   int status = 0;
-  if (failed == 0) {
+  int failed = 0;
+  {
+    ChildWatch watch;
     const QuitIgnored quitIgnored;
-    status = WaitForChild(child);
+    failed =
+        ::posix_spawn(&child, path.c_str(), nullptr, &attributes.spawn, argv.data(), envp.data());
+    if (failed == 0) status = watch.Wait(child);
   }
   host().RetakeScreen();
   if (failed != 0) return {0, LoadError(failed, path)};

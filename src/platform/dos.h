@@ -91,14 +91,16 @@ Error CloseAndDelete(Handle handle, const std::string& path);
 void CloseAll();
 
 // 4Bh/00h: runs a program (a DOS name, matched to the host's files as Open
-// does) with these arguments and waits for it. The error says why it could not
+// does) with these arguments and waits for it; name is its argument 0 (the
+// program's own path when empty). The error says why it could not
 // be loaded; else the value is its termination word (4Dh): the termination
 // type in the high byte (1 for a child a signal ended, with the signal for
 // its code), the exit code in the low one. The child has the terminal in its
 // normal mode meanwhile, every signal at its default, and the variables of
 // the environment block for its environment; the wait is child_watch.h's
 // (stops continued, three Ctrl-C end it).
-Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::string>& arguments);
+Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::string>& arguments,
+                              std::string_view name = {});
 
 // 48h and 49h: a block of memory, its pages made resident at once (one call
 // instead of a fault per page when it is first written); null when refused.

@@ -79,15 +79,15 @@ bool Executable(const std::string& path) {
 // The first directory of the list that holds the program, as an absolute
 // path (a relative directory, where the path rule tries one, from the
 // current directory).
-std::optional<std::string> FindOnPath(std::string_view program, std::string_view path) {
+std::optional<FoundFile> FindOnPath(std::string_view program, std::string_view path) {
   while (!path.empty()) {
     const std::size_t colon = std::min(path.find(':'), path.size());
     const std::string_view directory = path.substr(0, colon);
     path.remove_prefix(std::min(colon + 1, path.size()));
     if (!SearchesDirectory(directory)) continue;
-    const std::optional<std::string> found =
-        RegularFilePath(std::string(directory) + "/" + std::string(program));
-    if (found && Executable(*found)) return found;
+    const std::optional<FoundFile> found =
+        FindRegularFile(std::string(directory) + "/" + std::string(program));
+    if (found && Executable(found->real)) return found;
   }
   return std::nullopt;
 }
@@ -101,10 +101,9 @@ bool SpoolerActions(posix_spawn_file_actions_t& actions, int input) {
          ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO) == 0;
 }
 
-int Spawn(const std::string& program, int input, pid_t& child) {
+int Spawn(const std::string& program, std::string name, int input, pid_t& child) {
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
-  std::string name = program;
   std::array<char*, 2> argv = {name.data(), nullptr};
   int failed = EINVAL;
   if (SpoolerActions(actions, input)) {
@@ -137,7 +136,7 @@ std::string SerialPath(int port) {
   return pc().dos.serialPorts[static_cast<std::size_t>(port) % pc().dos.serialPorts.size()];
 }
 
-std::optional<std::string> FindSpooler() {
+std::optional<FoundFile> FindSpooler() {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return std::nullopt;
   for (std::string_view spooler : kSpoolers) {
@@ -146,12 +145,12 @@ std::optional<std::string> FindSpooler() {
   return std::nullopt;
 }
 
-int StartSpooler(const std::string& program) {
+int StartSpooler(const std::string& program, const std::string& name) {
   CollectLeftSpoolers();
   std::array<int, 2> ends{};
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) return -1;
   pid_t child = kNoSpooler;
-  const int failed = Spawn(program, ends[0], child);
+  const int failed = Spawn(program, name, ends[0], child);
   ::close(ends[0]);
   if (failed != 0) {
     ::close(ends[1]);
@@ -165,12 +164,12 @@ int StartSpooler(const std::string& program) {
 
 int OpenDevice(const Device& device, int flags) {
   if (device.kind == DeviceKind::kSerial) return OpenSerialLine(SerialPath(device.port), flags);
-  const std::optional<std::string> program = FindSpooler();
+  const std::optional<FoundFile> program = FindSpooler();
   if (!program) {
     errno = ENOENT;
     return -1;
   }
-  return StartSpooler(*program);
+  return StartSpooler(program->real, program->path);
 }
 
 void MarkDevice(int descriptor) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_names.h"
+
 namespace platform::dos {
 
 enum class DeviceKind : std::uint8_t { kPrinter, kSerial };
@@ -29,15 +31,16 @@ std::string SerialPath(int port);
 // The spooler a printer name feeds: lp, else lpr, on the host's PATH (its
 // directories as the path rule of dos_names.h tries them), as an absolute
 // path. Only looked for: nothing is started.
-std::optional<std::string> FindSpooler();
+std::optional<FoundFile> FindSpooler();
 
 // A descriptor open on the device with these open(2) flags, or -1 with
 // errno set (ENOENT when no spooler is installed). A printer is a pipe to a
 // spooler started for it, whatever the flags. Writes do not block: they wait
 // through WaitUnlessKey.
 int OpenDevice(const Device& device, int flags);
-// The same for a spooler already found (its path).
-int StartSpooler(const std::string& program);
+// The same for a spooler already found: the file that runs, and the name it
+// is given (its argument 0).
+int StartSpooler(const std::string& program, const std::string& name);
 // A descriptor opened on a device's file is a device's from then on.
 void MarkDevice(int descriptor);
 

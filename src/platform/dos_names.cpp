@@ -40,6 +40,13 @@ std::optional<std::string> FoldedEntry(const std::string& directory, std::string
   return best;
 }
 
+std::optional<std::string> RealPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
 }  // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -72,19 +79,18 @@ std::string HostName(std::string_view path) {
   return resolved;
 }
 
-std::optional<std::string> RegularFilePath(std::string_view name) {
+std::optional<FoundFile> FindRegularFile(std::string_view name) {
   if (name.empty() || FindDevice(name)) return std::nullopt;
   const std::string host = HostName(name);
   struct stat info {};
   if (::stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   const std::size_t slash = host.rfind(kSeparator);
   const std::string directory = slash == std::string::npos ? "." : host.substr(0, slash + 1);
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(directory.c_str(), nullptr),
-                                                         &std::free);
-  if (!real) return std::nullopt;
-  std::string full(real.get());
-  if (!full.ends_with(kSeparator)) full += kSeparator;
-  return full + host.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::optional<std::string> place = RealPath(directory);
+  const std::optional<std::string> file = RealPath(host);
+  if (!place || !file) return std::nullopt;
+  const std::string own = host.substr(slash == std::string::npos ? 0 : slash + 1);
+  return FoundFile{*place + (place->ends_with(kSeparator) ? "" : "/") + own, *file};
 }
 
 void SetPathRule(PathRule rule) {

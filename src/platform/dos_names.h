@@ -21,11 +21,18 @@ bool SameName(std::string_view a, std::string_view b);
 // written, so a new file is created under the name it was given.
 std::string HostName(std::string_view path);
 
-// The absolute path of the regular file a DOS name stands for: its directory
-// resolved (symbolic links, "." and ".."), its own name as found. Nothing
-// when there is no such file: a device name, a directory, a FIFO or a device
-// node is no file. Only looked at (stat), so finding a name opens nothing.
-std::optional<std::string> RegularFilePath(std::string_view name);
+// The regular file a DOS name stands for: path, the name made absolute with
+// its directory resolved (symbolic links, "." and "..") and its own name as
+// found; real, the file itself, every link followed (path when it is no
+// link). Nothing when there is no such file: a device name, a directory, a
+// FIFO or a device node is no file. Only looked at (stat), so finding a name
+// opens nothing.
+struct FoundFile {
+  std::string path;
+  std::string real;
+  bool operator==(const FoundFile&) const = default;
+};
+std::optional<FoundFile> FindRegularFile(std::string_view name);
 
 // Which directories of a list such as PATH a search tries: every one (a
 // relative one from the current directory), or only those written as

@@ -15,7 +15,11 @@ constexpr std::string_view kRunCommand = "/C";
 constexpr std::string_view kShellCommandOption = "-c";
 constexpr std::string_view kShellSuffix = "sh";
 
-ProgramRunner runner = dos::Execute;
+dos::Result<std::uint16_t> RunOnHost(const Launch& launch) {
+  return dos::Execute(launch.program, launch.arguments, launch.name);
+}
+
+ProgramRunner runner = RunOnHost;
 
 bool IsBlank(char c) {
   return kBlanks.find(c) != std::string_view::npos;
@@ -87,17 +91,18 @@ bool RunsCommandText(const std::vector<std::string>& arguments, std::string_view
 }
 
 std::uint16_t Execute(const Launch& launch) {
-  const dos::Result<std::uint16_t> ran = runner(launch.program, launch.arguments);
+  const dos::Result<std::uint16_t> ran = runner(launch);
   if (!ran.ok()) return static_cast<std::uint16_t>(ran.error);
   return static_cast<std::uint16_t>(kProgramRan | ran.value);
 }
 
 std::uint16_t Execute(std::string_view program, std::string_view tail, TailFor tailFor) {
-  return Execute({std::string(program), ChildArguments(program, tail, tailFor)});
+  return Execute(
+      {std::string(program), std::string(program), ChildArguments(program, tail, tailFor)});
 }
 
 void SetProgramRunner(ProgramRunner newRunner) {
-  runner = newRunner != nullptr ? newRunner : dos::Execute;
+  runner = newRunner != nullptr ? newRunner : RunOnHost;
 }
 
 void ShowScreenWhole() {

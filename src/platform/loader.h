@@ -36,10 +36,12 @@ std::vector<std::string> ChildArguments(std::string_view program, std::string_vi
 bool RunsCommandText(const std::vector<std::string>& arguments, std::string_view program,
                      TailFor tailFor);
 
-// A program and exactly the arguments it gets (its name, argument 0, is the
-// program's path).
+// A program and exactly the arguments it gets: the file that runs, the name
+// it is started by (its argument 0: the name that found it, which may be a
+// link to the file; some programs act on it), and its arguments.
 struct Launch {
   std::string program;
+  std::string name;
   std::vector<std::string> arguments;
   bool operator==(const Launch&) const = default;
 };
@@ -51,8 +53,7 @@ std::uint16_t Execute(std::string_view program, std::string_view tail,
                       TailFor tailFor = TailFor::kProgram);
 
 // What starts a program: dos::Execute, unless a test puts a recorder in.
-using ProgramRunner = platform::dos::Result<std::uint16_t> (*)(
-    std::string_view program, const std::vector<std::string>& arguments);
+using ProgramRunner = platform::dos::Result<std::uint16_t> (*)(const Launch& launch);
 void SetProgramRunner(ProgramRunner runner);
 
 // What programs left on the terminal need no longer stay: the next frame

@@ -92,11 +92,12 @@ WriteTarget FindWriteTarget(std::string_view destination) {
       line.kind = WriteTarget::Kind::kDevice;
       return line;
     }
-    const std::optional<std::string> spooler = FindSpooler();
+    const std::optional<FoundFile> spooler = FindSpooler();
     if (!spooler) return {};
     WriteTarget printer;
     printer.kind = WriteTarget::Kind::kSpooler;
-    printer.path = *spooler;
+    printer.path = spooler->real;
+    printer.startedAs = spooler->path;
     return printer;
   }
   return FollowToFile(HostName(destination));

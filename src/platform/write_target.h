@@ -23,8 +23,11 @@ struct WriteTarget {
     kSpooler,  // the printer: this program started, the printout on its input
   };
   Kind kind = Kind::kNone;
-  // kFile, kDevice: the absolute path written; kSpooler: the program.
+  // kFile, kDevice: the absolute path written; kSpooler: the program's file
+  // (every link followed), and the name it is found and started by (its
+  // argument 0).
   std::string path;
+  std::string startedAs;
   // The directory the file is in, its name there, and what both were when
   // found (a file that did not exist yet has no identity).
   std::string directory, name;

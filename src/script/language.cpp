@@ -334,15 +334,18 @@ void ShowDosError(platform::dos::Error error) {
 void RunInterpreter(const std::string& tail) {
   std::string interpreter = FNDISQUE::EnvironmentValue(kInterpreterVariable);
   if (interpreter.empty()) interpreter = Loader::kHostInterpreter;
-  const std::optional<std::string> program = platform::dos::RegularFilePath(interpreter);
+  const std::optional<platform::dos::FoundFile> program =
+      platform::dos::FindRegularFile(interpreter);
   if (!program) return ShowDosError(platform::dos::Error::kFileNotFound);
   const std::string command = tail.empty() ? std::string() : std::string(kRunCommand) + tail;
   const Loader::Launch launch{
-      *program, Loader::ChildArguments(*program, command, Loader::TailFor::kInterpreter)};
+      program->real, program->path,
+      Loader::ChildArguments(program->path, command, Loader::TailFor::kInterpreter)};
   Trust::LaunchForm form = Trust::LaunchForm::kProgram;
   if (tail.empty()) {
     form = Trust::LaunchForm::kInteractive;
-  } else if (Loader::RunsCommandText(launch.arguments, *program, Loader::TailFor::kInterpreter)) {
+  } else if (Loader::RunsCommandText(launch.arguments, program->path,
+                                     Loader::TailFor::kInterpreter)) {
     form = Trust::LaunchForm::kCommandText;
   }
   RunProgram(launch, form);
@@ -426,14 +429,15 @@ void RunExternal() {
   }
   if (interpreter) return RunInterpreter(tail);
   const std::string word = line.substr(0, blank);
-  std::string path;
-  if (const std::optional<std::string> here = platform::dos::RegularFilePath(word)) {
-    path = *here;
-  } else if (!FNDISQUE::SearchPath(word, kPathVariable, path)) {
+  platform::dos::FoundFile found;
+  if (const std::optional<platform::dos::FoundFile> here = platform::dos::FindRegularFile(word)) {
+    found = *here;
+  } else if (!FNDISQUE::SearchPath(word, kPathVariable, found)) {
     return ScriptError(kProgramNotFound);
   }
-  RunProgram({path, Loader::ChildArguments(path, tail, Loader::TailFor::kProgram)},
-             Trust::LaunchForm::kProgram);
+  RunProgram(
+      {found.real, found.path, Loader::ChildArguments(found.path, tail, Loader::TailFor::kProgram)},
+      Trust::LaunchForm::kProgram);
 }
 
 void RunProgram(const Loader::Launch& launch, Trust::LaunchForm form) {

@@ -145,8 +145,14 @@ std::vector<Row> Layout(const Text& text) {
   return rows;
 }
 
+// A program by the name that found it and, when that is a link, the file
+// that runs: "/home/u/date → /usr/bin/rm".
+std::string ShownProgram(const std::string& name, const std::string& file) {
+  return name == file ? Shown(name) : Shown(name) + " \x1A " + Shown(file);
+}
+
 Text LaunchText(const Loader::Launch& launch, LaunchForm form) {
-  Text text{Shown(launch.program), {}, {}};
+  Text text{ShownProgram(launch.name, launch.program), {}, {}};
   const std::vector<std::string>& arguments = launch.arguments;
   if (form == LaunchForm::kInteractive) {
     text.note = kInteractiveNote;
@@ -215,7 +221,8 @@ bool MayWrite(const dos::WriteTarget& target) {
   using Kind = dos::WriteTarget::Kind;
   if (trusted || target.kind == Kind::kNone) return true;
   if (target.kind == Kind::kSpooler) {
-    return Ask(kRunQuestion, Layout({Shown(target.path), {}, kSpoolerNote}));
+    return Ask(kRunQuestion,
+               Layout({ShownProgram(target.startedAs, target.path), {}, kSpoolerNote}));
   }
   return Ask(kWriteQuestion, Layout({Shown(target.path), {}, {}}));
 }

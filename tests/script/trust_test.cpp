@@ -71,6 +71,19 @@ std::vector<std::string> QuestionBox(const std::string& question,
   return rows;
 }
 
+// A text on the box's rows of 56 cells; a blank that ends a row shows as a
+// dot.
+std::vector<std::string> OnRows(const std::string& text) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < text.size(); at += 56) {
+    std::string row = text.substr(at, 56);
+    for (std::size_t end = row.size(); end > 0 && row[end - 1] == ' '; --end)
+      row[end - 1] = '\xFA';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 std::string Placed(std::string text, const std::string& dir) {
   for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1))
     text.replace(at, 1, dir);
@@ -545,6 +558,20 @@ TEST_F(Untrusted, TheBoxShowsEverythingOrMarksWhatItCuts) {
     ExpectTheScriptWentOn();
     Scripts::TearDown();
   }
+}
+
+// A program found by a link is shown by that name and by the file that
+// runs, which is what runs, under the link's name.
+TEST_F(Untrusted, AProgramFoundByALinkShowsTheFileThatRuns) {
+  fs::create_symlink(dir_ + "/note.sh", dir_ + "/date");
+  auto& host = Run({"date -rf x"});
+  std::vector<std::string> shown = OnRows(dir_ + "/date \x1A " + dir_ + "/note.sh");
+  shown.push_back("-rf x");
+  EXPECT_EQ(BoxOnScreen(shown.size()), QuestionBox(kRunQuestion, shown));
+  host.Char('o');
+  host.Run();
+  EXPECT_EQ(Contents("record"), "[-rf][x]");
+  ExpectTheScriptWentOn();
 }
 
 TEST_F(Untrusted, TooLongATextIsCutInItsMiddleWithAMark) {
