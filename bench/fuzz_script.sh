@@ -36,7 +36,7 @@ lines = [b"CLS 30", b"CLS 300", b"CLSX", b"ECRIT 25 80 15 Ab", b"ECRIT 1 1 256 x
          b"* ls -l", b"*", b"*ls", b"*   ", b"\xff\x05 prog", b"x" * 300,
          b"ECRIT 1 1 7 " + b"\xff\xff#" * 3, b"BREAK ON", b"TEMPO 3",
          b"DESTPRN PRN", b"IMPRIME Cible", b"DESTPRN com2:", b"IMPRIME Cible",
-         b"DESTPRN ../" + b"f" * 80, b"IMPRIME Cible", b"LPT1 x", b"/dev/null", b"relatif a", b"lien x y",
+         b"DESTPRN ../" + b"f" * 80, b"IMPRIME Cible", b"LPT1 x", b"/dev/null", b"relatif a", b"lien x y", b"* echo a\nrm -r \x1b[2J b",
          b"prog \xff\xc8a \xff\xc8b \"c d\"", b"* echo \xff\x01\x00", b"*  ls  \xff\x03 "]
 body = b"\0".join(lines) + b"\0\xfe fin\0"
 for i, head in enumerate([b"\x00\x00", b"\x11\x01", b"\x02\x05", b"\x21\x00"]):

@@ -74,6 +74,7 @@ const std::string kWrite =
     "Ce document veut \x82"
     "crire dans :";
 const std::string kInteractive = "(interpr\x82teur de commandes interactif)";
+const std::string kMoreNames = "(ce fichier a aussi d'autres noms)";
 const std::string kSpooled =
     "(le chapitre imprim\x82 sur son entr\x82"
     "e)";
@@ -266,7 +267,10 @@ Shown Read(const std::vector<ShownCell>& cells, const std::string& question) {
       k = end;
       continue;
     }
-    shown.text.push_back(cells[k].red ? kUnseen : static_cast<unsigned char>(cells[k].c));
+    // Red: a control character as itself, or a dot for a blank.
+    const auto code = static_cast<unsigned char>(cells[k].c);
+    const bool control = code < 0x20 || code == 0x7F;
+    shown.text.push_back(cells[k].red && !control ? kUnseen : code);
   }
   return shown;
 }
@@ -406,8 +410,8 @@ platform::dos::Result<platform::dos::Handle> Open(const platform::dos::WriteTarg
   if (scriptPrint && !trusted) {
     const Shown shown = TakeApproval("opened " + target.path);
     const bool spooler = target.kind == Kind::kSpooler;
-    const std::string whole =
-        (spooler ? ProgramShown(target.startedAs, target.path) + kSpooled : Quoted(target.path));
+    const std::string whole = spooler ? ProgramShown(target.startedAs, target.path) + kSpooled
+                                      : Quoted(target.path) + (target.moreNames ? kMoreNames : "");
     if (!ShowsExactly(shown, spooler ? kRun : kWrite, whole))
       Fail("the question did not show " + target.path);
   }

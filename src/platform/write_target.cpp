@@ -75,6 +75,7 @@ WriteTarget FollowToFile(std::string path) {
     target.existed = true;
     target.fileDevice = file.st_dev;
     target.fileInode = file.st_ino;
+    target.moreNames = S_ISREG(file.st_mode) && file.st_nlink > 1;
     return target;
   }
   return {};  // a loop of links

@@ -36,6 +36,8 @@ struct WriteTarget {
   bool existed = false;
   dev_t fileDevice = 0;
   ino_t fileInode = 0;
+  // The file has other names too (hard links): writing it changes them.
+  bool moreNames = false;
 
   bool operator==(const WriteTarget&) const = default;
 };

@@ -32,6 +32,7 @@ constexpr std::string_view kWriteQuestion =
     "Ce document veut \x82"
     "crire dans :";
 constexpr std::string_view kInteractiveNote = "(interpr\x82teur de commandes interactif)";
+constexpr std::string_view kMoreNamesNote = "(ce fichier a aussi d'autres noms)";
 constexpr std::string_view kSpoolerNote =
     "(le chapitre imprim\x82 sur son entr\x82"
     "e)";
@@ -63,7 +64,7 @@ std::string MarkText(std::size_t hidden) {
 
 struct Cell {
   char c;
-  bool red;  // a cut mark, or a blank that would not show
+  bool red;  // a cut mark, a blank that would not show, a control character
 };
 using Row = std::vector<Cell>;
 struct Piece {
@@ -72,25 +73,37 @@ struct Piece {
 };
 using Pieces = std::vector<Piece>;
 
-// Rows of kRowRoom cells. Nothing that matters goes unseen: the blanks that
-// end a row (the eye cannot count them, nor see them at all at a row's end)
-// and the characters that show as a blank but are none show as red dots.
+bool IsControl(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code < 0x20 || code == 0x7F;
+}
+
+// Rows of kRowRoom cells, a line feed ending its row as it ends a command.
+// Nothing that matters goes unseen: the blanks that end a row (the eye
+// cannot count them, nor see them at a row's end) and the characters that
+// show as a blank but are none show as red dots; control characters (a
+// shell takes a line feed for the end of a command) keep their glyph, red.
 std::vector<Row> Wrap(const Pieces& pieces) {
-  Row cells;
-  for (const Piece& p : pieces)
-    for (char c : p.text)
-      cells.push_back({c, p.mark});
   std::vector<Row> rows;
-  for (std::size_t at = 0; at < cells.size(); at += kRowRoom) {
-    Row row(cells.begin() + static_cast<std::ptrdiff_t>(at),
-            cells.begin() + static_cast<std::ptrdiff_t>(std::min(at + kRowRoom, cells.size())));
-    for (Cell& cell : row) {
-      if (cell.c != ' ' && LooksBlank(cell.c)) cell = {kUnseenBlank, true};
-    }
-    for (std::size_t end = row.size(); end > 0 && row[end - 1].c == ' '; --end)
-      row[end - 1] = {kUnseenBlank, true};
+  Row row;
+  const auto end = [&rows, &row] {
+    for (std::size_t k = row.size(); k > 0 && row[k - 1].c == ' '; --k)
+      row[k - 1] = {kUnseenBlank, true};
     rows.push_back(std::move(row));
+    row.clear();
+  };
+  for (const Piece& p : pieces) {
+    for (const char c : p.text) {
+      if (row.size() == kRowRoom) end();
+      if (c != ' ' && LooksBlank(c)) {
+        row.push_back({kUnseenBlank, true});
+      } else {
+        row.push_back({c, p.mark || IsControl(c)});
+      }
+      if (c == '\n' && !p.mark) end();
+    }
   }
+  if (!row.empty()) end();
   return rows;
 }
 
@@ -224,7 +237,9 @@ bool MayWrite(const dos::WriteTarget& target) {
     return Ask(kRunQuestion,
                Layout({ShownProgram(target.startedAs, target.path), {}, kSpoolerNote}));
   }
-  return Ask(kWriteQuestion, Layout({Shown(target.path), {}, {}}));
+  return Ask(
+      kWriteQuestion,
+      Layout({Shown(target.path), {}, target.moreNames ? kMoreNamesNote : std::string_view()}));
 }
 
 }  // namespace Trust

@@ -445,20 +445,26 @@ TEST_F(Untrusted, APrintShowsTheFileItReachesAfterLinks) {
   fs::create_symlink(dir_ + "/ailleurs/vrai.txt", dir_ + "/notes.txt");
   fs::create_symlink("ailleurs/absent.txt", dir_ + "/pendant.txt");
   fs::create_symlink(dir_ + "/ailleurs/dedans", dir_ + "/d");
+  std::ofstream(dir_ + "/ailleurs/double.txt") << "";
+  fs::create_hard_link(dir_ + "/ailleurs/double.txt", dir_ + "/autre-nom.txt");
   struct Case {
-    std::string destination, shown, file;
+    std::string destination, shown, file, note;
   };
   const Case cases[] = {
-      {"notes.txt", "@/ailleurs/vrai.txt", "ailleurs/vrai.txt"},
-      {"pendant.txt", "@/ailleurs/absent.txt", "ailleurs/absent.txt"},
-      {"d/../sortie.txt", "@/ailleurs/SORTIE.TXT", "ailleurs/SORTIE.TXT"},
-      {"./sous/../neuf.txt", "@/NEUF.TXT", "NEUF.TXT"},
+      {"notes.txt", "@/ailleurs/vrai.txt", "ailleurs/vrai.txt", ""},
+      {"pendant.txt", "@/ailleurs/absent.txt", "ailleurs/absent.txt", ""},
+      {"d/../sortie.txt", "@/ailleurs/SORTIE.TXT", "ailleurs/SORTIE.TXT", ""},
+      {"./sous/../neuf.txt", "@/NEUF.TXT", "NEUF.TXT", ""},
+      // A hard link: no name tells where else the file is named.
+      {"autre-nom.txt", "@/autre-nom.txt", "ailleurs/double.txt",
+       "(ce fichier a aussi d'autres noms)"},
   };
   fs::create_directories(dir_ + "/sous");
   for (const Case& c : cases) {
     auto& host = Run({"DESTPRN " + c.destination, "IMPRIME Cible"});
-    EXPECT_EQ(BoxOnScreen(1), QuestionBox(kWriteQuestion, {Placed(c.shown, dir_)}))
-        << c.destination;
+    std::vector<std::string> shown = {Placed(c.shown, dir_)};
+    if (!c.note.empty()) shown.push_back(c.note);
+    EXPECT_EQ(BoxOnScreen(shown.size()), QuestionBox(kWriteQuestion, shown)) << c.destination;
     host.Char('o');
     host.Run();
     EXPECT_NE(Contents(c.file).value_or("").find("Page cible"), std::string::npos) << c.destination;
@@ -518,7 +524,8 @@ TEST_F(Untrusted, ATargetChangedAfterTheQuestionIsNotWritten) {
 // in its middle with a mark that says how much it hides, the program's path
 // and the arguments' end staying in view. A blank that ends a row, and a
 // character that shows as one but is none (FFh), show as a red dot, so that
-// where one argument ends shows.
+// where one argument ends shows; control characters keep their glyph in red,
+// and a line feed (the end of a shell's command) ends its row.
 TEST_F(Untrusted, TheBoxShowsEverythingOrMarksWhatItCuts) {
   const std::string a(150, 'a');
   struct Case {
@@ -538,6 +545,12 @@ TEST_F(Untrusted, TheBoxShowsEverythingOrMarksWhatItCuts) {
       {"a command's text as the interpreter gets it",
        "*   echo   \"a  b\"",
        {"@/bin/rec.sh -c", "echo   \"a  b\""}},
+      {"a line feed in it ends its row, control characters show red",
+       "* echo a\xFF\x01\nrm\x09"
+       "b",  // runs of one line feed, then a tab
+       {"@/bin/rec.sh -c", "echo a\n",
+        "rm\x09"
+        "b"}},
   };
   for (const Case& c : cases) {
     auto& host = Run({c.line});
@@ -549,7 +562,8 @@ TEST_F(Untrusted, TheBoxShowsEverythingOrMarksWhatItCuts) {
       for (std::size_t k = 0; k < shown[r].size(); ++k) {
         const int row = BoxTop(shown.size()) + 2 + static_cast<int>(r);
         const int column = 12 + static_cast<int>(k);
-        EXPECT_EQ(host.Attribute(row, column), shown[r][k] == '\xFA' ? 0x7C : 0x70)
+        const auto cell = static_cast<unsigned char>(shown[r][k]);
+        EXPECT_EQ(host.Attribute(row, column), cell == 0xFA || cell < 0x20 ? 0x7C : 0x70)
             << c.what << " row " << row << " column " << column;
       }
     }
