@@ -26,7 +26,7 @@ PAUSE
 TXO
 "$texopal" build --bare "$work/doc.txo" -o "$work/doc.txp" >/dev/null
 
-"${tmux[@]}" new-session -d -x 80 -y 25 -c "$work" -s "$pane" "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work HISTFILE=/dev/null bash --norc -i"
+"${tmux[@]}" new-session -d -x 80 -y 25 -c "$work" -s "$pane" "env -i PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 HOME=$work HISTFILE=/dev/null bash --norc -i"
 shows() { "${tmux[@]}" capture-pane -p -t "$pane" | grep -q "$1"; }
 state_of() { ps -o stat= -p "$1" 2>/dev/null | cut -c1; }
 wait_for "no shell" 100 shows 'bash'
