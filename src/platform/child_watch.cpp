@@ -28,6 +28,7 @@ constexpr char kChildChanged = 'c';
 // A program that keeps stopping is continued no more often than this.
 constexpr std::uint64_t kContinuePeriodNs = 100'000'000;
 constexpr std::uint64_t kNsPerMs = 1'000'000;
+constexpr std::uint64_t kLookAgainNs = 1'000'000'000;
 // The fields of /proc/PID/stat after the name: state is the first (3), the
 // parent the second (4), the start time the twentieth (22).
 constexpr int kParentField = 4, kStartField = 22, kFirstFieldAfterName = 3;
@@ -125,15 +126,17 @@ class Watch {
  public:
   explicit Watch(pid_t child) : child_(child) {}
 
+  // The notes are taken before the child is looked at: one a signal writes
+  // after that look wakes the sleep that follows.
   int Run() {
     for (;;) {
+      const std::uint64_t now = NowNs();
+      TakeNotes(now);
       int status = 0;
       const pid_t got = ::waitpid(child_, &status, WNOHANG | WUNTRACED);
       if (got == child_ && !WIFSTOPPED(status)) return status;
       if (got < 0 && errno != EINTR) return 0;  // no such child any more
-      const std::uint64_t now = NowNs();
       if (got == child_) continueAtNs_ = std::max(now, lastContinueNs_ + kContinuePeriodNs);
-      TakeNotes(now);
       Act(now);
       Sleep(now);
     }
@@ -174,14 +177,15 @@ class Watch {
     }
   }
 
+  // Until a signal says something, what is due is due, or a second has
+  // passed: a signal lost all the same (its handler changed by a library)
+  // costs a second at most.
   void Sleep(std::uint64_t now) {
-    std::optional<std::uint64_t> until = continueAtNs_;
-    if (killAtNs_ && (!until || *killAtNs_ < *until)) until = killAtNs_;
-    int timeout = -1;
-    if (until) {
-      timeout = static_cast<int>(
-          std::min<std::uint64_t>((*until > now ? *until - now : 0) / kNsPerMs + 1, INT_MAX));
-    }
+    std::uint64_t until = now + kLookAgainNs;
+    if (continueAtNs_) until = std::min(until, *continueAtNs_);
+    if (killAtNs_) until = std::min(until, *killAtNs_);
+    const int timeout = static_cast<int>(
+        std::min<std::uint64_t>((until > now ? until - now : 0) / kNsPerMs + 1, INT_MAX));
     pollfd noted{signalPipe[0], POLLIN, 0};
     ::poll(&noted, signalPipe[0] >= 0 ? 1 : 0, signalPipe[0] >= 0 ? timeout : 10);
   }
