@@ -17,7 +17,7 @@ work=$PWD/build/script-fuzz
 crashers=/tmp/pagirant-script-crashers
 mkdir -p "$work/corpus" "$crashers"
 source bench/fuzz_build.sh
-fuzz_compile "$work/script_fuzzer" "${reader_sources[@]}" "${shell_sources[@]}" \
+fuzz_compile "$work/script_fuzzer" "${reader_sources[@]}" \
   bench/fuzz/script_fuzzer.cpp
 
 # Starting inputs: every command with good and bad numbers, programs found here and
