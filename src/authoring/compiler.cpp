@@ -46,7 +46,8 @@ std::vector<std::string> TagLines(const DocumentSource& document, const ChapterS
 
 Compilation Compile(const std::string& path, const CompileOptions& options) {
   Compilation c;
-  c.document = ParseDocument(path, options.read, options.defines, c.files, c.diagnostics);
+  c.document = ParseDocument(path, options.read, options.defines, options.strictCharset, c.files,
+                             c.diagnostics);
   if (options.checkAcrossChapters) CheckDocument(c.document, c.diagnostics);
   if (!c.ok()) return c;
   try {

@@ -18,6 +18,8 @@ struct CompileOptions {
   FileReader read = ReadFromDisk;
   // The checks across chapters; off where only the bytes made count.
   bool checkAcrossChapters = true;
+  // Typographic characters CP437 lacks are errors instead of their nearest forms.
+  bool strictCharset = false;
 };
 
 struct Compilation {

@@ -197,23 +197,27 @@ std::vector<std::uint8_t> BuildDocument(const std::vector<Chapter>& chapters,
   const std::vector<const Chapter*> order = DirectoryOrder(chapters, damage.sortDirectory);
   const std::size_t directoryBytes = kEntrySize * order.size();
   std::size_t bodyBytes = 0;
-  for (const Chapter* c : order)
-    bodyBytes += c->body().size();
+  for (const Chapter& c : chapters)
+    bodyBytes += c.body().size();
   std::vector<std::uint8_t> out(kHeaderSize + directoryBytes + bodyBytes);
 
   const std::uint64_t directoryEnd = std::uint64_t{documentStart} + kHeaderSize + directoryBytes;
   const std::int64_t shiftedEnd =
       static_cast<std::int64_t>(directoryEnd) + damage.directoryEndShift;
   PutHeader(out, damage, static_cast<std::uint32_t>(shiftedEnd));
+  // The bodies in the order given (a source's order), the directory sorted.
+  std::vector<std::uint32_t> positions;
   std::size_t bodyAt = kHeaderSize + directoryBytes;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const std::string& body = order[i]->body();
-    PutEntry(out, kHeaderSize + i * kEntrySize, order[i]->entry(),
-             Position(std::uint64_t{documentStart} + bodyAt));
+  for (const Chapter& c : chapters) {
+    const std::string& body = c.body();
+    positions.push_back(Position(std::uint64_t{documentStart} + bodyAt));
     std::transform(body.begin(), body.end(), out.begin() + static_cast<std::ptrdiff_t>(bodyAt),
                    [](char b) { return static_cast<std::uint8_t>(b) ^ kScrambleKey; });
     bodyAt += body.size();
   }
+  for (std::size_t i = 0; i < order.size(); ++i)
+    PutEntry(out, kHeaderSize + i * kEntrySize, order[i]->entry(),
+             positions[static_cast<std::size_t>(order[i] - chapters.data())]);
   Position(std::uint64_t{documentStart} + out.size());
   return out;
 }

@@ -89,7 +89,8 @@ struct Damage {
 };
 
 // Header, directory and scrambled bodies of a document that starts at
-// documentStart in its file.
+// documentStart in its file: the directory sorted by name, the bodies in the
+// order of chapters (a source's order, which a dump gives back).
 std::vector<std::uint8_t> BuildDocument(const std::vector<Chapter>& chapters,
                                         std::uint32_t documentStart, const Damage& damage = {});
 

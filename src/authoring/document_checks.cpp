@@ -16,6 +16,10 @@ namespace {
 constexpr std::size_t kNameLength = DocFormat::kNameSize;
 constexpr std::string_view kHome = "Sommaire";
 constexpr std::string_view kHelp = "Aide/Help";
+constexpr std::string_view kFirst = "Introduction";
+// The chapters the keys open (one-character names open by their character).
+constexpr std::string_view kKeyChapters[] = {"F2", "F3", "F4", "F5", "F6",
+                                             "F7", "F8", "F9", "F10"};
 constexpr std::uint16_t kBarRow = 25, kColumns = 80;
 constexpr std::size_t kCloseEnough = 2;  // edits for a "did you mean"
 
@@ -62,6 +66,10 @@ class Checks {
   void Names();
   void Chapter(const ChapterSource& chapter);
   void Script(const ChapterSource& chapter, const AliasTable& aliases);
+  // A road from one chapter to another, when the name finds one.
+  void Leads(const ChapterSource& from, const ChapterSource* to);
+  // Chapters no road reaches from those the reader opens by itself.
+  void Unreached();
   // The chapter a lookup of name finds while `aliases` apply, if any.
   const ChapterSource* Find(std::string_view name, const AliasTable& aliases) const;
   // An error for a name that finds no chapter; what refers to it leads.
@@ -74,12 +82,56 @@ class Checks {
   std::unordered_map<std::string, const ChapterSource*> byKey_;
   std::vector<const ChapterSource*> helpless_;  // chapters whose F1 finds nothing
   std::size_t readable_ = 0;                    // text and note chapters
+  std::vector<std::vector<const ChapterSource*>> roads_;  // by chapter, in source order
 };
+
+std::size_t IndexOf(const DocumentSource& document, const ChapterSource& chapter) {
+  return static_cast<std::size_t>(&chapter - document.chapters.data());
+}
+
+void Checks::Leads(const ChapterSource& from, const ChapterSource* to) {
+  if (to != nullptr) roads_[IndexOf(document_, from)].push_back(to);
+}
+
+void Checks::Unreached() {
+  std::vector<bool> reached(document_.chapters.size(), false);
+  std::vector<const ChapterSource*> next;
+  auto reach = [&](const ChapterSource* chapter) {
+    if (chapter == nullptr || reached[IndexOf(document_, *chapter)]) return;
+    reached[IndexOf(document_, *chapter)] = true;
+    next.push_back(chapter);
+  };
+  for (const std::string_view name : {kHome, kFirst, kHelp})
+    reach(Find(name, {}));
+  for (const std::string_view name : kKeyChapters)
+    reach(Find(name, {}));
+  for (const ChapterSource& chapter : document_.chapters)
+    if (chapter.name.text.size() == 1) reach(&chapter);
+  while (!next.empty()) {
+    const ChapterSource* chapter = next.back();
+    next.pop_back();
+    for (const ChapterSource* to : roads_[IndexOf(document_, *chapter)])
+      reach(to);
+  }
+  for (const ChapterSource& chapter : document_.chapters) {
+    if (reached[IndexOf(document_, chapter)] || chapter.name.text.empty()) continue;
+    // A second chapter of a name is an error already.
+    if (Find(chapter.name.text, {}) != &chapter) continue;
+    diagnostics_.Warning(chapter.name.where,
+                         "no road leads to " + Quoted(chapter.name.text) +
+                             ": no link, @previous, @next, @see-also, alias, background or "
+                             "script line reaches it from the pages the reader opens by "
+                             "itself (Introduction, Sommaire, Aide/Help, the keys' chapters); "
+                             "only the keyword index (Ctrl-PgDn) lists it");
+  }
+}
 
 void Checks::Run() {
   Names();
+  roads_.resize(document_.chapters.size());
   for (const ChapterSource& chapter : document_.chapters)
     Chapter(chapter);
+  Unreached();
   const Location wholeFile{0, 0, 0, 0};
   if (!byKey_.contains(Key(kHome)))
     diagnostics_.Error(wholeFile,
@@ -152,8 +204,9 @@ void Checks::Chapter(const ChapterSource& chapter) {
   AliasTable aliases;
   for (const Alias* alias : EffectiveAliases(document_, chapter)) {
     aliases.emplace_back(Key(alias->from.text), Key(alias->to.text));
-    if (!Find(alias->to.text, {}))
-      Missing(alias->to.where, "this alias leads to", alias->to.text, {});
+    const ChapterSource* to = Find(alias->to.text, {});
+    if (!to) Missing(alias->to.where, "this alias leads to", alias->to.text, {});
+    Leads(chapter, to);
   }
   static constexpr std::pair<TagKind, std::string_view> kNamed[] = {
       {TagKind::kPrevious, "@previous names"},
@@ -162,16 +215,22 @@ void Checks::Chapter(const ChapterSource& chapter) {
   };
   for (const auto& [kind, what] : kNamed) {
     const Located* tag = EffectiveTag(document_, chapter, kind);
-    if (tag && !Find(tag->text, aliases))
-      Missing(tag->where, std::string(what), tag->text, aliases);
+    if (!tag) continue;
+    const ChapterSource* to = Find(tag->text, aliases);
+    if (!to) Missing(tag->where, std::string(what), tag->text, aliases);
+    Leads(chapter, to);
   }
-  for (const LinkUse& link : chapter.links)
-    if (!Find(link.target, aliases))
-      Missing(link.where, "this link leads to", link.target, aliases);
+  for (const LinkUse& link : chapter.links) {
+    const ChapterSource* to = Find(link.target, aliases);
+    if (!to) Missing(link.where, "this link leads to", link.target, aliases);
+    Leads(chapter, to);
+  }
   if (chapter.entry.backgroundNo > 0) {
     char name[8];
     std::snprintf(name, sizeof name, "Fond%03u", static_cast<unsigned>(chapter.entry.backgroundNo));
-    if (!Find(name, {})) {
+    const ChapterSource* background = Find(name, {});
+    Leads(chapter, background);
+    if (!background) {
       const Location where =
           chapter.backgroundAt.file == kNoFile ? chapter.name.where : chapter.backgroundAt;
       diagnostics_.Error(where, "the background is the chapter " + Quoted(name) +
@@ -224,7 +283,9 @@ void Checks::Script(const ChapterSource& chapter, const AliasTable& aliases) {
         diagnostics_.Warning(place(finding.at), finding.message);
       }
     }
-    if (check.call && !Find(check.call->name, aliases)) {
+    const ChapterSource* called = check.call ? Find(check.call->name, aliases) : nullptr;
+    Leads(chapter, called);
+    if (check.call && !called) {
       Location where = place(check.call->at);
       where.length = static_cast<std::uint32_t>(check.call->name.size());
       Missing(where, check.call->keyword + " calls", check.call->name, aliases);

@@ -467,6 +467,7 @@ class Dumper {
 
   const Book& book_;
   std::string bookName_;
+  std::vector<std::size_t> order_;  // the chapters in the order of their bodies
   std::vector<ChapterParts> parts_;
   ChapterEntry defaults_;
   TagValues defaultTags_;
@@ -474,6 +475,12 @@ class Dumper {
 };
 
 DumpResult Dumper::Run() {
+  // The source's order, as texopal placed the bodies.
+  for (std::size_t i = 0; i < book_.chapters.size(); ++i)
+    order_.push_back(i);
+  std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+    return book_.chapters[a].bodyPosition < book_.chapters[b].bodyPosition;
+  });
   Layout();
   for (const BookChapter& chapter : book_.chapters) {
     ChapterParts parts;
@@ -497,8 +504,8 @@ DumpResult Dumper::Run() {
   for (std::size_t i : Differences(texts, preamble))
     Warn("chapter " + Name(i) + " cannot be written so that it builds back byte for byte");
   result_.source = preamble;
-  for (const std::string& text : texts)
-    result_.source += text;
+  for (const std::size_t i : order_)
+    result_.source += texts[i];
   return std::move(result_);
 }
 
@@ -506,12 +513,15 @@ DumpResult Dumper::Run() {
 // texopal writes them.
 void Dumper::Layout() {
   std::uint64_t expected = book_.directoryEnd;
+  bool placed = true;
+  for (const std::size_t i : order_) {
+    placed = placed && book_.chapters[i].bodyPosition == expected;
+    expected = book_.chapters[i].bodyEnd;
+  }
   std::string previous;
-  bool placed = true, sorted = true;
+  bool sorted = true;
   for (std::size_t i = 0; i < book_.chapters.size(); ++i) {
     const BookChapter& chapter = book_.chapters[i];
-    placed = placed && chapter.bodyPosition == expected;
-    expected = chapter.bodyEnd;
     std::string padded = chapter.entry.name;
     padded.resize(DocFormat::kNameSize, ' ');
     if (i > 0 && !std::lexicographical_compare(previous.begin(), previous.end(), padded.begin(),
@@ -653,10 +663,10 @@ std::vector<std::size_t> Dumper::Differences(const std::vector<std::string>& tex
     return static_cast<std::uint32_t>(std::count(s.begin(), s.end(), '\n'));
   };
   std::uint32_t line = lines(preamble) + 1;
-  for (const std::string& text : texts) {
+  for (const std::size_t i : order_) {
     firstLines.push_back(line + 1);  // the "::" line after the blank one
-    line += lines(text);
-    source += text;
+    line += lines(texts[i]);
+    source += texts[i];
   }
   CompileOptions options;
   options.checkAcrossChapters = false;
@@ -664,6 +674,7 @@ std::vector<std::size_t> Dumper::Differences(const std::vector<std::string>& tex
     return std::optional<std::string>(source);
   };
   const Compilation c = Compile(std::string(kSourceName), options);
+  // Indexed as the source is: the k-th chapter written is order_[k].
   std::vector<bool> wrong(texts.size(), c.document.chapters.size() != texts.size());
   for (const Diagnostic& d : c.diagnostics.all()) {
     if (d.severity != Severity::kError) continue;
@@ -674,15 +685,16 @@ std::vector<std::size_t> Dumper::Differences(const std::vector<std::string>& tex
       wrong[static_cast<std::size_t>(after - firstLines.begin() - 1)] = true;
     }
   }
-  for (std::size_t i = 0; i < texts.size() && i < c.document.chapters.size(); ++i) {
-    if (wrong[i]) continue;
+  for (std::size_t k = 0; k < texts.size() && k < c.document.chapters.size(); ++k) {
+    if (wrong[k]) continue;
+    const std::size_t i = order_[k];
     std::string expected;
     for (const std::string& stored : book_.chapters[i].lines)
       expected += stored + '\0';
     if (!book_.chapters[i].ended)
       expected += std::string{static_cast<char>(DocFormat::kEndMark), '\0'};
     try {
-      const authoring::Chapter built = EmitChapter(c.document, c.document.chapters[i]);
+      const authoring::Chapter built = EmitChapter(c.document, c.document.chapters[k]);
       ChapterEntry entry = built.entry();
       ChapterEntry original = book_.chapters[i].entry;
       const auto fields = [](const ChapterEntry& e) {
@@ -692,14 +704,15 @@ std::vector<std::size_t> Dumper::Differences(const std::vector<std::string>& tex
                           e.printable, e.counterRow, e.counterCol, e.counterAttr, e.titleRow,
                           e.titleCol, e.titleAttr, e.linkOpen, e.linkClose, e.showMarks);
       };
-      wrong[i] = built.body() != expected || fields(entry) != fields(original);
+      wrong[k] = built.body() != expected || fields(entry) != fields(original);
     } catch (const authoring::WriteError&) {
-      wrong[i] = true;
+      wrong[k] = true;
     }
   }
   std::vector<std::size_t> differ;
-  for (std::size_t i = 0; i < wrong.size(); ++i)
-    if (wrong[i]) differ.push_back(i);
+  for (std::size_t k = 0; k < wrong.size(); ++k)
+    if (wrong[k]) differ.push_back(order_[k]);
+  std::sort(differ.begin(), differ.end());
   return differ;
 }
 

@@ -48,9 +48,9 @@ std::uint32_t Characters(std::string_view text) {
 
 }  // namespace
 
-std::string StorageProblem(std::string_view bytes) {
+std::string StorageProblem(std::string_view bytes, bool toBeFilled) {
   using namespace DocFormat;
-  if (bytes.size() > authoring::kMaxWrittenLine) {
+  if (bytes.size() > authoring::kMaxWrittenLine && !toBeFilled) {
     return "this line takes " + std::to_string(bytes.size()) +
            " bytes in the document; the reader cuts a line at 220 (keep it to 219)";
   }
@@ -99,12 +99,15 @@ const CompiledLine& LineCompiler::Compile(std::string_view source, Location star
   out_.bytes.clear();
   out_.columns.clear();
   out_.links.clear();
+  out_.noBreaks.clear();
+  out_.guard = 0;
   source_ = source;
   at_ = 0;
   start_ = start;
   column_ = start.column;
   context_ = context;
   groupCount_ = 0;
+  groupNoBreak_ = false;
   state_ = State::kOutside;
   pendingBlanks_ = 0;
   cells_ = 0;
@@ -156,18 +159,42 @@ Location LineCompiler::Here(std::uint32_t length) const {
 }
 
 void LineCompiler::Character(char32_t c, std::string_view utf8) {
+  // Before the code page: the no-break space has a code there, FFh, which
+  // starts a run.
+  const auto form = TypographicFormOf(c);
+  if (form && !context_.strictCharset && context_.mode != LineMode::kRaw) {
+    Replace(c, utf8, *form);
+    return;
+  }
   if (const auto code = platform::Cp437FromUnicode(c)) {
     Literal(*code);
     return;
   }
-  std::string text = c < 0x20 ? "the control character " + CodePoint(c)
-                              : "\"" + std::string(utf8) + "\" (" + CodePoint(c) + ")";
+  std::string text =
+      c < 0x20 ? "the control character " + CodePoint(c) : CharacterShown(c, utf8);
   text += " has no code in CP437";
-  if (const auto instead = Cp437StandIn(c)) text += "; write \"" + std::string(*instead) + "\"";
+  if (form) text += "; write \"" + std::string(form->text) + "\"";
   diagnostics_.Error(Here(), text);
 }
 
-void LineCompiler::Literal(std::uint8_t code) {
+void LineCompiler::Replace(char32_t c, std::string_view utf8, const TypographicForm& form) {
+  constexpr std::uint8_t kOpeningGuillemet = 0xAE, kClosingGuillemet = 0xAF;
+  std::string written(form.text);
+  if (form.kind == FormKind::kOpeningQuote || form.kind == FormKind::kClosingQuote) {
+    const std::uint8_t guillemet =
+        form.kind == FormKind::kOpeningQuote ? kOpeningGuillemet : kClosingGuillemet;
+    // Not where the chapter's link marks are guillemets: they would start a link.
+    if (context_.frenchQuotes && guillemet != context_.open && guillemet != context_.close)
+      written = std::string(1, static_cast<char>(guillemet));
+  }
+  if (context_.replacements) context_.replacements->Count(c, utf8, written, Here());
+  const bool noBreak = form.kind == FormKind::kNoBreakBlank && context_.mode == LineMode::kText &&
+                       state_ == State::kOutside;
+  for (const char b : written)
+    Literal(static_cast<std::uint8_t>(b), noBreak);
+}
+
+void LineCompiler::Literal(std::uint8_t code, bool noBreak) {
   using namespace DocFormat;
   const std::string shown = Quoted(std::string(1, static_cast<char>(code)));
   if (code == kRunCode && context_.mode != LineMode::kRaw) {
@@ -212,8 +239,11 @@ void LineCompiler::Literal(std::uint8_t code) {
     FlushBlanks();
     visible_ += static_cast<char>(code);
   }
-  if (groupCount_ > 0 && groupCode_ != code) Flush();
-  if (groupCount_ == 0) groupColumn_ = pieceColumn_;
+  if (groupCount_ > 0 && (groupCode_ != code || groupNoBreak_ != noBreak)) Flush();
+  if (groupCount_ == 0) {
+    groupColumn_ = pieceColumn_;
+    groupNoBreak_ = noBreak;
+  }
   groupCode_ = code;
   ++groupCount_;
   Cells(1);
@@ -232,6 +262,7 @@ void LineCompiler::Flush() {
   const std::uint32_t column = pieceColumn_;
   pieceColumn_ = groupColumn_;
   while (left > 0) {
+    if (groupNoBreak_) out_.noBreaks.push_back(static_cast<std::uint32_t>(out_.bytes.size()));
     if (left >= kRunSaves) {
       const std::uint32_t n = std::min(left, kLongestRun);
       Emit(DocFormat::kRunCode);
@@ -239,10 +270,11 @@ void LineCompiler::Flush() {
       Emit(groupCode_);
       left -= n;
     } else {
-      for (; left > 0; --left)
-        Emit(groupCode_);
+      Emit(groupCode_);
+      --left;
     }
   }
+  groupNoBreak_ = false;
   pieceColumn_ = column;
 }
 
@@ -253,7 +285,7 @@ void LineCompiler::FlushBlanks() {
   pendingBlanks_ = 0;
   for (std::uint32_t i = 0; i < blanks; ++i) {
     visible_ += kBlank;
-    if (groupCount_ > 0 && groupCode_ != kBlank) Flush();
+    if (groupCount_ > 0 && (groupCode_ != kBlank || groupNoBreak_)) Flush();
     if (groupCount_ == 0) groupColumn_ = pieceColumn_;
     groupCode_ = kBlank;
     ++groupCount_;
@@ -264,7 +296,7 @@ void LineCompiler::FlushBlanks() {
 void LineCompiler::Cells(std::uint32_t n) {
   if (context_.mode != LineMode::kText) return;
   cells_ += n;
-  if (cells_ > kPageColumns && !wideWarned_) {
+  if (cells_ > kPageColumns && !wideWarned_ && !context_.filling) {
     wideWarned_ = true;
     diagnostics_.Warning(Here(), "text beyond column 132 of the page is never shown");
   }
@@ -548,6 +580,9 @@ void LineCompiler::Finish() {
       // change to the text's own colour comes first, and shows nothing.
       out_.bytes.insert(0, {static_cast<char>(kColourCode), static_cast<char>(context_.textAttr)});
       out_.columns.insert(out_.columns.begin(), 2, start_.column);
+      out_.guard = 2;
+      for (std::uint32_t& at : out_.noBreaks)
+        at += out_.guard;
     } else if (context_.mode == LineMode::kScript && (first == kTagMark || first == kEndMark)) {
       diagnostics_.Error(At(start_.column),
                          "a script line cannot begin with \"≡\" or \"■\": the reader would take "
@@ -555,10 +590,10 @@ void LineCompiler::Finish() {
     }
   }
   if (context_.mode == LineMode::kArgument) return;
-  const std::string problem = StorageProblem(out_.bytes);
+  const std::string problem = StorageProblem(out_.bytes, context_.filling);
   if (problem.empty()) return;
   std::size_t at = out_.bytes.size() - 1;
-  if (out_.bytes.size() > authoring::kMaxWrittenLine) {
+  if (out_.bytes.size() > authoring::kMaxWrittenLine && !context_.filling) {
     at = authoring::kMaxWrittenLine;
   } else {
     for (std::size_t i = 0; i < out_.bytes.size(); ++i) {

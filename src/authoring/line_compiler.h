@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "authoring/diagnostics.h"
+#include "authoring/typography.h"
 #include "platform/cp437.h"
 
 namespace texopal {
@@ -33,6 +34,13 @@ struct LineContext {
   std::uint8_t open = 0x10, close = 0x11;  // the chapter's link marks
   std::uint8_t textAttr = 0x1E;
   const Values* values = nullptr;
+  // Typographic characters: counted into replacements and written in their
+  // nearest forms (« » for the double quotes where frenchQuotes), or errors
+  // where strictCharset.
+  Replacements* replacements = nullptr;
+  bool frenchQuotes = false;
+  bool strictCharset = false;
+  bool filling = false;  // the line is filled to its window: no warning at column 132
 };
 
 // A link of a text line: where it leads, as the reader looks it up.
@@ -45,11 +53,18 @@ struct CompiledLine {
   std::string bytes;                   // as stored, without the end
   std::vector<std::uint32_t> columns;  // the source column of every byte
   std::vector<LinkUse> links;
+  // Text lines: the blanks outside links that filling never breaks at
+  // (no-break spaces), by the offset of their byte or of their run, rising.
+  std::vector<std::uint32_t> noBreaks;
+  // The bytes of the colour change put in front of a line that would begin
+  // like a tag or end line.
+  std::uint32_t guard = 0;
 };
 
-// A problem with a line as stored, or empty: too long, a NUL the reader would
-// take for the line's end, a colour code cut off.
-std::string StorageProblem(std::string_view bytes);
+// A problem with a line as stored, or empty: too long (unless the line is
+// still to be filled into shorter ones), a NUL the reader would take for the
+// line's end, a colour code cut off.
+std::string StorageProblem(std::string_view bytes, bool toBeFilled = false);
 
 // "the bytes C0 AF are not UTF-8: an overlong form of U+002F, ...".
 std::string IllFormed(std::string_view bytes, const platform::Utf8Step& step);
@@ -76,11 +91,12 @@ class LineCompiler {
   enum class State : std::uint8_t { kOutside, kVisible, kTarget };
 
   void Character(char32_t c, std::string_view utf8);
+  void Replace(char32_t c, std::string_view utf8, const TypographicForm& form);
   void Escape();
   void Command(std::string_view name);
   std::optional<std::string_view> BracedArgument(std::string_view command);
   void RunOf(std::uint32_t count);
-  void Literal(std::uint8_t code);
+  void Literal(std::uint8_t code, bool noBreak = false);
   void Emit(std::uint8_t byte);
   void Flush();
   void FlushBlanks();
@@ -111,6 +127,7 @@ class LineCompiler {
   std::uint8_t groupCode_ = 0;
   std::uint32_t groupCount_ = 0;
   std::uint32_t groupColumn_ = 0;
+  bool groupNoBreak_ = false;  // the group is of no-break blanks
   std::uint32_t pieceColumn_ = 0;  // where the piece being taken starts
   State state_ = State::kOutside;
   std::uint32_t linkColumn_ = 0;

@@ -183,21 +183,4 @@ std::optional<bool> ParseYesNo(std::string_view word) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> Cp437StandIn(char32_t c) {
-  struct StandIn {
-    char32_t c;
-    std::string_view instead;
-  };
-  static constexpr StandIn kStandIns[] = {
-      {U'\u2018', "'"},   {U'\u2019', "'"},   {U'\u201C', "\""},  {U'\u201D', "\""},
-      {U'\u2013', "-"},   {U'\u2014', "-"},   {U'\u2026', "..."}, {U'\u0153', "oe"},
-      {U'\u0152', "OE"},  {U'\u00C0', "A"},   {U'\u00C8', "E"},   {U'\u00CA', "E"},
-      {U'\u00CE', "I"},   {U'\u00D4', "O"},   {U'\u00DB', "U"},   {U'\u00C2', "A"},
-      {U'\u20AC', "EUR"}, {U'\u00A9', "(c)"}, {U'\u2122', "TM"},  {U'\u00AE', "(R)"},
-  };
-  for (const StandIn& s : kStandIns)
-    if (s.c == c) return s.instead;
-  return std::nullopt;
-}
-
 }  // namespace texopal

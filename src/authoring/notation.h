@@ -2,7 +2,7 @@
 // Copyright (c) 2026 the PAGIRANT authors
 // How values are written in the source: numbers (decimal, 0x1F or 1Fh),
 // colours by their names in English or French or by number, frame styles,
-// yes and no; and what to write instead of a character CP437 lacks.
+// and yes and no.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +30,6 @@ std::string FrameStyleName(std::uint8_t style);
 
 // yes, no, on, off, oui, non.
 std::optional<bool> ParseYesNo(std::string_view word);
-
-// What to write instead of a character with no CP437 code, if anything
-// obvious ("'" for a curly apostrophe).
-std::optional<std::string_view> Cp437StandIn(char32_t c);
 
 // Words split at blanks and tabs.
 std::vector<std::string_view> Words(std::string_view text);

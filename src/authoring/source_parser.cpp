@@ -10,8 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <utility>
 
+#include "authoring/filling.h"
 #include "authoring/notation.h"
+#include "authoring/structure.h"
 #include "document/format.h"
 
 namespace texopal {
@@ -24,8 +27,10 @@ constexpr std::string_view kFondPrefix = "Fond";
 constexpr std::size_t kCounterColumns = 15;  // current, "/", total, printable mark
 constexpr std::uint16_t kRows = 25, kColumns = 80;
 
-// Lines of their own that are neither a setting nor a property.
-enum class Scope : std::uint8_t { kSetting, kProperty };
+// Where a command of a line of its own may stand: settings and properties
+// under a chapter's "::" line (or in the preamble, as defaults), preamble
+// commands before the first chapter, text commands among a chapter's lines.
+enum class Scope : std::uint8_t { kSetting, kProperty, kPreamble, kText };
 
 bool IsNameLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
@@ -134,13 +139,15 @@ std::optional<std::string> ReadSource(const std::string& path, std::string& why,
 
 class Parser {
  public:
-  Parser(const FileReader& read, const Values& defines, SourceFiles& files,
+  Parser(const FileReader& read, const Values& defines, bool strictCharset, SourceFiles& files,
          Diagnostics& diagnostics)
       : read_(read),
         values_(defines),
         files_(files),
         diagnostics_(diagnostics),
-        compiler_(diagnostics) {
+        compiler_(diagnostics),
+        filler_(diagnostics),
+        strictCharset_(strictCharset) {
     for (const auto& [name, value] : defines)
       fixed_.insert(name);
     document_.defaults = BuiltInDefaults();
@@ -167,7 +174,11 @@ class Parser {
   void Text(std::string_view text, Location at);
   void BodyItem(const CompiledLine& line, Location at);
   void FlushEmptyLines();
+  void FlushParagraph();
   void EndChapter();
+  // Text lines are filled: the chapter fills, and no @nofill holds.
+  bool Filling() const;
+  FillWindow Window() const;
 
   // Where settings and properties go: the preamble's defaults or the chapter.
   authoring::ChapterEntry& Entry() { return chapter_ ? chapter_->entry : document_.defaults; }
@@ -196,6 +207,7 @@ class Parser {
   void ShowTitle(std::string_view rest, Location at);
   void Printable(std::string_view rest, Location at);
   void Reserved(std::string_view rest, Location at);
+  void Fill(std::string_view rest, Location at);
   void Place(std::string_view rest, Location at, std::uint16_t& row, std::uint16_t& column,
              std::uint16_t& attr, std::size_t width);
   std::optional<std::uint8_t> Flag(std::string_view rest, Location at);
@@ -211,6 +223,12 @@ class Parser {
   void PageLength(std::string_view rest, Location at);
   void KeyBar(std::string_view rest, Location at);
   void AliasLine(std::string_view rest, Location at);
+
+  // Preamble commands and text commands.
+  void SequenceLine(std::string_view rest, Location at);
+  void NoFill(std::string_view rest, Location at);
+  void End(std::string_view rest, Location at);
+  void Contents(std::string_view rest, Location at);
   void CheckTagLine(std::string_view tag, std::string_view argument, Location at);
 
   const FileReader& read_;
@@ -219,6 +237,13 @@ class Parser {
   SourceFiles& files_;
   Diagnostics& diagnostics_;
   LineCompiler compiler_;
+  ParagraphFiller filler_;
+  std::vector<FilledLine> filled_;
+  mutable Replacements replacements_;  // counted as lines are compiled
+  bool strictCharset_;
+  bool frenchQuotes_ = false;  // the file being read writes « or »
+  bool noFill_ = false;        // inside @nofill ... @end nofill
+  Location noFillAt_;
   DocumentSource document_;
   ChapterSource* chapter_ = nullptr;
   bool bodyStarted_ = false;
@@ -249,6 +274,7 @@ const std::vector<Parser::Directive>& Parser::Directives() {
       {"show-title", Scope::kSetting, &Parser::ShowTitle},
       {"printable", Scope::kSetting, &Parser::Printable},
       {"reserved", Scope::kSetting, &Parser::Reserved},
+      {"fill", Scope::kSetting, &Parser::Fill},
       {"title", Scope::kProperty, &Parser::Title},
       {"author", Scope::kProperty, &Parser::Author},
       {"date", Scope::kProperty, &Parser::Date},
@@ -258,6 +284,10 @@ const std::vector<Parser::Directive>& Parser::Directives() {
       {"page-length", Scope::kProperty, &Parser::PageLength},
       {"key-bar", Scope::kProperty, &Parser::KeyBar},
       {"alias", Scope::kProperty, &Parser::AliasLine},
+      {"sequence", Scope::kPreamble, &Parser::SequenceLine},
+      {"nofill", Scope::kText, &Parser::NoFill},
+      {"end", Scope::kText, &Parser::End},
+      {"contents", Scope::kText, &Parser::Contents},
   };
   return kDirectives;
 }
@@ -272,12 +302,15 @@ DocumentSource Parser::Run(const std::string& path) {
   includeStack_.push_back(std::filesystem::path(path).lexically_normal().string());
   File(files_.Add({path, std::move(*text), std::nullopt}));
   EndChapter();
+  replacements_.Report(diagnostics_);
+  MakeStructure(document_, diagnostics_);
   return std::move(document_);
 }
 
 void Parser::File(std::uint32_t file) {
   std::string_view text = files_[file].text;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
+  const bool frenchQuotes = std::exchange(frenchQuotes_, WritesFrenchQuotes(text));
   std::uint32_t number = 0;
   while (!text.empty() || number == 0) {
     ++number;
@@ -299,6 +332,7 @@ void Parser::File(std::uint32_t file) {
     }
     if (end == std::string_view::npos) break;
   }
+  frenchQuotes_ = frenchQuotes;
 }
 
 void Parser::Line(std::string_view text, Location at) {
@@ -324,6 +358,7 @@ void Parser::Line(std::string_view text, Location at) {
     }
   }
   if (Trimmed(text).empty()) {
+    if (chapter_) FlushParagraph();  // an empty line ends a paragraph
     if (chapter_ && bodyStarted_) emptyLines_.push_back({std::string(text), at});
     return;
   }
@@ -342,6 +377,7 @@ void Parser::Header(std::string_view rest, Location at) {
   chapter.entry = document_.defaults;
   chapter.frameAt = document_.defaultFrameAt;
   chapter.backgroundAt = document_.defaultBackgroundAt;
+  chapter.settings = document_.defaultSettings;
   chapter.name.where = nameAt;
   if (const auto name = Argument(written, nameAt)) {
     if (name->empty()) {
@@ -366,7 +402,18 @@ void Parser::Command(std::string_view name, std::string_view rest, Location at,
   if (name == "bytes") return Bytes(rest, argumentsAt);
   for (const Directive& d : Directives()) {
     if (d.name != name) continue;
-    if (chapter_ && bodyStarted_) {
+    if (d.scope == Scope::kPreamble && chapter_) {
+      diagnostics_.Error(at, "@" + std::string(name) +
+                                 " goes in the preamble, before the first chapter: it speaks "
+                                 "of the whole document");
+      return;
+    }
+    if (d.scope == Scope::kText && !chapter_) {
+      diagnostics_.Error(at, "@" + std::string(name) +
+                                 " goes among a chapter's lines: start one with \":: Name\"");
+      return;
+    }
+    if (chapter_ && bodyStarted_ && d.scope != Scope::kText) {
       diagnostics_.Error(at, "@" + std::string(name) +
                                  " comes after the chapter's text has begun; chapter settings "
                                  "go under its \"::\" line");
@@ -427,6 +474,7 @@ void Parser::Bytes(std::string_view rest, Location at) {
     diagnostics_.Error(at, "@bytes writes a line of a chapter: start one with \":: Name\"");
     return;
   }
+  FlushParagraph();
   const CompiledLine& line = compiler_.Compile(rest, at, Context(LineMode::kRaw));
   BodyItem(line, at);
   if (!line.bytes.empty() && static_cast<std::uint8_t>(line.bytes[0]) == DocFormat::kEndMark)
@@ -443,7 +491,42 @@ void Parser::Text(std::string_view text, Location at) {
   const LineMode mode =
       chapter_->entry.kind == DocFormat::kScriptChapter ? LineMode::kScript : LineMode::kText;
   FlushEmptyLines();
-  BodyItem(compiler_.Compile(text, at, Context(mode)), at);
+  const CompiledLine& line = compiler_.Compile(text, at, Context(mode));
+  if (!Filling()) {
+    BodyItem(line, at);
+    return;
+  }
+  if (chapter_->endWritten) {
+    diagnostics_.Error(at,
+                       "this line comes after the chapter's end line, where the reader "
+                       "never reads");
+    return;
+  }
+  bodyStarted_ = true;
+  chapter_->links.insert(chapter_->links.end(), line.links.begin(), line.links.end());
+  filler_.Add(line, at, Window());
+}
+
+bool Parser::Filling() const {
+  return chapter_ && chapter_->settings.fill && !noFill_ &&
+         chapter_->entry.kind != DocFormat::kScriptChapter;
+}
+
+FillWindow Parser::Window() const {
+  const authoring::ChapterEntry& e = chapter_->entry;
+  const int width = static_cast<int>(e.frameRight) - static_cast<int>(e.frameLeft) - 1;
+  return FillWindow{static_cast<std::uint32_t>(std::max(width, 1)),
+                    static_cast<std::uint8_t>(e.linkOpen & kLowByte),
+                    static_cast<std::uint8_t>(e.linkClose & kLowByte),
+                    static_cast<std::uint8_t>(e.textAttr & kLowByte)};
+}
+
+void Parser::FlushParagraph() {
+  if (filler_.empty()) return;
+  filled_.clear();
+  filler_.Finish(filled_);
+  for (FilledLine& line : filled_)
+    chapter_->body.push_back(BodyLine{std::move(line.bytes), line.where, {}});
 }
 
 void Parser::FlushEmptyLines() {
@@ -466,11 +549,26 @@ void Parser::BodyItem(const CompiledLine& line, Location at) {
   bodyStarted_ = true;
   BodyLine body{line.bytes, at, {}};
   if (chapter_->entry.kind == DocFormat::kScriptChapter) body.columns = line.columns;
+  if (noFill_ && chapter_->settings.fill && chapter_->entry.kind != DocFormat::kScriptChapter) {
+    // Kept as written in a chapter that fills: said when it does not fit.
+    const FillWindow window = Window();
+    const std::uint32_t wide = RenderedColumns(line.bytes, window.open, window.close);
+    if (wide > window.width)
+      diagnostics_.Warning(at, "this line is " + std::to_string(wide) +
+                                   " columns wide, wider than the chapter's " +
+                                   std::to_string(window.width) +
+                                   "-column window; the reader shows the rest with Right");
+  }
   chapter_->body.push_back(std::move(body));
   chapter_->links.insert(chapter_->links.end(), line.links.begin(), line.links.end());
 }
 
 void Parser::EndChapter() {
+  if (chapter_) FlushParagraph();
+  if (noFill_)
+    diagnostics_.Warning(noFillAt_, "@nofill is not closed by \"@end nofill\": it ends with its "
+                                    "chapter");
+  noFill_ = false;
   emptyLines_.clear();
   bodyStarted_ = false;
   chapter_ = nullptr;
@@ -478,9 +576,14 @@ void Parser::EndChapter() {
 
 LineContext Parser::Context(LineMode mode) const {
   const authoring::ChapterEntry& entry = chapter_ ? chapter_->entry : document_.defaults;
-  return LineContext{mode, static_cast<std::uint8_t>(entry.linkOpen & kLowByte),
-                     static_cast<std::uint8_t>(entry.linkClose & kLowByte),
-                     static_cast<std::uint8_t>(entry.textAttr & kLowByte), &values_};
+  LineContext context{mode, static_cast<std::uint8_t>(entry.linkOpen & kLowByte),
+                      static_cast<std::uint8_t>(entry.linkClose & kLowByte),
+                      static_cast<std::uint8_t>(entry.textAttr & kLowByte), &values_};
+  context.replacements = &replacements_;
+  context.frenchQuotes = frenchQuotes_;
+  context.strictCharset = strictCharset_;
+  context.filling = mode == LineMode::kText && Filling();
+  return context;
 }
 
 std::optional<std::string> Parser::Argument(std::string_view text, Location at) {
@@ -739,6 +842,71 @@ void Parser::Reserved(std::string_view rest, Location at) {
     Entry().reserved = static_cast<std::uint8_t>(*n);
 }
 
+void Parser::Fill(std::string_view rest, Location at) {
+  const auto yes = ParseYesNo(rest);
+  if (!yes) {
+    diagnostics_.Error(at, "write @fill yes or @fill no");
+    return;
+  }
+  (chapter_ ? chapter_->settings : document_.defaultSettings).fill = *yes;
+}
+
+void Parser::SequenceLine(std::string_view rest, Location at) {
+  const std::string_view word = Trimmed(rest);
+  if (word == "source") {
+    document_.sequence = Sequence::kSource;
+  } else if (word == "none") {
+    document_.sequence = Sequence::kNone;
+  } else {
+    diagnostics_.Error(at,
+                       "write @sequence source (the text chapters, in the source's order, "
+                       "get @previous and @next) or @sequence none");
+    return;
+  }
+  document_.sequenceAt = at;
+}
+
+void Parser::NoFill(std::string_view rest, Location at) {
+  if (!Trimmed(rest).empty()) {
+    diagnostics_.Error(at, "@nofill takes nothing after it");
+    return;
+  }
+  if (noFill_) {
+    diagnostics_.Error(at, "@nofill is already open; close it with \"@end nofill\"");
+    return;
+  }
+  FlushParagraph();
+  noFill_ = true;
+  noFillAt_ = at;
+}
+
+void Parser::End(std::string_view rest, Location at) {
+  if (Trimmed(rest) != "nofill") {
+    diagnostics_.Error(at, "@end closes @nofill: write \"@end nofill\"");
+    return;
+  }
+  if (!noFill_) {
+    diagnostics_.Error(at, "\"@end nofill\" closes no @nofill");
+    return;
+  }
+  noFill_ = false;
+}
+
+void Parser::Contents(std::string_view rest, Location at) {
+  if (!Trimmed(rest).empty()) {
+    diagnostics_.Error(at, "@contents stands on a line of its own, with nothing after it");
+    return;
+  }
+  if (chapter_->entry.kind == DocFormat::kScriptChapter) {
+    diagnostics_.Error(at, "@contents lists links, which a script chapter cannot hold");
+    return;
+  }
+  FlushParagraph();
+  FlushEmptyLines();
+  bodyStarted_ = true;
+  chapter_->contents.push_back({chapter_->body.size(), at});
+}
+
 void Parser::CheckTagLine(std::string_view tag, std::string_view argument, Location at) {
   std::string line(1, static_cast<char>(DocFormat::kTagMark));
   line += tag;
@@ -881,8 +1049,8 @@ std::optional<std::string> ReadNamedSource(const std::string& path, std::string&
 }
 
 DocumentSource ParseDocument(const std::string& path, const FileReader& read, const Values& defines,
-                             SourceFiles& files, Diagnostics& diagnostics) {
-  return Parser(read, defines, files, diagnostics).Run(path);
+                             bool strictCharset, SourceFiles& files, Diagnostics& diagnostics) {
+  return Parser(read, defines, strictCharset, files, diagnostics).Run(path);
 }
 
 }  // namespace texopal

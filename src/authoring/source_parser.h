@@ -59,6 +59,23 @@ struct Properties {
   std::vector<Alias> aliases;
 };
 
+// What the source says about writing that no directory entry holds.
+struct SourceSettings {
+  bool fill = false;  // paragraphs filled to the chapter's text window
+};
+
+// Where @previous and @next come from where the source sets none.
+enum class Sequence : std::uint8_t {
+  kNone,
+  kSource,  // the text chapters in the order of the source
+};
+
+// A line of its own that stands for lines made once every chapter is known.
+struct ContentsAt {
+  std::size_t line = 0;  // the body line the list goes before
+  Location where;
+};
+
 struct BodyLine {
   std::string bytes;  // as stored
   Location where;
@@ -70,8 +87,10 @@ struct ChapterSource {
   authoring::ChapterEntry entry;
   Location frameAt, backgroundAt;  // where the frame's box and the background were set
   Properties properties;
+  SourceSettings settings;
   std::vector<BodyLine> body;  // the lines after the properties' tags
   std::vector<LinkUse> links;
+  std::vector<ContentsAt> contents;  // each @contents, in body order
   bool endWritten = false;  // the body's last line is an end line written with @bytes
 };
 
@@ -79,6 +98,9 @@ struct DocumentSource {
   authoring::ChapterEntry defaults;
   Location defaultFrameAt, defaultBackgroundAt;
   Properties defaultProperties;
+  SourceSettings defaultSettings;
+  Sequence sequence = Sequence::kNone;
+  Location sequenceAt;
   std::vector<ChapterSource> chapters;
 };
 
@@ -109,7 +131,9 @@ std::optional<std::string> ReadFromDisk(const std::string& path, std::string& wh
 std::optional<std::string> ReadNamedSource(const std::string& path, std::string& why);
 
 // Reads path and what it includes into files; problems go to diagnostics.
+// Typographic characters are written in their nearest forms, or are errors
+// where strictCharset.
 DocumentSource ParseDocument(const std::string& path, const FileReader& read, const Values& defines,
-                             SourceFiles& files, Diagnostics& diagnostics);
+                             bool strictCharset, SourceFiles& files, Diagnostics& diagnostics);
 
 }  // namespace texopal

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,17 @@ std::string Name(const std::vector<std::uint8_t>& doc, std::size_t entry) {
                      doc.begin() + static_cast<std::ptrdiff_t>(at + DocFormat::kNameSize));
 }
 
+std::size_t BodyAt(const std::vector<std::uint8_t>& doc, std::size_t entry) {
+  const std::size_t at = DocFormat::kHeaderSize + entry * DocFormat::kEntrySize;
+  return Long(doc, at + DocFormat::kBodyPosition) - kStart;
+}
+
 // The body of an entry, unscrambled, up to the next body or the end.
 std::string Body(const std::vector<std::uint8_t>& doc, std::size_t entry, std::size_t count) {
-  const std::size_t at = DocFormat::kHeaderSize + entry * DocFormat::kEntrySize;
-  const std::size_t from = Long(doc, at + DocFormat::kBodyPosition) - kStart;
-  const std::size_t to =
-      entry + 1 < count ? Long(doc, at + DocFormat::kEntrySize + DocFormat::kBodyPosition) - kStart
-                        : doc.size();
+  const std::size_t from = BodyAt(doc, entry);
+  std::size_t to = doc.size();
+  for (std::size_t other = 0; other < count; ++other)
+    if (BodyAt(doc, other) > from) to = std::min(to, BodyAt(doc, other));
   std::string body;
   for (std::size_t i = from; i < to; ++i)
     body += static_cast<char>(doc[i] ^ DocFormat::kScrambleKey);
@@ -70,6 +75,14 @@ TEST(DocWriter, TheDirectoryIsSortedByUnsignedBytes) {
     EXPECT_EQ(Name(doc, i), padded);
     EXPECT_EQ(Body(doc, i, sorted.size()), sorted[i] + '\0' + "\xFE" + '\0');
   }
+  // The bodies lie in the order the chapters were given: the source's.
+  std::vector<std::pair<std::size_t, std::string>> placed;
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    placed.emplace_back(BodyAt(doc, i), sorted[i]);
+  std::sort(placed.begin(), placed.end());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(placed[i].second, names[i]) << i;
+  EXPECT_EQ(placed.front().first, DocFormat::kHeaderSize + names.size() * DocFormat::kEntrySize);
 }
 
 TEST(DocWriter, BodiesHoldTagsTextCodesAndTheEndLine) {

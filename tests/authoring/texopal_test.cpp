@@ -19,10 +19,12 @@
 #include "authoring/compiler.h"
 #include "authoring/doc_writer.h"
 #include "authoring/dump.h"
+#include "authoring/filling.h"
 #include "document/container.h"
 #include "document/directory.h"
 #include "document/format.h"
 #include "document/memv_vars.h"
+#include "document/virtual.h"
 #include "platform/cp437.h"
 #include "reader_fixture.h"
 #include "test_images.h"
@@ -134,9 +136,11 @@ TEST(TexopalChecks, EachProblemAtItsPlace) {
       {":: A\n@kind script\nBOUTON\nfin\n", "main.txo:7:1: error: BOUTON names no chapter"},
       {":: A\n@kind script\nBOUTON Nulle\nfin\n", "main.txo:7:8: error:"},
       {":: A\n@kind script\nCLS x\nfin\n", "main.txo:7:"},
-      {":: A\nle prix en €\n",
-       "main.txo:6:12: error: \"€\" (U+20AC) has no code in CP437; write \"EUR\""},
-      {":: A\nl’été\n", "main.txo:6:2: error: \"’\" (U+2019) has no code in CP437; write \"'\""},
+      {":: A\nun λ ici\n", "main.txo:6:4: error: \"λ\" (U+03BB) has no code in CP437\n"},
+      {":: A\n@sequence source\nx\n", "main.txo:6:1: error: @sequence goes in the preamble"},
+      {":: A\n@contents now\n", "main.txo:6:11: error: @contents stands on a line of its own"},
+      {":: A\n@end nofill\n", "main.txo:6:6: error: \"@end nofill\" closes no @nofill"},
+      {":: A\n@fill maybe\nx\n", "main.txo:6:7: error: write @fill yes or @fill no"},
       {":: A\n@nothing\n", "main.txo:6:1: error: unknown command @nothing"},
       {":: A\nvoir [[ouvert\n", "main.txo:6:6: error: this link is not closed"},
       {":: A\n@include autre.txo\n", "main.txo:6:10: error: cannot read"},
@@ -608,6 +612,319 @@ TEST(TexopalRoundTrip, ADocumentMadeByTheWriterAlone) {
   EXPECT_EQ(Rebuilt(book, &dumped), book);
   EXPECT_NE(dumped.find(":: Dessin\n"), std::string::npos) << dumped;
   EXPECT_NE(dumped.find("[[le dessin->Dessin]]"), std::string::npos) << dumped;
+}
+
+
+// --- typography ----------------------------------------------------------------
+
+struct TypographyCase {
+  std::string written;  // a text line of chapter A
+  std::string stored;
+  std::string warning;  // the warning's message, after "warning: "
+};
+
+// What word processors write, stored in its nearest CP437 or ASCII form, and
+// said once per kind of character with its count and its first place.
+TEST(TexopalTypography, EachCharacterInItsNearestFormSaidOncePerKind) {
+  const std::vector<TypographyCase> cases = {
+      {"l’été, l‘x, lʼy", "l'\x82t\x82, l'x, l'y",
+       "\"’\" (U+2019) is written \"'\", its nearest form in CP437 (3 times, the first here); "
+       "--strict-charset makes it an error"},
+      {"“oui” „non”", "\"oui\" \"non\"", "\"”\" (U+201D) is written '\"', its nearest form in CP437 (2 times"},
+      {"et…", "et...", "\"…\" (U+2026) is written \"...\""},
+      {"1–2 — 3", "1-2 -- 3", "\"—\" (U+2014) is written \"--\""},
+      {"10 €", "10 EUR", "\"€\" (U+20AC) is written \"EUR\""},
+      {"œuf Œil", "oeuf OEil", "\"œ\" (U+0153) is written \"oe\""},
+      {"À propos", "A propos", "\"À\" (U+00C0) is written \"A\""},
+      {"mot\u00A0: oui\u202F!", "mot : oui !",
+       "the no-break space (U+00A0) is written as a blank that filling never breaks at"},
+      // In CP437 already: no warning.
+      {"æ Æ ß", "\x91 \x92 \xE1", ""},
+  };
+  std::string source = std::string(kNeeded) + ":: A\n";
+  for (const TypographyCase& c : cases)
+    source += c.written + "\n";
+  source += "encore ’ et ’\n";
+  const Compilation compiled = CompileFiles({{kMain, source}});
+  ASSERT_TRUE(compiled.ok()) << compiled.diagnostics.Format(compiled.files);
+  const std::vector<std::string> lines = Lines(Named(compiled, "A"));
+  const std::string text = compiled.diagnostics.Format(compiled.files);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(lines[i], cases[i].stored) << cases[i].written;
+    if (!cases[i].warning.empty()) {
+      EXPECT_NE(text.find("main.txo:" + std::to_string(6 + i) + ":"), std::string::npos) << text;
+    }
+    EXPECT_NE(text.find("warning: " + cases[i].warning), std::string::npos) << text;
+  }
+  // One warning per kind, at its first place: ’ on line 6 stands for all three.
+  EXPECT_NE(text.find("main.txo:6:2: warning: \"’\""), std::string::npos) << text;
+  EXPECT_EQ(compiled.diagnostics.warnings(), 15u) << text;
+}
+
+TEST(TexopalTypography, DoubleQuotesAreGuillemetsInAFileThatWritesThem) {
+  const Compilation c = CompileFiles({{kMain, std::string(kNeeded) +
+                                                  ":: A\nil dit « oui » puis “non”.\n"
+                                                  ":: B\n@link-marks « »\nil dit “non”.\n"}});
+  ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
+  EXPECT_EQ(Lines(Named(c, "A"))[0], "il dit \xAE oui \xAF puis \xAEnon\xAF.");
+  // Where guillemets are the link marks, they would start a link.
+  EXPECT_EQ(Lines(Named(c, "B"))[0], "il dit \"non\".");
+}
+
+TEST(TexopalTypography, StrictCharsetMakesThemErrorsAgain) {
+  const std::vector<CheckCase> cases = {
+      {"le prix en €", "main.txo:6:12: error: \"€\" (U+20AC) has no code in CP437; write \"EUR\""},
+      {"l’été", "main.txo:6:2: error: \"’\" (U+2019) has no code in CP437; write \"'\""},
+      {"oui\u202F!",
+       "main.txo:6:4: error: the narrow no-break space (U+202F) has no code in CP437; write \" \""},
+      {"oui\u00A0!", "main.txo:6:4: error: the no-break space is code FFh, which starts a run"},
+  };
+  for (const CheckCase& c : cases) {
+    CompileOptions options;
+    options.strictCharset = true;
+    const std::string source = std::string(kNeeded) + ":: A\n" + c.source + "\n";
+    options.read = [&](const std::string&, std::string&) { return std::optional(source); };
+    const Compilation compiled = Compile(kMain, options);
+    const std::string text = compiled.diagnostics.Format(compiled.files);
+    EXPECT_NE(text.find(c.expected), std::string::npos) << c.source << "\n" << text;
+    EXPECT_FALSE(compiled.ok());
+  }
+}
+
+// --- filling ---------------------------------------------------------------------
+
+struct FillCase {
+  FillCase(std::string source_, std::vector<std::string> stored_, std::string warning_ = {})
+      : source(std::move(source_)), stored(std::move(stored_)), warning(std::move(warning_)) {}
+  std::string source;               // the chapter's text, in a window 20 columns wide
+  std::vector<std::string> stored;  // its lines as stored
+  std::string warning;              // a warning it gets, if any
+};
+
+const std::vector<FillCase>& FillCases() {
+  static const std::vector<FillCase> cases = {
+      {"un deux trois quatre cinq six sept huit neuf dix",
+       {"un deux trois quatre", "cinq six sept huit", "neuf dix"}},
+      // A link is one word: its text and its two marks, the hidden target nothing.
+      {"voir [[le guide->Aide/Help]] puis la suite du texte",
+       {"voir \x10le guide\xF0"
+        "Aide/Help\x11 puis",
+        "la suite du texte"}},
+      // A colour takes no width and goes on past the cut.
+      {"un @{white}mot blanc qui continue longtemps ici",
+       {"un \x0D\x1Fmot blanc qui", "\x0D\x1F"
+                                    "continue longtemps",
+        "\x0D\x1F"
+        "ici"}},
+      // Lines of a paragraph are joined; an empty line ends it.
+      {"aaa\nbbb\n\nccc", {"aaa bbb", "", "ccc"}},
+      // A no-break space joins its words.
+      {"avion bruit chose de\u00A0en fa", {"avion bruit chose", "de en fa"}},
+      {"avion bruit chose de en fa", {"avion bruit chose de", "en fa"}},
+      // French punctuation set apart by a blank stays with its word.
+      {"avion bruit chose de !", {"avion bruit chose", "de !"}},
+      {"avion bruit chose « de »", {"avion bruit chose", "\xAE de \xAF"}},
+      // List marks start lines; what they wrap to is indented under their text.
+      {"- un élément de liste assez long\n* deux\n1. trois quatre cinq six sept",
+       {"- un \x82l\x82ment de", "  liste assez long", "* deux", "1. trois quatre cinq",
+        "   six sept"}},
+      // A line indented as an item's text goes on with the item.
+      {"- abcd efgh\n  ijkl mnop qrst uvwx yzab",
+       {"- abcd efgh ijkl", "  mnop qrst uvwx", "  yzab"}},
+      // A line that begins with blanks starts a line, its blanks kept, and
+      // the lines after it join it.
+      {"  Haut    monte\n  Bas      descend\nsuite",
+       {"  Haut\xFF\x04 monte", "  Bas\xFF\x06 descend", "  suite"}},
+      {"\tF1 aide\nF2 autre", {"\tF1 aide F2 autre"}},
+      // A line that would begin like a tag line gets a colour change first.
+      {"avion bruit chose \xE2\x89\xA1xyz", {"avion bruit chose", "\x0D\x1E\xF0xyz"}},
+      // A word longer than the window is never split.
+      {"un motbeaucouptroplongpourlafenetre fin",
+       {"un", "motbeaucouptroplongpourlafenetre", "fin"},
+       "this line is 32 columns wide, wider than the chapter's 20-column window"},
+      // Kept as written: said when wider than the window.
+      {"@nofill\n  gardé   tel   quel\nune ligne bien plus large que la fenêtre\n@end nofill\n"
+       "puis rempli de nouveau",
+       {"  gard\x82   tel   quel", "une ligne bien plus large que la fen\x88tre",
+        "puis rempli de", "nouveau"},
+       "this line is 40 columns wide, wider than the chapter's 20-column window"},
+  };
+  return cases;
+}
+
+std::string FilledSource() {
+  std::string source = "@fill yes\n@sequence source\n@frame-box 2 1 24 22\n" + std::string(kNeeded);
+  for (std::size_t i = 0; i < FillCases().size(); ++i)
+    source += ":: P" + std::to_string(i) + "\n" + FillCases()[i].source + "\n";
+  return source;
+}
+
+TEST(TexopalFilling, ParagraphsAsStored) {
+  const Compilation c = CompileFiles({{kMain, FilledSource()}});
+  ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
+  const std::string text = c.diagnostics.Format(c.files);
+  std::size_t warnings = 0;
+  for (std::size_t i = 0; i < FillCases().size(); ++i) {
+    const FillCase& fill = FillCases()[i];
+    std::vector<std::string> lines = Lines(Named(c, "P" + std::to_string(i)));
+    ASSERT_EQ(lines.back(), "\xFE");
+    std::erase_if(lines, [](const std::string& line) { return !IsTextLine(line); });
+    EXPECT_EQ(lines, fill.stored) << fill.source;
+    if (!fill.warning.empty()) {
+      ++warnings;
+      EXPECT_NE(text.find("warning: " + fill.warning), std::string::npos) << text;
+    }
+  }
+  // And the no-break space's.
+  EXPECT_EQ(c.diagnostics.warnings(), warnings + 1) << text;
+  // The long word's place.
+  EXPECT_NE(text.find("main.txo:44:4: warning: this line is 32"), std::string::npos) << text;
+
+  // Filling is asked for: without it every line is stored as written.
+  const Compilation unfilled = CompileFiles({{kMain, std::string(kNeeded) + ":: A\naaa\nbbb\n"}});
+  EXPECT_EQ(Lines(Named(unfilled, "A")), (std::vector<std::string>{"aaa", "bbb", "\xFE"}));
+  // A chapter can say otherwise than the preamble.
+  const Compilation own = CompileFiles({{kMain, "@fill yes\n" + std::string(kNeeded) +
+                                                    ":: A\n@fill no\naaa\nbbb\n:: B\nccc\nddd\n"}});
+  EXPECT_EQ(Lines(Named(own, "A")), (std::vector<std::string>{"aaa", "bbb", "\xFE"}));
+  EXPECT_EQ(Lines(Named(own, "B")), (std::vector<std::string>{"ccc ddd", "\xFE"}));
+}
+
+class TexopalRead : public testimages::ReaderTest {
+ protected:
+  // The rendered width of every stored line of the chapter the reader's
+  // loader opens: up to its last cell of text or of a link mark.
+  std::vector<std::size_t> RenderedWidths(const std::string& path, const std::string& name,
+                                          int* window) {
+    std::vector<std::size_t> widths;
+    auto& host = Run(WithProgram(path), [&] {
+      Document::OpenDocument(path);
+      std::uint32_t ref = 0;
+      ASSERT_TRUE(Document::FindChapter(name, true, ref)) << name;
+      ChapterScreen::OpenChapter(ref);
+      *window = MemvVars::view.width;
+      for (const MemvVars::LineNode* node = MemvVars::lineStore.first;
+           node != nullptr && node != MemvVars::lineStore.last; node = node->next) {
+        MemvVars::PageRow row{};
+        Virtual::TextCells cells;
+        Virtual::RenderText(Virtual::StoredText(*node), MemvVars::chapter, row, cells);
+        std::size_t width = 0;
+        for (std::size_t k = 0; k < MemvVars::kPageColumns; ++k)
+          if (cells[k] || row[k].character != ' ') width = k + 1;
+        widths.push_back(width);
+      }
+    });
+    EXPECT_TRUE(host.Ended());
+    return widths;
+  }
+};
+
+// Read back by the reader: no filled line is wider than its window but the
+// one a long word makes, and the widths filling counted are the renderer's.
+TEST_F(TexopalRead, FilledLinesFitTheirWindowAsTheReaderRendersThem) {
+  const Compilation c = CompileFiles({{kMain, FilledSource()}});
+  ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
+  const std::string path = testimages::WriteFile("filled.exe", BookOf(c));
+  for (std::size_t i = 0; i < FillCases().size(); ++i) {
+    const FillCase& fill = FillCases()[i];
+    int window = 0;
+    const std::vector<std::size_t> widths =
+        RenderedWidths(path, "P" + std::to_string(i), &window);
+    EXPECT_EQ(window, 20);
+    ASSERT_EQ(widths.size(), fill.stored.size()) << fill.source;
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+      EXPECT_EQ(widths[k], RenderedColumns(fill.stored[k], 0x10, 0x11)) << fill.stored[k];
+      if (fill.warning.empty()) {
+        EXPECT_LE(widths[k], 20u) << fill.stored[k];
+      }
+    }
+  }
+  // And a filled document dumps and builds back byte for byte.
+  const std::vector<std::uint8_t> book = BookOf(c);
+  EXPECT_EQ(Rebuilt(book), book);
+}
+
+// --- structure -------------------------------------------------------------------
+
+TEST_F(TexopalRead, SequenceAndContentsReachTheReader) {
+  const std::string source =
+      "@sequence source\n"
+      ":: Sommaire\n@title Le sommaire\n@contents\nfin\n"
+      ":: Un\n@title Premier chapitre\nun\n"
+      ":: Note\n@kind note\nune note\n"
+      ":: Deux\n@next Sommaire\ndeux\n"
+      ":: Fond001\nfond\n"
+      ":: Dessin\n@kind script\nCLS 7\n"
+      ":: Trois\n@previous\ntrois\n"
+      ":: Aide/Help\naide [[Note]] [[Dessin]] @{white}\n";
+  const Compilation c = CompileFiles({{kMain, source}});
+  ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
+  EXPECT_EQ(Lines(Named(c, "Sommaire")),
+            (std::vector<std::string>{"\xF0TIT Le sommaire", "\xF0SVT Un",
+                                      "- \x10Premier chapitre\xF0Un\x11", "- \x10" "Deux\x11",
+                                      "- \x10Trois\x11", "- \x10" "Aide/Help\x11", "fin", "\xFE"}));
+  const std::string path = testimages::WriteFile("structure.exe", BookOf(c));
+  struct Expected {
+    std::string name, previous, next;
+  };
+  // The text pages in the source's order; what the source sets stays,
+  // "@previous" alone included.
+  const std::vector<Expected> expected = {
+      {"Sommaire", "", "Un"},     {"Un", "Sommaire", "Deux"}, {"Deux", "Un", "Sommaire"},
+      {"Trois", "", "Aide/Help"}, {"Aide/Help", "Trois", ""}, {"Note", "", ""},
+      {"Fond001", "", ""},
+  };
+  for (const Expected& e : expected) {
+    MemvVars::ChapterRecord seen;
+    auto& host = Run(WithProgram(path), [&] {
+      Document::OpenDocument(path);
+      std::uint32_t ref = 0;
+      ASSERT_TRUE(Document::FindChapter(e.name, true, ref));
+      ChapterScreen::OpenChapter(ref);
+      seen = MemvVars::chapter;
+    });
+    ASSERT_TRUE(host.Ended());
+    auto padded = [](std::string name) {
+      if (!name.empty()) name.resize(20, ' ');
+      return name;
+    };
+    EXPECT_EQ(std::string(seen.previous), padded(e.previous)) << e.name;
+    EXPECT_EQ(std::string(seen.next), padded(e.next)) << e.name;
+  }
+}
+
+TEST(TexopalChecks, ChaptersNoRoadReaches) {
+  struct Case {
+    std::string source;  // after Sommaire and Aide/Help
+    bool warned;         // whether chapter Perdu is said to be unreached
+  };
+  const std::vector<Case> cases = {
+      {":: Perdu\nseul\n", true},
+      // Linked only from a chapter nothing reaches either.
+      {":: Ailleurs\n[[Perdu]]\n:: Perdu\nx\n", true},
+      {":: Autre\n@alias Q -> Perdu\n[[Q]]\n:: Perdu\nx\n", true},
+      {"@include lien.txo\n:: Perdu\nx\n", false},
+      {":: Perdu\n@see-also Sommaire\nx\n:: F2\n@see-also Perdu\nf2\n", false},
+      {":: Perdu\nx\n:: ?\n@next Perdu\nq\n", false},
+      {":: Fond001\nfond\n:: Perdu\n@background Fond001\nx\n:: F3\n[[Perdu]]\n", false},
+      {":: S\n@kind script\nBOUTON Perdu\n:: Perdu\nx\n:: Introduction\n[[S]]\n", false},
+      {":: Perdu\nx\n:: F4\n@alias Aide/Help -> Perdu\nf4\n", false},
+  };
+  for (const Case& c : cases) {
+    const Compilation compiled =
+        CompileFiles({{kMain, std::string(kNeeded) + c.source},
+                      {"lien.txo", ":: Lien\n[[Perdu]]\n:: F5\n[[Lien]]\n"}});
+    const std::string text = compiled.diagnostics.Format(compiled.files);
+    EXPECT_TRUE(compiled.ok()) << text;
+    EXPECT_EQ(text.find("no road leads to \"Perdu\"") != std::string::npos, c.warned)
+        << c.source << "\n" << text;
+  }
+  const Compilation one = CompileText(":: Perdu\nseul\n");
+  EXPECT_NE(one.diagnostics.Format(one.files)
+                .find("main.txo:5:4: warning: no road leads to \"Perdu\": no link, @previous, "
+                      "@next, @see-also, alias, background or script line reaches it"),
+            std::string::npos)
+      << one.diagnostics.Format(one.files);
 }
 
 }  // namespace
