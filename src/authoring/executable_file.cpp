@@ -7,13 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+
+#include "authoring/scratch.h"
 
 namespace authoring {
 namespace {
@@ -25,72 +26,6 @@ constexpr mode_t kDataMode = 0644;
 // The temporary is ".NAME.XXXXXX": hidden, and named after the file it becomes.
 constexpr std::string_view kUnique = ".XXXXXX";
 constexpr std::size_t kMostName = NAME_MAX - 1 - kUnique.size();
-
-// The signals that end a build from the terminal or the system; the
-// temporary being written is removed before they end the process.
-constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
-
-// The temporary being written, for the handler: set and cleared with the
-// signals blocked.
-char pendingPath[PATH_MAX];
-volatile std::sig_atomic_t pending = 0;
-
-extern "C" void RemovePendingAndEnd(int signal) {
-  if (pending != 0) ::unlink(pendingPath);
-  // Raised again with its default action, the signal ends the process as it
-  // would have, once this returns.
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  ::sigaction(signal, &fallback, nullptr);
-  ::raise(signal);
-}
-
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int s : kEndingSignals)
-    sigaddset(&set, s);
-  return set;
-}
-
-// The ending signals blocked for the life of the object.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    const sigset_t set = EndingSignals();
-    ::sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t old_{};
-};
-
-// The handler installed for the life of the object, where a signal is not
-// ignored (a build under nohup keeps ignoring SIGHUP).
-class RemovalOnSignals {
- public:
-  RemovalOnSignals() {
-    struct sigaction action {};
-    action.sa_handler = RemovePendingAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-      ::sigaction(kEndingSignals[i], nullptr, &old_[i]);
-      if (old_[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
-    }
-  }
-  ~RemovalOnSignals() {
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
-      ::sigaction(kEndingSignals[i], &old_[i], nullptr);
-  }
-  RemovalOnSignals(const RemovalOnSignals&) = delete;
-  RemovalOnSignals& operator=(const RemovalOnSignals&) = delete;
-
- private:
-  std::array<struct sigaction, kEndingSignals.size()> old_{};
-};
 
 std::string Reason(int error) {
   return std::strerror(error);
@@ -151,27 +86,26 @@ std::string TemporaryTemplate(const fs::path& path) {
 WriteResult Replace(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode) {
   const fs::path target(path);
   const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
-  const std::string pattern = TemporaryTemplate(target);
-  if (pattern.size() >= sizeof pendingPath) return {"the name " + path + " is too long"};
-  RemovalOnSignals removal;
+  std::string temporary = TemporaryTemplate(target);
+  if (temporary.size() >= PATH_MAX) return {"the name " + path + " is too long"};
+  std::unique_ptr<SignalRemoval> removal;
   int fd = -1;
   {
-    const SignalsBlocked blocked;
-    std::memcpy(pendingPath, pattern.c_str(), pattern.size() + 1);
-    fd = ::mkostemp(pendingPath, O_CLOEXEC);
+    const EndingSignalsBlocked blocked;
+    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return {CannotCreateIn(dir, errno)};
-    pending = 1;
+    removal = std::make_unique<SignalRemoval>(temporary, SignalRemoval::Kind::kFile);
   }
   std::optional<std::string> problem = WriteAll(fd, bytes);
   if (!problem && ::fchmod(fd, WithoutUmask(mode)) != 0) problem = Reason(errno);
   if (!problem && ::fsync(fd) != 0) problem = Reason(errno);
   if (::close(fd) != 0 && !problem) problem = Reason(errno);
-  if (problem) problem = "cannot write " + std::string(pendingPath) + ": " + *problem;
-  const SignalsBlocked blocked;
-  if (!problem && ::rename(pendingPath, path.c_str()) != 0)
+  if (problem) problem = "cannot write " + temporary + ": " + *problem;
+  const EndingSignalsBlocked blocked;
+  if (!problem && ::rename(temporary.c_str(), path.c_str()) != 0)
     problem = "cannot put the new file in place of " + path + ": " + Reason(errno);
-  if (problem) ::unlink(pendingPath);
-  pending = 0;
+  if (problem) ::unlink(temporary.c_str());
+  removal.reset();
   if (problem) return {*problem};
   return {};
 }

@@ -2,8 +2,6 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "authoring/html_export.h"
 
-#include <unistd.h>
-
 #include "authoring/book_file.h"
 #include "authoring/executable_file.h"
 #include "authoring/html_site.h"
@@ -30,15 +28,14 @@ bool IsBook(const std::string& path) {
   return Read(path, why).has_value();
 }
 
-std::optional<std::string> ScratchBook(const std::vector<authoring::Chapter>& chapters) {
-  char pattern[] = "/tmp/texopal-site-XXXXXX";
-  const int fd = mkstemp(pattern);
-  if (fd < 0) return std::nullopt;
-  close(fd);
+std::optional<std::string> ScratchBook(const std::vector<authoring::Chapter>& chapters,
+                                       authoring::ScratchDirectory& scratch) {
+  if (!scratch.made()) return std::nullopt;
+  const std::string path = scratch.File("book");
   const std::vector<std::uint8_t> book =
       authoring::AppendDocument(authoring::MzImage(kBareImage), chapters);
-  if (!authoring::WriteExecutable(pattern, book)) return std::nullopt;
-  return std::string(pattern);
+  if (!authoring::WriteExecutable(path, book)) return std::nullopt;
+  return path;
 }
 
 SiteExport ExportSite(const std::string& bookPath, const std::string& dir) {

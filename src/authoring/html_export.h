@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "authoring/doc_writer.h"
+#include "authoring/scratch.h"
 
 namespace texopal {
 
@@ -21,8 +22,10 @@ struct SiteExport {
 
 // Whether the file is a reader copy that carries a document.
 bool IsBook(const std::string& path);
-// The chapters behind a bare image, in a scratch file; its path.
-std::optional<std::string> ScratchBook(const std::vector<authoring::Chapter>& chapters);
+// The chapters behind a bare image, in a file of the scratch directory; its
+// path.
+std::optional<std::string> ScratchBook(const std::vector<authoring::Chapter>& chapters,
+                                       authoring::ScratchDirectory& scratch);
 SiteExport ExportSite(const std::string& bookPath, const std::string& dir);
 
 }  // namespace texopal

@@ -2,8 +2,6 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "authoring/reader_view.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <iterator>
 #include <utility>
 
+#include "authoring/scratch.h"
 #include "authoring/script_check.h"
 #include "console/qvideo.h"
 #include "console/souris.h"
@@ -227,35 +226,12 @@ void OnHost(const std::string& bookPath, Program program, Read read) {
   platform::dos::CloseAll();
 }
 
-// A new directory in the temporary directory (TMPDIR) that only this user
-// can enter, removed with what it holds: the reader's print, which appends
-// to the file it names, finds no file of anyone else's there.
-class PrivateDirectory {
- public:
-  PrivateDirectory() {
-    std::error_code error;
-    std::string pattern = (std::filesystem::temp_directory_path(error) / kPrivatePattern).string();
-    if (!error && ::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~PrivateDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  PrivateDirectory(const PrivateDirectory&) = delete;
-  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
-
-  bool made() const { return !path_.empty(); }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  static constexpr std::string_view kPrivatePattern = "texopal-XXXXXX";
-  std::filesystem::path path_;
-};
-
 std::string Printout(const std::string& bookPath, const std::string& name) {
-  const PrivateDirectory scratch;
+  // The reader's print appends to the file it names: in a directory of this
+  // user's alone, it finds no file of anyone else's.
+  authoring::ScratchDirectory scratch("texopal");
   if (!scratch.made()) return {};
-  const std::string printout = (scratch / "printout.txt").string();
+  const std::string printout = scratch.File("printout.txt");
   OnHost(
       bookPath,
       [&] {

@@ -227,14 +227,13 @@ int Site(const std::string& bookPath, const std::string& dir) {
   return kDone;
 }
 
-// A compiled source is read from a scratch copy behind a bare image.
+// A compiled source is read from a scratch copy behind a bare image, in a
+// directory of its own that nothing outlives, a signal included.
 int SiteOf(const std::vector<authoring::Chapter>& chapters, const std::string& dir) {
-  const std::optional<std::string> scratch = texopal::ScratchBook(chapters);
-  if (!scratch) return Fail("texopal", "cannot write a scratch copy of the document", kBadUsage);
-  const int status = Site(*scratch, dir);
-  std::error_code ignored;
-  fs::remove(*scratch, ignored);
-  return status;
+  authoring::ScratchDirectory scratch("texopal-html");
+  const std::optional<std::string> book = texopal::ScratchBook(chapters, scratch);
+  if (!book) return Fail("texopal", "cannot write a scratch copy of the document", kBadUsage);
+  return Site(*book, dir);
 }
 
 int Compile(const Arguments& a) {

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "authoring/scratch.h"
+
 namespace authoring {
 namespace {
 
@@ -116,6 +118,52 @@ TEST(ExecutableFile, ASignalDuringTheWriteRemovesTheTemporary) {
     EXPECT_EQ(ReadWholeFile(path).value().size(), 14u);
     fs::remove_all(dir);
   }
+}
+
+// A scratch directory of this user's alone in TMPDIR, gone with its files
+// when it ends, and when a signal ends the process while it is held; a
+// signal the process ignores stays ignored.
+TEST(ScratchDirectory, NothingOutlivesItNorASignal) {
+  const fs::path temporary = FreshDir("scratch_tmpdir");
+  ::setenv("TMPDIR", temporary.c_str(), 1);
+  {
+    ScratchDirectory scratch("texopal-test");
+    ASSERT_TRUE(scratch.made());
+    EXPECT_EQ(fs::path(scratch.path()).parent_path(), temporary);
+    EXPECT_EQ(fs::status(scratch.path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::ofstream(scratch.File("document.txp")) << "x";
+    ASSERT_TRUE(WriteDataFile(scratch.File("other"), {'y'}));
+  }
+  EXPECT_TRUE(Entries(temporary).empty());
+
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ScratchDirectory scratch("texopal-test");
+      std::ofstream(scratch.File("document.txp")) << "x";
+      std::ofstream(scratch.File("chapter")) << "y";
+      if (::write(ready[1], "!", 1) != 1) ::_exit(1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(Entries(temporary).size(), 1u);
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_TRUE(Entries(temporary).empty());
+  }
+  ::unsetenv("TMPDIR");
+  fs::remove_all(temporary);
 }
 
 }  // namespace
