@@ -14,7 +14,8 @@ mkdir -p "$work/corpus"
 # along.
 source bench/fuzz_build.sh
 sources=("${reader_sources[@]}" src/authoring/diagnostics.cpp src/authoring/notation.cpp
-  src/authoring/line_compiler.cpp src/authoring/script_check.cpp src/authoring/source_parser.cpp
+  src/authoring/typography.cpp src/authoring/line_compiler.cpp src/authoring/filling.cpp
+  src/authoring/script_check.cpp src/authoring/source_parser.cpp src/authoring/structure.cpp
   src/authoring/document_checks.cpp src/authoring/compiler.cpp src/authoring/book_file.cpp
   src/authoring/dump.cpp)
 [ -x "$work/source_fuzzer" ] && [ -z "$(find "${sources[@]}" tests/authoring/source_fuzzer.cpp \

@@ -2,8 +2,9 @@
 // Copyright (c) 2026 the PAGIRANT authors
 // texopal: compiles a hypertext source into a copy of the reader that shows
 // it, or into the document alone (build), makes the same checks without
-// writing (check), writes the source of the document a reader copy or a bare
-// document carries (dump), and makes a web site of a document (html).
+// writing (check), shows it in the reader as it is written (read), writes the
+// source of the document a reader copy or a bare document carries (dump), and
+// makes a web site of a document (html).
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "authoring/dump.h"
 #include "authoring/executable_file.h"
 #include "authoring/html_export.h"
+#include "authoring/preview.h"
 #include "document/format.h"
 #include "platform/standard_options.h"
 
@@ -39,8 +41,9 @@ constexpr std::string_view kInstalledImage = TEXOPAL_INSTALLED_READER;
 // %s is the tool's name.
 constexpr const char kHelp[] =
     R"(Usage: %s build SOURCE [-o BOOK] [--reader IMAGE | --bare] [-D NAME=VALUE]...
-                     [-Werror]
-       texopal check SOURCE [-D NAME=VALUE]... [-Werror]
+                     [-Werror] [--strict-charset]
+       texopal check SOURCE [-D NAME=VALUE]... [-Werror] [--strict-charset]
+       texopal read SOURCE [CHAPTER] [--watch] [--reader IMAGE] [-D NAME=VALUE]...
        texopal dump BOOK [-o SOURCE]
        texopal html SOURCE-or-BOOK -o DIR [-D NAME=VALUE]...
        texopal --help | --version | --licence
@@ -52,6 +55,10 @@ into a copy of the PAGIRANT reader that shows it.
            document appended (BOOK is SOURCE's name without its extension when
            -o is not given); nothing is written when the source has errors
   check    make every check of build without writing anything
+  read     build SOURCE into a scratch document and show it in the reader,
+           trusted, at CHAPTER (or where the reader starts); with --watch,
+           build it again whenever a file it reads changes and reopen the
+           reader at the page it showed
   dump     write the source of the document BOOK carries (a reader copy or a
            bare document), on standard output or into SOURCE; a build of it
            gives the same document
@@ -59,13 +66,17 @@ into a copy of the PAGIRANT reader that shows it.
            showing the reader's screen for it, index.html for "Sommaire"
 
   -o FILE          the file (for html, the directory) to write
-  --reader IMAGE   the reader to copy (by default the stripped reader installed
-                   beside texopal)
+  --reader IMAGE   the reader to copy or, for read, to run (by default the
+                   stripped reader installed beside texopal)
   --bare           write the document alone, without the reader (BOOK is
                    SOURCE's name with the extension .txp when -o is not
                    given); "pagirant BOOK" shows it
   -D NAME=VALUE    the value @value{NAME} stands for, whatever @set says
   -Werror          treat warnings as errors
+  --strict-charset  typographic characters CP437 lacks (’ “ … € and the
+                   no-break spaces) are errors, not written in their nearest
+                   forms
+  --watch          (read) rebuild on every change and reopen the reader
   --licence        show the licence, with the notices of what texopal carries
 
 Exit status: 0 done, 1 errors in the source, 2 bad usage or unreadable files.
@@ -79,7 +90,10 @@ struct Arguments {
   std::optional<std::string> reader;
   texopal::Values defines;
   bool warningsAreErrors = false;
+  bool strictCharset = false;
   bool bare = false;
+  bool watch = false;
+  std::string chapter;  // read: where the reader starts
   std::optional<int> answered;  // the status of --help, --version or --licence
 };
 
@@ -129,6 +143,10 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
     }
     if (arg == "-Werror") {
       a.warningsAreErrors = true;
+    } else if (arg == "--strict-charset") {
+      a.strictCharset = true;
+    } else if (arg == "--watch") {
+      a.watch = true;
     } else if (arg == "--bare") {
       a.bare = true;
     } else if (arg.starts_with("-o")) {
@@ -149,16 +167,23 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
       a.command = arg;
     } else if (a.input.empty()) {
       a.input = arg;
+    } else if (a.command == "read" && a.chapter.empty()) {
+      a.chapter = arg;
     } else {
       return "one file at a time: " + std::string(arg) + " is one too many";
     }
   }
-  if (a.command.empty()) return "give a command: build, check, dump or html";
-  if (a.command != "build" && a.command != "check" && a.command != "dump" && a.command != "html")
-    return "unknown command " + a.command + ": build, check, dump or html";
+  if (a.command.empty()) return "give a command: build, check, read, dump or html";
+  if (a.command != "build" && a.command != "check" && a.command != "read" && a.command != "dump" &&
+      a.command != "html")
+    return "unknown command " + a.command + ": build, check, read, dump or html";
   if (a.input.empty()) return a.command + " needs a file";
-  if (a.command == "check" && a.output) return "check writes nothing: -o has no use";
-  if (a.command != "build" && a.reader) return "--reader goes with build";
+  if ((a.command == "check" || a.command == "read") && a.output)
+    return a.command + " writes nothing: -o has no use";
+  if (a.command != "build" && a.command != "read" && a.reader)
+    return "--reader goes with build or read";
+  if (a.command != "read" && a.watch) return "--watch goes with read";
+  if (a.command == "dump" && a.strictCharset) return "--strict-charset goes with a source";
   if (a.command == "html" && !a.output) return "html needs the site's directory (-o DIR)";
   if (a.command != "build" && a.bare) return "--bare goes with build";
   if (a.bare && a.reader) return "--bare writes no reader: --reader has no use";
@@ -236,23 +261,66 @@ int SiteOf(const std::vector<authoring::Chapter>& chapters, const std::string& d
   return Site(*book, dir);
 }
 
-int Compile(const Arguments& a) {
+// The source compiled, its messages said; the status to end with when it
+// cannot be used (kDone when it can).
+int Built(const Arguments& a, texopal::Compilation& c) {
   std::string why;
   std::optional<std::string> text = texopal::ReadNamedSource(a.input, why);
   if (!text) return Fail("texopal", "cannot read " + a.input + ": " + why, kBadUsage);
   texopal::CompileOptions options;
   options.defines = a.defines;
+  options.strictCharset = a.strictCharset;
   options.read = [&](const std::string& path, std::string& reason) {
     if (path == a.input && text) return std::exchange(text, std::nullopt);
     return texopal::ReadFromDisk(path, reason);
   };
-  const texopal::Compilation c = texopal::Compile(a.input, options);
+  c = texopal::Compile(a.input, options);
   std::fputs(c.diagnostics.Format(c.files).c_str(), stderr);
   if (!c.ok()) return kSourceErrors;
   if (a.warningsAreErrors && c.diagnostics.warnings() > 0) {
     std::fputs("texopal: warnings are treated as errors (-Werror)\n", stderr);
     return kSourceErrors;
   }
+  return kDone;
+}
+
+// The reader named with --reader, or the one beside the tool; nothing after
+// saying where it was looked for.
+std::optional<std::string> ReaderOf(const Arguments& a) {
+  std::vector<std::string> looked;
+  const std::optional<std::string> reader = a.reader ? a.reader : FindReader(looked);
+  if (reader) return reader;
+  std::string where;
+  for (const std::string& path : looked)
+    where += (where.empty() ? "" : ", ") + path;
+  static_cast<void>(Fail("texopal",
+                         "cannot find the reader (looked for " + where + "); give it with --reader",
+                         kBadUsage));
+  return std::nullopt;
+}
+
+int Read(const Arguments& a) {
+  std::error_code error;
+  if (a.watch && !fs::is_regular_file(a.input, error))
+    return Fail("texopal", "--watch follows a source file, and " + a.input + " is none", kBadUsage);
+  const std::optional<std::string> reader = ReaderOf(a);
+  if (!reader) return kBadUsage;
+  const texopal::PreviewRequest request{a.input, a.chapter, *reader, a.watch};
+  return texopal::Preview(request, [&a] {
+    texopal::PreviewBuild build;
+    texopal::Compilation c;
+    build.ok = Built(a, c) == kDone;
+    build.chapters = std::move(c.chapters);
+    for (std::size_t i = 0; i < c.files.size(); ++i)
+      build.files.push_back(c.files[static_cast<std::uint32_t>(i)].path);
+    if (build.files.empty()) build.files.push_back(a.input);  // not read: wait for it
+    return build;
+  });
+}
+
+int Compile(const Arguments& a) {
+  texopal::Compilation c;
+  if (const int status = Built(a, c); status != kDone) return status;
   if (a.command == "check") return kDone;
   if (a.command == "html") return SiteOf(c.chapters, *a.output);
 
@@ -260,16 +328,8 @@ int Compile(const Arguments& a) {
   if (const std::optional<std::string> problem = OutputProblem(a, output))
     return Fail(output, *problem, kBadUsage);
   if (a.bare) return WriteBare(output, c.chapters);
-  std::vector<std::string> looked;
-  const std::optional<std::string> reader = a.reader ? a.reader : FindReader(looked);
-  if (!reader) {
-    std::string where;
-    for (const std::string& path : looked)
-      where += (where.empty() ? "" : ", ") + path;
-    return Fail("texopal",
-                "cannot find the reader (looked for " + where + "); give it with --reader",
-                kBadUsage);
-  }
+  const std::optional<std::string> reader = ReaderOf(a);
+  if (!reader) return kBadUsage;
   if (SameFile(output, *reader))
     return Fail("texopal", "the book would overwrite the reader", kBadUsage);
   const auto image = authoring::ReadWholeFile(*reader);
@@ -313,6 +373,7 @@ int main(int argc, char** argv) {
     return Usage(*problem);
   }
   if (a.command == "dump") return DumpBook(a);
+  if (a.command == "read") return Read(a);
   if (a.command == "html" && texopal::IsBook(a.input)) return Site(a.input, *a.output);
   return Compile(a);
 }

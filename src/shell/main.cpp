@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/page_report.h"
 #include "platform/standard_options.h"
 #include "platform/terminal_host.h"
 #include "shell/library.h"
@@ -116,6 +117,7 @@ constexpr const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::StartPageReport();  // before anything can start a program
   if (const auto status =
           platform::AnswerStandardOption(argc > 1 ? argv[1] : nullptr, argv[0], kHelp))
     return *status;

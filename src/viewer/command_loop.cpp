@@ -15,6 +15,7 @@
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/keys.h"
+#include "platform/page_report.h"
 #include "viewer/chapter_screen.h"
 #include "viewer/dialog.h"
 #include "viewer/display_gate.h"
@@ -381,8 +382,10 @@ Choice ChooseAction() {
   }
   switch (chapter.kind) {
     case kTextPage:
+      platform::ReportPage(chapter.name);  // the page waits for the reader here
       return {ReadTextPageAction(), true};
     case kNotePage:
+      platform::ReportPage(chapter.name);
       return {ReadNotePageAction(), true};
     case kScriptPage:
       return {ScriptAction(), false};
