@@ -23,6 +23,7 @@
 
 #include "authoring/executable_file.h"
 #include "authoring/scratch.h"
+#include "document/format.h"
 #include "platform/cp437.h"
 #include "platform/page_report.h"
 
@@ -311,10 +312,16 @@ Outcome UntilChanged(SignalReader& signals, FileWatch& watch) {
   }
 }
 
+// A name as the reader looks it up: its first 20 characters, blank-padded.
+std::string Key(std::string name) {
+  name.resize(DocFormat::kNameSize, ' ');
+  return name;
+}
+
 bool Holds(const std::vector<authoring::Chapter>& chapters, const std::string& utf8) {
-  const std::string name = platform::Cp437FromUtf8(utf8);
+  const std::string key = Key(platform::Cp437FromUtf8(utf8));
   for (const authoring::Chapter& chapter : chapters)
-    if (chapter.entry().name == name) return true;
+    if (Key(chapter.entry().name) == key) return true;
   return false;
 }
 
@@ -354,7 +361,11 @@ int Run(const PreviewRequest& request, const PreviewBuilder& build, int& signal)
         Say(std::string("cannot write the document: ") + e.what());
         return kNothingShown;
       }
-      if (!first && !chapter.empty() && !Holds(built.chapters, chapter)) {
+      if (!chapter.empty() && !Holds(built.chapters, chapter)) {
+        if (first) {
+          Say("no chapter of " + request.source + " is named \"" + chapter + "\"");
+          return kSourceErrors;
+        }
         Say("no chapter is named \"" + chapter + "\" now: the reader starts at its first page");
         chapter.clear();
       }

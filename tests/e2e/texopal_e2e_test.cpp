@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,10 +94,12 @@ std::string Scratch(const std::string& name) {
   return testing::TempDir() + "/" + test->name() + "." + name;
 }
 
-ToolRun Texopal(const std::string& arguments) {
+// environment: NAME=value for this run.
+ToolRun Texopal(const std::string& arguments, const std::string& environment = {}) {
   const std::string out = Scratch("stdout"), err = Scratch("stderr");
-  const std::string command =
-      std::string(TEXOPAL_PATH) + " " + arguments + " >" + out + " 2>" + err;
+  const std::string command = (environment.empty() ? "" : "env " + environment + " ") +
+                              std::string(TEXOPAL_PATH) + " " + arguments + " >" + out + " 2>" +
+                              err;
   const int raw = std::system(command.c_str());
   ToolRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -228,7 +231,14 @@ TEST(TexopalToolTest, ExitStatusesAndMessages) {
   };
   const std::vector<Case> cases = {
       {"--version", 0, ""},
-      {"", 2, "texopal: give a command: build, check, dump or html\n"},
+      {"", 2, "texopal: give a command: build, check, read, dump or html\n"},
+      {"read " + good + " -o x", 2, "texopal: read writes nothing: -o has no use\n"},
+      {"check --watch " + good, 2, "texopal: --watch goes with read\n"},
+      {"read " + good + " Nulle --reader " + READER_IMAGE, 1,
+       "texopal: no chapter of " + good + " is named \"Nulle\"\n"},
+      {"read --watch /dev/null", 2,
+       "texopal: error: --watch follows a source file, and /dev/null is none\n"},
+      {"read " + bad, 1, bad + ":2:6: error: this link leads to \"Nulle\""},
       {"frobnicate x", 2, "texopal: unknown command frobnicate"},
       {"check", 2, "texopal: check needs a file\n"},
       {"check " + good + " --bogus", 2, "texopal: unknown option --bogus"},
@@ -342,6 +352,137 @@ TEST(TexopalToolTest, ABareDocumentIsNamedAfterItsSourceWithTxp) {
             "livre: error: the book would take the source's own name, which has no extension to "
             "drop; give the book's name with -o\n");
   EXPECT_EQ(ReadText(dir + "/livre"), ":: Sommaire\nbonjour\n:: Aide/Help\naide\n");
+}
+
+// --- texopal read ------------------------------------------------------------
+
+// A directory of the test's own, for TMPDIR: what texopal leaves there shows.
+std::string EmptyDir(const std::string& name) {
+  const std::string dir = Scratch(name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+bool Empty(const std::string& dir) {
+  return std::filesystem::is_empty(dir);
+}
+
+// The guide of the preview: a home page linking a second one, whose text the
+// test changes.
+std::string PreviewSource(const std::string& second) {
+  return "@fill yes\n@sequence source\n@show-title 1 2 black on light-grey\n"
+         ":: Sommaire\n@title Accueil\nBonjour : voir [[la suite->Suite]].\n"
+         ":: Suite\n@title La suite\n" +
+         second +
+         "\n"
+         ":: Aide/Help\n@title Aide\nL'aide.\n";
+}
+
+void Quit(VtermSession& s) {
+  s.Send(Alt("x"));
+  ASSERT_TRUE(s.WaitForText("Voulez-vous quitter")) << s.ScreenDump();
+  s.Send(Text("o"));
+}
+
+// Write, see: the source is built and shown at the chapter asked for, and
+// each change to it is built again and shown at the chapter on the screen,
+// which the user reached by a link; a change with errors says them and the
+// reader comes back once the source builds. Quitting the reader ends it all
+// and leaves nothing in TMPDIR.
+TEST(TexopalReadTest, WatchShowsEachChangeAtTheChapterOnTheScreen) {
+  const std::string temporary = EmptyDir("tmp");
+  const std::string source = WriteSource("guide.txo", PreviewSource("Version une."));
+  SessionOptions options;
+  options.environment = {"TMPDIR=" + temporary};
+  VtermSession s({TEXOPAL_PATH, "read", "--watch", source, "Sommaire", "--reader", READER_IMAGE},
+                 options);
+  ASSERT_TRUE(s.WaitForRow(1, " Accueil")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(3), Inside("Bonjour : voir  la suite ."));
+  EXPECT_FALSE(Empty(temporary));
+
+  s.Send(Key(KeyName::kEnter));  // the page's one link
+  ASSERT_TRUE(s.WaitForRow(1, " La suite")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(3), Inside("Version une."));
+
+  std::ofstream(source, std::ios::binary) << PreviewSource("Version deux, avec une phrase assez "
+                                                           "longue pour que le remplissage la "
+                                                           "coupe au bord de la fenêtre.");
+  ASSERT_TRUE(s.WaitForRow(3, "Version deux")) << s.ScreenDump();
+  ASSERT_TRUE(s.WaitForRow(1, " La suite ")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(3), Inside("Version deux, avec une phrase assez longue pour que le remplissage "
+                             "la coupe au"));
+  EXPECT_EQ(s.Row(4), Inside("bord de la fenêtre."));
+
+  std::ofstream(source, std::ios::binary) << PreviewSource("Voir [[Nulle part]].");
+  ASSERT_TRUE(s.WaitForText("waiting for a change")) << s.ScreenDump();
+  EXPECT_NE(s.Output().find("error: this link leads to \"Nulle part\""), std::string::npos);
+  EXPECT_FALSE(s.AltScreen());
+
+  std::ofstream(source, std::ios::binary) << PreviewSource("Version trois.");
+  ASSERT_TRUE(s.WaitForRow(3, "Version trois.")) << s.ScreenDump();
+  ASSERT_TRUE(s.WaitForRow(1, " La suite ")) << s.ScreenDump();
+
+  Quit(s);
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_TRUE(Empty(temporary));
+}
+
+// Without --watch the reader shows the source once, at the chapter; a
+// signal that ends texopal ends the reader too and leaves nothing behind.
+TEST(TexopalReadTest, ReadsOnceAndASignalLeavesNothing) {
+  const std::string temporary = EmptyDir("tmp");
+  const std::string source = WriteSource("guide.txo", PreviewSource("Une fois."));
+  SessionOptions options;
+  options.environment = {"TMPDIR=" + temporary};
+  {
+    VtermSession s({TEXOPAL_PATH, "read", source, "Suite", "--reader", READER_IMAGE}, options);
+    ASSERT_TRUE(s.WaitForRow(3, "Une fois.")) << s.ScreenDump();
+    Quit(s);
+    EXPECT_EQ(s.WaitExit(), 0);
+    EXPECT_TRUE(Empty(temporary));
+  }
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    VtermSession s({TEXOPAL_PATH, "read", "--watch", source, "--reader", READER_IMAGE}, options);
+    ASSERT_TRUE(s.WaitForRow(1, " Accueil")) << s.ScreenDump();
+    ::kill(s.Pid(), signal);
+    EXPECT_EQ(s.WaitExit(), 128 + signal);
+    EXPECT_TRUE(Empty(temporary)) << signal;
+    EXPECT_FALSE(s.AltScreen()) << "the reader gave the terminal back";
+  }
+}
+
+// The socket the reader tells its pages through is texopal's alone: a
+// program a page script starts neither sees its variable nor holds it.
+TEST(TexopalReadTest, ProgramsAPageStartsSeeNoReport) {
+  const std::string dir = EmptyDir("probe");
+  const std::string probe = dir + "/probe.sh";
+  std::ofstream(probe) << "#!/bin/sh\n"
+                       << "echo \"${PAGIRANT_REPORT_FD-unset}\" > " << dir << "/seen\n"
+                       << "if [ -e /proc/$$/fd/3 ]; then echo open; else echo closed; fi >> "
+                       << dir << "/seen\n";
+  std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
+  const std::string source = WriteSource(
+      "probe.txo", ":: Sommaire\n[[Lancer]]\n:: Lancer\n@kind script\n" + probe +
+                       "\n:: Aide/Help\naide\n");
+  VtermSession s({TEXOPAL_PATH, "read", "--watch", source, "--reader", READER_IMAGE});
+  ASSERT_TRUE(s.WaitForText("Lancer")) << s.ScreenDump();
+  s.Send(Key(KeyName::kEnter));
+  ASSERT_TRUE(s.WaitUntil([&] { return ReadText(dir + "/seen").find('\n', 6) != std::string::npos; }))
+      << s.ScreenDump();
+  EXPECT_EQ(ReadText(dir + "/seen"), "unset\nclosed\n");
+  ::kill(s.Pid(), SIGTERM);
+  EXPECT_EQ(s.WaitExit(), 128 + SIGTERM);
+}
+
+// What a web site of a source is made from goes away with it.
+TEST(TexopalToolTest, AnExportLeavesNothingInTheTemporaryDirectory) {
+  const std::string temporary = EmptyDir("tmp");
+  const std::string source = WriteSource("site.txo", PreviewSource("Un site."));
+  const ToolRun run = Texopal("html " + source + " -o " + Scratch("site"), "TMPDIR=" + temporary);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(Scratch("site") + "/index.html"));
+  EXPECT_TRUE(Empty(temporary));
 }
 
 }  // namespace
