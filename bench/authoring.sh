@@ -4,8 +4,11 @@
 # Measures texopal: a generated source of 2,000 chapters and about 7 MB
 # (colours, links with and without hidden targets, tabs, runs, accented
 # letters, tags, aliases and script pages) built into a reader copy, then
-# checked, then dumped. Medians of repeated runs, against a bound of 1 s for
-# the build. Not part of the test run.
+# checked, then dumped; and the same text as paragraphs, built as written and
+# filled to the window (@fill yes, typographic quotes and no-break spaces in
+# it too). Medians of repeated runs, against a bound of 1 s for the build and
+# of 1.5 times the unfilled build for the filled one. Not part of the test
+# run.
 #
 # usage: bench/authoring.sh [build-dir] [runs]   (default: build/release, 5)
 set -euo pipefail
@@ -35,14 +38,31 @@ for c in range(2000):
         out.append(line.format(i=i, n=(c + i) % 2000, m=(c + 7) % 2000))
 open(sys.argv[1], "w").write("".join(out))
 PY
+# The paragraphs: five lines each, one blank line between them.
+python3 - "$work/paragraphs.txo" <<'PY'
+import sys
+out = ["@author L'atelier\n@date 01/01/2027\n@sequence source\n",
+       ":: Sommaire\n@title Sommaire\n[[Chapitre 0]]\n:: Aide/Help\nAide\n"]
+line = ("Ligne {i} : voir [[Chapitre {n}]] ou @{{white}}[[la suite->Chapitre {m}]]@{{}} et l’été,"
+        " à côté\u00a0; « un mot » — et la fin du texte de la ligne\n")
+for c in range(2000):
+    out.append(f":: Chapitre {c}\n@title Le chapitre {c}\n")
+    for i in range(24):
+        out.append(line.format(i=i, n=(c + i) % 2000, m=(c + 7) % 2000))
+        if i % 5 == 4:
+            out.append("\n")
+open(sys.argv[1], "w").write("".join(out))
+PY
+{ echo "@fill yes"; cat "$work/paragraphs.txo"; } >"$work/filled.txo"
 size=$(stat -c %s "$work/big.txo")
+filled_size=$(stat -c %s "$work/filled.txo")
 
 median() {  # median of the times of "$@" over $runs runs, in ms
   local times=()
   for _ in $(seq "$runs"); do
     local start end
     start=$(date +%s%N)
-    "$@" >/dev/null
+    "$@" >/dev/null 2>&1
     end=$(date +%s%N)
     times+=($(( (end - start) / 1000000 )))
   done
@@ -52,10 +72,14 @@ median() {  # median of the times of "$@" over $runs runs, in ms
 build_ms=$(median "$texopal" build "$work/big.txo" -o "$work/big" --reader "$reader")
 check_ms=$(median "$texopal" check "$work/big.txo")
 dump_ms=$(median "$texopal" dump "$work/big" -o "$work/dumped.txo")
+as_written_ms=$(median "$texopal" build "$work/paragraphs.txo" -o "$work/paragraphs" --reader "$reader")
+filled_ms=$(median "$texopal" build "$work/filled.txo" -o "$work/filled" --reader "$reader")
 "$texopal" build "$work/dumped.txo" -o "$work/again" --reader "$reader"
 cmp -s "$work/big" "$work/again" && same=yes || same=NO
 echo "source: $size bytes, 2,000 chapters; copy: $(stat -c %s "$work/big") bytes" \
   "(reader image $(stat -c %s "$reader"))"
 echo "build: ${build_ms} ms (bound 1000)   check: ${check_ms} ms   dump: ${dump_ms} ms" \
   "  dump rebuilt identical: $same"
-[ "$build_ms" -lt 1000 ] && [ "$same" = yes ]
+echo "paragraphs: $filled_size bytes; built as written: ${as_written_ms} ms   filled: ${filled_ms} ms" \
+  "(bound 1.5 x: $(( as_written_ms * 3 / 2 )))"
+[ "$build_ms" -lt 1000 ] && [ "$same" = yes ] && [ $(( filled_ms * 2 )) -lt $(( as_written_ms * 3 )) ]
