@@ -294,10 +294,10 @@ void ParagraphFiller::Emit(std::vector<FilledLine>& out) {
     if (first == kTagMark || first == kEndMark)
       line_.insert(0, {static_cast<char>(kColourCode), static_cast<char>(window_.textAttr)});
   }
-  if (overflows_) {
+  if (overflows_ && cells_ > window_.window) {
     diagnostics_.Warning(overflowAt_, "this line is " + std::to_string(cells_) +
                                           " columns wide, wider than the chapter's " +
-                                          std::to_string(window_.width) +
+                                          std::to_string(window_.window) +
                                           "-column window: a word is never split, and the "
                                           "reader shows the rest with Right");
   }

@@ -20,7 +20,8 @@
 namespace texopal {
 
 struct FillWindow {
-  std::uint32_t width = 0;  // the chapter's text window, in columns
+  std::uint32_t width = 0;   // the columns lines are filled to
+  std::uint32_t window = 0;  // the chapter's text window: what is wider is warned about
   std::uint8_t open = 0, close = 0;
   std::uint8_t textAttr = 0;
 };

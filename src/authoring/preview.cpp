@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -339,12 +340,18 @@ int Run(const PreviewRequest& request, const PreviewBuilder& build, int& signal)
   }
   const std::string document = scratch.File(fs::path(request.source).stem().string() + ".txp");
   std::string chapter = request.chapter;
+  std::unique_ptr<FileWatch> watch;
   for (bool first = true;; first = false) {
+    // The files of the last build stay watched while this one reads them: a
+    // change meanwhile is not missed.
+    const std::unique_ptr<FileWatch> during = std::move(watch);
     const PreviewBuild built = build();
-    std::optional<FileWatch> watch;
-    if (request.watch) watch.emplace(built.files);
+    if (request.watch) watch = std::make_unique<FileWatch>(built.files);
     Outcome outcome{Turn::kQuit, kSourceErrors};
-    if (!built.ok) {
+    if (during && during->Changed()) {
+      watch->Settle();
+      outcome = {Turn::kChanged, 0};
+    } else if (!built.ok) {
       if (!request.watch) return kSourceErrors;
       Say("the reader opens again once " + request.source +
           " builds; waiting for a change (Ctrl-C ends)");
@@ -371,7 +378,7 @@ int Run(const PreviewRequest& request, const PreviewBuilder& build, int& signal)
       }
       ReaderRun reader;
       if (!reader.Start(request.reader, document, chapter, request.watch)) return kNothingShown;
-      outcome = WhileReading(reader, signals, watch ? &*watch : nullptr);
+      outcome = WhileReading(reader, signals, watch.get());
       if (!reader.page().empty()) chapter = reader.page();
     }
     switch (outcome.turn) {

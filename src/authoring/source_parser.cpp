@@ -514,8 +514,12 @@ bool Parser::Filling() const {
 
 FillWindow Parser::Window() const {
   const authoring::ChapterEntry& e = chapter_->entry;
-  const int width = static_cast<int>(e.frameRight) - static_cast<int>(e.frameLeft) - 1;
-  return FillWindow{static_cast<std::uint32_t>(std::max(width, 1)),
+  const int window =
+      std::max(static_cast<int>(e.frameRight) - static_cast<int>(e.frameLeft) - 1, 1);
+  int width = window;
+  if (chapter_->settings.fillWidth > 0)
+    width = std::min(width, static_cast<int>(chapter_->settings.fillWidth));
+  return FillWindow{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(window),
                     static_cast<std::uint8_t>(e.linkOpen & kLowByte),
                     static_cast<std::uint8_t>(e.linkClose & kLowByte),
                     static_cast<std::uint8_t>(e.textAttr & kLowByte)};
@@ -553,10 +557,10 @@ void Parser::BodyItem(const CompiledLine& line, Location at) {
     // Kept as written in a chapter that fills: said when it does not fit.
     const FillWindow window = Window();
     const std::uint32_t wide = RenderedColumns(line.bytes, window.open, window.close);
-    if (wide > window.width)
+    if (wide > window.window)
       diagnostics_.Warning(at, "this line is " + std::to_string(wide) +
                                    " columns wide, wider than the chapter's " +
-                                   std::to_string(window.width) +
+                                   std::to_string(window.window) +
                                    "-column window; the reader shows the rest with Right");
   }
   chapter_->body.push_back(std::move(body));
@@ -843,12 +847,21 @@ void Parser::Reserved(std::string_view rest, Location at) {
 }
 
 void Parser::Fill(std::string_view rest, Location at) {
-  const auto yes = ParseYesNo(rest);
-  if (!yes) {
-    diagnostics_.Error(at, "write @fill yes or @fill no");
+  SourceSettings& settings = chapter_ ? chapter_->settings : document_.defaultSettings;
+  if (const auto yes = ParseYesNo(rest)) {
+    settings.fill = *yes;
+    settings.fillWidth = 0;
     return;
   }
-  (chapter_ ? chapter_->settings : document_.defaultSettings).fill = *yes;
+  const auto width = ParseNumber(Trimmed(rest));
+  if (!width || *width == 0 || *width > kColumns) {
+    diagnostics_.Error(at,
+                       "write @fill yes (to the window), @fill no, or @fill and a width in "
+                       "columns, 1 to 80");
+    return;
+  }
+  settings.fill = true;
+  settings.fillWidth = *width;
 }
 
 void Parser::SequenceLine(std::string_view rest, Location at) {

@@ -61,7 +61,8 @@ struct Properties {
 
 // What the source says about writing that no directory entry holds.
 struct SourceSettings {
-  bool fill = false;  // paragraphs filled to the chapter's text window
+  bool fill = false;           // paragraphs filled to the chapter's text window
+  std::uint32_t fillWidth = 0;  // or to this many columns, where narrower
 };
 
 // Where @previous and @next come from where the source sets none.

@@ -140,7 +140,7 @@ TEST(TexopalChecks, EachProblemAtItsPlace) {
       {":: A\n@sequence source\nx\n", "main.txo:6:1: error: @sequence goes in the preamble"},
       {":: A\n@contents now\n", "main.txo:6:11: error: @contents stands on a line of its own"},
       {":: A\n@end nofill\n", "main.txo:6:6: error: \"@end nofill\" closes no @nofill"},
-      {":: A\n@fill maybe\nx\n", "main.txo:6:7: error: write @fill yes or @fill no"},
+      {":: A\n@fill maybe\nx\n", "main.txo:6:7: error: write @fill yes (to the window), @fill no, or @fill and a width"},
       {":: A\n@nothing\n", "main.txo:6:1: error: unknown command @nothing"},
       {":: A\nvoir [[ouvert\n", "main.txo:6:6: error: this link is not closed"},
       {":: A\n@include autre.txo\n", "main.txo:6:10: error: cannot read"},

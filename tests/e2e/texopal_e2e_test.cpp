@@ -59,8 +59,9 @@ TEST(TexopalE2eTest, TheDemoShowsItsIntroductionAndFollowsALink) {
   EXPECT_EQ(s.Row(3), Inside("  Bienvenue dans PAGIRANT"));
   EXPECT_EQ(s.Row(5),
             Inside("  Ce document est un guide du lecteur de documents hypertexte PAGIRANT."));
-  EXPECT_EQ(s.Row(11), Inside("  Pour commencer, ouvrez le  Sommaire , ou lisez l' aide"));
-  EXPECT_EQ(s.Row(12), Inside("  (la touche F1 l'ouvre de n'importe quelle page)."));
+  // Filled to 76 columns, a margin of two on either side.
+  EXPECT_EQ(s.Row(11), Inside("  Pour commencer, ouvrez le  Sommaire , ou lisez l' aide  (la touche F1"));
+  EXPECT_EQ(s.Row(12), Inside("  l'ouvre de n'importe quelle page)."));
 
   s.Send(Key(KeyName::kEnter));  // the first link is the one chosen
   ASSERT_TRUE(Ready(s, "Guide de PAGIRANT", kCounterHome)) << s.ScreenDump();
@@ -75,6 +76,10 @@ TEST(TexopalE2eTest, TheDemoShowsItsIntroductionAndFollowsALink) {
   s.Send(Key(KeyName::kF1));
   ASSERT_TRUE(Ready(s, "Aide", "     1/    27 ₧")) << s.ScreenDump();
   EXPECT_EQ(s.Row(3), Inside("  Les touches du lecteur"));
+
+  // The pages follow one another in the order of the source (@sequence).
+  s.Send(Key(KeyName::kUp, kShift));
+  ASSERT_TRUE(Ready(s, "Tarifs", "     1/     6")) << s.ScreenDump();
 }
 
 // --- the tool ---------------------------------------------------------------
