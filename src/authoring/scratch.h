@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// What a run of texopal leaves nowhere: paths removed if SIGINT, SIGTERM or
-// SIGHUP ends the process while they are held (files first, then
+// Nothing of a run of texopal left behind: paths removed if SIGINT, SIGTERM
+// or SIGHUP ends the process while they are held (files first, then
 // directories), and scratch directories of this user's alone in the
 // temporary directory, removed with what they hold.
 #pragma once

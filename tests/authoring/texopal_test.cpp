@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
 // texopal's compiler on small sources: each check's message at its place,
-// the notation's bytes, every setting and tag as the reader's own loader
-// reads them, and the round trip source -> build -> dump -> build.
+// the notation's bytes, typographic characters in their nearest forms,
+// filled paragraphs as stored and as the reader's renderer draws them,
+// @sequence and @contents, every setting and tag as the reader's own loader
+// reads them, chapters no road reaches, and the round trip source -> build
+// -> dump -> build.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

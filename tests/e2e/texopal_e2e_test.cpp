@@ -3,8 +3,8 @@
 // texopal as a user runs it: the demo it built at build time started in a
 // terminal (its first screen, a link followed and left), the demo's source
 // checked clean, the guide's example built from the guide's own text and its
-// script page run to its end, and the tool's exit statuses, messages and
-// files.
+// script page run to its end, the tool's exit statuses, messages and files,
+// and texopal read --watch showing each change at the chapter on the screen.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
