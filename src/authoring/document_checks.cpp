@@ -18,8 +18,7 @@ constexpr std::string_view kHome = "Sommaire";
 constexpr std::string_view kHelp = "Aide/Help";
 constexpr std::string_view kFirst = "Introduction";
 // The chapters the keys open (one-character names open by their character).
-constexpr std::string_view kKeyChapters[] = {"F2", "F3", "F4", "F5", "F6",
-                                             "F7", "F8", "F9", "F10"};
+constexpr std::string_view kKeyChapters[] = {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
 constexpr std::uint16_t kBarRow = 25, kColumns = 80;
 constexpr std::size_t kCloseEnough = 2;  // edits for a "did you mean"
 
@@ -80,8 +79,8 @@ class Checks {
   const DocumentSource& document_;
   Diagnostics& diagnostics_;
   std::unordered_map<std::string, const ChapterSource*> byKey_;
-  std::vector<const ChapterSource*> helpless_;  // chapters whose F1 finds nothing
-  std::size_t readable_ = 0;                    // text and note chapters
+  std::vector<const ChapterSource*> helpless_;            // chapters whose F1 finds nothing
+  std::size_t readable_ = 0;                              // text and note chapters
   std::vector<std::vector<const ChapterSource*>> roads_;  // by chapter, in source order
 };
 

@@ -170,8 +170,7 @@ void LineCompiler::Character(char32_t c, std::string_view utf8) {
     Literal(*code);
     return;
   }
-  std::string text =
-      c < 0x20 ? "the control character " + CodePoint(c) : CharacterShown(c, utf8);
+  std::string text = c < 0x20 ? "the control character " + CodePoint(c) : CharacterShown(c, utf8);
   text += " has no code in CP437";
   if (form) text += "; write \"" + std::string(form->text) + "\"";
   diagnostics_.Error(Here(), text);

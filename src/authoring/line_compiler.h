@@ -127,7 +127,7 @@ class LineCompiler {
   std::uint8_t groupCode_ = 0;
   std::uint32_t groupCount_ = 0;
   std::uint32_t groupColumn_ = 0;
-  bool groupNoBreak_ = false;  // the group is of no-break blanks
+  bool groupNoBreak_ = false;      // the group is of no-break blanks
   std::uint32_t pieceColumn_ = 0;  // where the piece being taken starts
   State state_ = State::kOutside;
   std::uint32_t linkColumn_ = 0;

@@ -570,8 +570,9 @@ void Parser::BodyItem(const CompiledLine& line, Location at) {
 void Parser::EndChapter() {
   if (chapter_) FlushParagraph();
   if (noFill_)
-    diagnostics_.Warning(noFillAt_, "@nofill is not closed by \"@end nofill\": it ends with its "
-                                    "chapter");
+    diagnostics_.Warning(noFillAt_,
+                         "@nofill is not closed by \"@end nofill\": it ends with its "
+                         "chapter");
   noFill_ = false;
   emptyLines_.clear();
   bodyStarted_ = false;

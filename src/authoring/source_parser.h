@@ -61,7 +61,7 @@ struct Properties {
 
 // What the source says about writing that no directory entry holds.
 struct SourceSettings {
-  bool fill = false;           // paragraphs filled to the chapter's text window
+  bool fill = false;            // paragraphs filled to the chapter's text window
   std::uint32_t fillWidth = 0;  // or to this many columns, where narrower
 };
 
@@ -92,7 +92,7 @@ struct ChapterSource {
   std::vector<BodyLine> body;  // the lines after the properties' tags
   std::vector<LinkUse> links;
   std::vector<ContentsAt> contents;  // each @contents, in body order
-  bool endWritten = false;  // the body's last line is an end line written with @bytes
+  bool endWritten = false;           // the body's last line is an end line written with @bytes
 };
 
 struct DocumentSource {

@@ -64,8 +64,8 @@ std::optional<std::string> Entry(const DocumentSource& document, const ChapterSo
 void ExpandContents(DocumentSource& document, ChapterSource& chapter, Diagnostics& diagnostics) {
   const auto open = static_cast<std::uint8_t>(chapter.entry.linkOpen & kLowByte);
   const auto close = static_cast<std::uint8_t>(chapter.entry.linkClose & kLowByte);
-  const int window = static_cast<int>(chapter.entry.frameRight) -
-                     static_cast<int>(chapter.entry.frameLeft) - 1;
+  const int window =
+      static_cast<int>(chapter.entry.frameRight) - static_cast<int>(chapter.entry.frameLeft) - 1;
   // From the last, so the places of the others hold.
   for (auto at = chapter.contents.rbegin(); at != chapter.contents.rend(); ++at) {
     std::vector<BodyLine> lines;
@@ -89,8 +89,8 @@ void ExpandContents(DocumentSource& document, ChapterSource& chapter, Diagnostic
     }
     if (lines.empty())
       diagnostics.Warning(at->where, "@contents lists nothing: no other text chapter is there");
-    chapter.body.insert(chapter.body.begin() + static_cast<std::ptrdiff_t>(at->line),
-                        lines.begin(), lines.end());
+    chapter.body.insert(chapter.body.begin() + static_cast<std::ptrdiff_t>(at->line), lines.begin(),
+                        lines.end());
   }
 }
 

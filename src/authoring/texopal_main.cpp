@@ -93,7 +93,7 @@ struct Arguments {
   bool strictCharset = false;
   bool bare = false;
   bool watch = false;
-  std::string chapter;  // read: where the reader starts
+  std::string chapter;          // read: where the reader starts
   std::optional<int> answered;  // the status of --help, --version or --licence
 };
 

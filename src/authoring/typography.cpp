@@ -119,8 +119,7 @@ std::string CharacterShown(char32_t c, std::string_view utf8) {
   return "\"" + std::string(utf8) + "\" (" + CodePoint(c) + ")";
 }
 
-void Replacements::Count(char32_t c, std::string_view utf8, std::string_view written,
-                         Location at) {
+void Replacements::Count(char32_t c, std::string_view utf8, std::string_view written, Location at) {
   Seen& seen = seen_[c];
   if (seen.count++ == 0) {
     seen.shown = CharacterShown(c, utf8);

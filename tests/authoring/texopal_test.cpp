@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -143,7 +144,8 @@ TEST(TexopalChecks, EachProblemAtItsPlace) {
       {":: A\n@sequence source\nx\n", "main.txo:6:1: error: @sequence goes in the preamble"},
       {":: A\n@contents now\n", "main.txo:6:11: error: @contents stands on a line of its own"},
       {":: A\n@end nofill\n", "main.txo:6:6: error: \"@end nofill\" closes no @nofill"},
-      {":: A\n@fill maybe\nx\n", "main.txo:6:7: error: write @fill yes (to the window), @fill no, or @fill and a width"},
+      {":: A\n@fill maybe\nx\n",
+       "main.txo:6:7: error: write @fill yes (to the window), @fill no, or @fill and a width"},
       {":: A\n@nothing\n", "main.txo:6:1: error: unknown command @nothing"},
       {":: A\nvoir [[ouvert\n", "main.txo:6:6: error: this link is not closed"},
       {":: A\n@include autre.txo\n", "main.txo:6:10: error: cannot read"},
@@ -452,7 +454,25 @@ TEST(TexopalNotation, EveryCp437CodeByItsGlyphAndByItsNumber) {
 
 // --- settings and tags, as the reader reads them ------------------------------
 
-class TexopalDocument : public testimages::ReaderTest {};
+class TexopalDocument : public testimages::ReaderTest {
+ protected:
+  // The chapter as the reader's loader opens it from the book at path; then
+  // inspect, with the chapter still loaded.
+  MemvVars::ChapterRecord Opened(const std::string& path, const std::string& name,
+                                 const std::function<void()>& inspect = {}) {
+    MemvVars::ChapterRecord seen;
+    auto& host = Run(WithProgram(path), [&] {
+      Document::OpenDocument(path);
+      std::uint32_t ref = 0;
+      ASSERT_TRUE(Document::FindChapter(name, true, ref)) << name;
+      ChapterScreen::OpenChapter(ref);
+      seen = MemvVars::chapter;
+      if (inspect) inspect();
+    });
+    EXPECT_TRUE(host.Ended());
+    return seen;
+  }
+};
 
 TEST_F(TexopalDocument, EverySettingAndTagReachesTheReader) {
   const std::string source = std::string(kNeeded) +
@@ -486,16 +506,7 @@ TEST_F(TexopalDocument, EverySettingAndTagReachesTheReader) {
   const Compilation c = CompileFiles({{kMain, source}});
   ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
   const std::string path = testimages::WriteFile("texopal.exe", BookOf(c));
-  MemvVars::ChapterRecord seen;
-  std::vector<std::string> lines;
-  auto& host = Run(WithProgram(path), [&] {
-    Document::OpenDocument(path);
-    std::uint32_t ref = 0;
-    ASSERT_TRUE(Document::FindChapter("A", true, ref));
-    ChapterScreen::OpenChapter(ref);
-    seen = MemvVars::chapter;
-  });
-  ASSERT_TRUE(host.Ended());
+  const MemvVars::ChapterRecord seen = Opened(path, "A");
   EXPECT_EQ(seen.kind, 'N');
   EXPECT_EQ(seen.backgroundNo, 7);
   EXPECT_EQ(seen.frameStyle, 2u);
@@ -543,7 +554,13 @@ TEST(TexopalRoundTrip, TheDemo) {
   const std::vector<std::uint8_t> book = BookOf(c);
   std::string dumped;
   EXPECT_EQ(Rebuilt(book, &dumped), book);
-  EXPECT_NE(dumped.find(":: Sommaire\n"), std::string::npos);
+  // In the source's order, not the directory's.
+  std::vector<std::size_t> written;
+  for (const std::string_view name :
+       {"Introduction", "Sommaire", "Premiers pas", "Aide/Help", "Dessin"})
+    written.push_back(dumped.find("\n:: " + std::string(name) + "\n"));
+  EXPECT_TRUE(std::is_sorted(written.begin(), written.end())) << dumped;
+  EXPECT_EQ(std::count(written.begin(), written.end(), std::string::npos), 0);
 }
 
 // A document of 2,000 chapters with every setting, tag and in-line code.
@@ -617,7 +634,6 @@ TEST(TexopalRoundTrip, ADocumentMadeByTheWriterAlone) {
   EXPECT_NE(dumped.find("[[le dessin->Dessin]]"), std::string::npos) << dumped;
 }
 
-
 // --- typography ----------------------------------------------------------------
 
 struct TypographyCase {
@@ -633,7 +649,8 @@ TEST(TexopalTypography, EachCharacterInItsNearestFormSaidOncePerKind) {
       {"l’été, l‘x, lʼy", "l'\x82t\x82, l'x, l'y",
        "\"’\" (U+2019) is written \"'\", its nearest form in CP437 (3 times, the first here); "
        "--strict-charset makes it an error"},
-      {"“oui” „non”", "\"oui\" \"non\"", "\"”\" (U+201D) is written '\"', its nearest form in CP437 (2 times"},
+      {"“oui” „non”", "\"oui\" \"non\"",
+       "\"”\" (U+201D) is written '\"', its nearest form in CP437 (2 times"},
       {"et…", "et...", "\"…\" (U+2026) is written \"...\""},
       {"1–2 — 3", "1-2 -- 3", "\"—\" (U+2014) is written \"--\""},
       {"10 €", "10 EUR", "\"€\" (U+20AC) is written \"EUR\""},
@@ -665,9 +682,9 @@ TEST(TexopalTypography, EachCharacterInItsNearestFormSaidOncePerKind) {
 }
 
 TEST(TexopalTypography, DoubleQuotesAreGuillemetsInAFileThatWritesThem) {
-  const Compilation c = CompileFiles({{kMain, std::string(kNeeded) +
-                                                  ":: A\nil dit « oui » puis “non”.\n"
-                                                  ":: B\n@link-marks « »\nil dit “non”.\n"}});
+  const Compilation c =
+      CompileFiles({{kMain, std::string(kNeeded) + ":: A\nil dit « oui » puis “non”.\n"
+                                                   ":: B\n@link-marks « »\nil dit “non”.\n"}});
   ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
   EXPECT_EQ(Lines(Named(c, "A"))[0], "il dit \xAE oui \xAF puis \xAEnon\xAF.");
   // Where guillemets are the link marks, they would start a link.
@@ -715,8 +732,9 @@ const std::vector<FillCase>& FillCases() {
         "la suite du texte"}},
       // A colour takes no width and goes on past the cut.
       {"un @{white}mot blanc qui continue longtemps ici",
-       {"un \x0D\x1Fmot blanc qui", "\x0D\x1F"
-                                    "continue longtemps",
+       {"un \x0D\x1Fmot blanc qui",
+        "\x0D\x1F"
+        "continue longtemps",
         "\x0D\x1F"
         "ici"}},
       // Lines of a paragraph are joined; an empty line ends it.
@@ -748,8 +766,8 @@ const std::vector<FillCase>& FillCases() {
       // Kept as written: said when wider than the window.
       {"@nofill\n  gardé   tel   quel\nune ligne bien plus large que la fenêtre\n@end nofill\n"
        "puis rempli de nouveau",
-       {"  gard\x82   tel   quel", "une ligne bien plus large que la fen\x88tre",
-        "puis rempli de", "nouveau"},
+       {"  gard\x82   tel   quel", "une ligne bien plus large que la fen\x88tre", "puis rempli de",
+        "nouveau"},
        "this line is 40 columns wide, wider than the chapter's 20-column window"},
   };
   return cases;
@@ -793,18 +811,14 @@ TEST(TexopalFilling, ParagraphsAsStored) {
   EXPECT_EQ(Lines(Named(own, "B")), (std::vector<std::string>{"ccc ddd", "\xFE"}));
 }
 
-class TexopalRead : public testimages::ReaderTest {
+class TexopalRead : public TexopalDocument {
  protected:
   // The rendered width of every stored line of the chapter the reader's
   // loader opens: up to its last cell of text or of a link mark.
   std::vector<std::size_t> RenderedWidths(const std::string& path, const std::string& name,
                                           int* window) {
     std::vector<std::size_t> widths;
-    auto& host = Run(WithProgram(path), [&] {
-      Document::OpenDocument(path);
-      std::uint32_t ref = 0;
-      ASSERT_TRUE(Document::FindChapter(name, true, ref)) << name;
-      ChapterScreen::OpenChapter(ref);
+    Opened(path, name, [&] {
       *window = MemvVars::view.width;
       for (const MemvVars::LineNode* node = MemvVars::lineStore.first;
            node != nullptr && node != MemvVars::lineStore.last; node = node->next) {
@@ -817,7 +831,6 @@ class TexopalRead : public testimages::ReaderTest {
         widths.push_back(width);
       }
     });
-    EXPECT_TRUE(host.Ended());
     return widths;
   }
 };
@@ -831,8 +844,7 @@ TEST_F(TexopalRead, FilledLinesFitTheirWindowAsTheReaderRendersThem) {
   for (std::size_t i = 0; i < FillCases().size(); ++i) {
     const FillCase& fill = FillCases()[i];
     int window = 0;
-    const std::vector<std::size_t> widths =
-        RenderedWidths(path, "P" + std::to_string(i), &window);
+    const std::vector<std::size_t> widths = RenderedWidths(path, "P" + std::to_string(i), &window);
     EXPECT_EQ(window, 20);
     ASSERT_EQ(widths.size(), fill.stored.size()) << fill.source;
     for (std::size_t k = 0; k < widths.size(); ++k) {
@@ -864,8 +876,13 @@ TEST_F(TexopalRead, SequenceAndContentsReachTheReader) {
   ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
   EXPECT_EQ(Lines(Named(c, "Sommaire")),
             (std::vector<std::string>{"\xF0TIT Le sommaire", "\xF0SVT Un",
-                                      "- \x10Premier chapitre\xF0Un\x11", "- \x10" "Deux\x11",
-                                      "- \x10Trois\x11", "- \x10" "Aide/Help\x11", "fin", "\xFE"}));
+                                      "- \x10Premier chapitre\xF0Un\x11",
+                                      "- \x10"
+                                      "Deux\x11",
+                                      "- \x10Trois\x11",
+                                      "- \x10"
+                                      "Aide/Help\x11",
+                                      "fin", "\xFE"}));
   const std::string path = testimages::WriteFile("structure.exe", BookOf(c));
   struct Expected {
     std::string name, previous, next;
@@ -878,15 +895,7 @@ TEST_F(TexopalRead, SequenceAndContentsReachTheReader) {
       {"Fond001", "", ""},
   };
   for (const Expected& e : expected) {
-    MemvVars::ChapterRecord seen;
-    auto& host = Run(WithProgram(path), [&] {
-      Document::OpenDocument(path);
-      std::uint32_t ref = 0;
-      ASSERT_TRUE(Document::FindChapter(e.name, true, ref));
-      ChapterScreen::OpenChapter(ref);
-      seen = MemvVars::chapter;
-    });
-    ASSERT_TRUE(host.Ended());
+    const MemvVars::ChapterRecord seen = Opened(path, e.name);
     auto padded = [](std::string name) {
       if (!name.empty()) name.resize(20, ' ');
       return name;
@@ -920,12 +929,13 @@ TEST(TexopalChecks, ChaptersNoRoadReaches) {
     const std::string text = compiled.diagnostics.Format(compiled.files);
     EXPECT_TRUE(compiled.ok()) << text;
     EXPECT_EQ(text.find("no road leads to \"Perdu\"") != std::string::npos, c.warned)
-        << c.source << "\n" << text;
+        << c.source << "\n"
+        << text;
   }
   const Compilation one = CompileText(":: Perdu\nseul\n");
-  EXPECT_NE(one.diagnostics.Format(one.files)
-                .find("main.txo:5:4: warning: no road leads to \"Perdu\": no link, @previous, "
-                      "@next, @see-also, alias, background or script line reaches it"),
+  EXPECT_NE(one.diagnostics.Format(one.files).find(
+                "main.txo:5:4: warning: no road leads to \"Perdu\": no link, @previous, "
+                "@next, @see-also, alias, background or script line reaches it"),
             std::string::npos)
       << one.diagnostics.Format(one.files);
 }

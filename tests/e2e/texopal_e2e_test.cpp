@@ -60,7 +60,8 @@ TEST(TexopalE2eTest, TheDemoShowsItsIntroductionAndFollowsALink) {
   EXPECT_EQ(s.Row(5),
             Inside("  Ce document est un guide du lecteur de documents hypertexte PAGIRANT."));
   // Filled to 76 columns, a margin of two on either side.
-  EXPECT_EQ(s.Row(11), Inside("  Pour commencer, ouvrez le  Sommaire , ou lisez l' aide  (la touche F1"));
+  EXPECT_EQ(s.Row(11),
+            Inside("  Pour commencer, ouvrez le  Sommaire , ou lisez l' aide  (la touche F1"));
   EXPECT_EQ(s.Row(12), Inside("  l'ouvre de n'importe quelle page)."));
 
   s.Send(Key(KeyName::kEnter));  // the first link is the one chosen
@@ -410,9 +411,10 @@ TEST(TexopalReadTest, WatchShowsEachChangeAtTheChapterOnTheScreen) {
   ASSERT_TRUE(s.WaitForRow(1, " La suite")) << s.ScreenDump();
   EXPECT_EQ(s.Row(3), Inside("Version une."));
 
-  std::ofstream(source, std::ios::binary) << PreviewSource("Version deux, avec une phrase assez "
-                                                           "longue pour que le remplissage la "
-                                                           "coupe au bord de la fenêtre.");
+  std::ofstream(source, std::ios::binary) << PreviewSource(
+      "Version deux, avec une phrase assez "
+      "longue pour que le remplissage la "
+      "coupe au bord de la fenêtre.");
   ASSERT_TRUE(s.WaitForRow(3, "Version deux")) << s.ScreenDump();
   ASSERT_TRUE(s.WaitForRow(1, " La suite ")) << s.ScreenDump();
   EXPECT_EQ(s.Row(3), Inside("Version deux, avec une phrase assez longue pour que le remplissage "
@@ -464,17 +466,18 @@ TEST(TexopalReadTest, ProgramsAPageStartsSeeNoReport) {
   const std::string probe = dir + "/probe.sh";
   std::ofstream(probe) << "#!/bin/sh\n"
                        << "echo \"${PAGIRANT_REPORT_FD-unset}\" > " << dir << "/seen\n"
-                       << "if [ -e /proc/$$/fd/3 ]; then echo open; else echo closed; fi >> "
-                       << dir << "/seen\n";
+                       << "if [ -e /proc/$$/fd/3 ]; then echo open; else echo closed; fi >> " << dir
+                       << "/seen\n";
   std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
-  const std::string source = WriteSource(
-      "probe.txo", ":: Sommaire\n[[Lancer]]\n:: Lancer\n@kind script\n" + probe +
-                       "\n:: Aide/Help\naide\n");
+  const std::string source =
+      WriteSource("probe.txo", ":: Sommaire\n[[Lancer]]\n:: Lancer\n@kind script\n" + probe +
+                                   "\n:: Aide/Help\naide\n");
   VtermSession s({TEXOPAL_PATH, "read", "--watch", source, "--reader", READER_IMAGE});
   ASSERT_TRUE(s.WaitForText("Lancer")) << s.ScreenDump();
   s.Send(Key(KeyName::kEnter));
-  ASSERT_TRUE(s.WaitUntil([&] { return ReadText(dir + "/seen").find('\n', 6) != std::string::npos; }))
-      << s.ScreenDump();
+  ASSERT_TRUE(s.WaitUntil([&] {
+    return ReadText(dir + "/seen").find('\n', 6) != std::string::npos;
+  })) << s.ScreenDump();
   EXPECT_EQ(ReadText(dir + "/seen"), "unset\nclosed\n");
   ::kill(s.Pid(), SIGTERM);
   EXPECT_EQ(s.WaitExit(), 128 + SIGTERM);
