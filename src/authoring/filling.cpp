@@ -150,8 +150,10 @@ void AppendCodes(std::string& out, std::string_view bytes, int& lastAttr) {
   }
 }
 
-// n blanks, as the compiler writes them: a run where it saves bytes.
-void AppendBlanks(std::string& out, std::uint32_t n) {
+}  // namespace
+
+std::string Blanks(std::uint32_t n) {
+  std::string out;
   while (n >= kRunSaves) {
     const std::uint32_t run = std::min(n, kLongestRun);
     out += static_cast<char>(kRunCode);
@@ -160,9 +162,8 @@ void AppendBlanks(std::string& out, std::uint32_t n) {
     n -= run;
   }
   out.append(n, static_cast<char>(kBlank));
+  return out;
 }
-
-}  // namespace
 
 std::uint32_t RenderedColumns(std::string_view stored, std::uint8_t open, std::uint8_t close) {
   Scanner scan(stored, open, close, nullptr, 0);
@@ -277,7 +278,7 @@ void ParagraphFiller::Append(const Piece& piece) {
 
 void ParagraphFiller::StartLine(std::uint32_t indent) {
   line_.clear();
-  AppendBlanks(line_, indent);
+  line_ += Blanks(indent);
   cells_ = indent;
   // The colour in effect goes on where the line was cut.
   if (attr_ != window_.textAttr) {

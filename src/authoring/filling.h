@@ -31,6 +31,9 @@ struct FillWindow {
 // none, a tab four, a run its count.
 std::uint32_t RenderedColumns(std::string_view stored, std::uint8_t open, std::uint8_t close);
 
+// n blanks as the compiler stores them: runs where they save bytes.
+std::string Blanks(std::uint32_t n);
+
 struct FilledLine {
   std::string bytes;  // as stored
   Location where;     // its first word

@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "authoring/executable_file.h"
 #include "authoring/scratch.h"
@@ -103,7 +102,7 @@ class FileWatch {
       const fs::path path = fs::absolute(file, error).lexically_normal();
       if (error) continue;
       const int wd = ::inotify_add_watch(fd_, path.parent_path().c_str(), kEvents);
-      if (wd >= 0) names_[wd].insert(path.filename().string());
+      if (wd >= 0) names_[wd][path.filename().string()] = file;
     }
   }
   ~FileWatch() {
@@ -113,9 +112,9 @@ class FileWatch {
   FileWatch& operator=(const FileWatch&) = delete;
 
   int fd() const { return fd_; }
-  // Reads the events come; true when one concerns a file read.
-  bool Changed() {
-    bool changed = false;
+  // Reads the events come; the file read that one concerns, if any.
+  std::optional<std::string> Changed() {
+    std::optional<std::string> changed;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
       const ssize_t got = ::read(fd_, buffer, sizeof buffer);
@@ -123,8 +122,10 @@ class FileWatch {
       for (ssize_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
         const auto names = names_.find(event->wd);
-        if (names != names_.end() && event->len > 0 && names->second.contains(event->name))
-          changed = true;
+        if (names != names_.end() && event->len > 0 && !changed) {
+          const auto file = names->second.find(event->name);
+          if (file != names->second.end()) changed = file->second;
+        }
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
@@ -138,7 +139,7 @@ class FileWatch {
 
  private:
   int fd_ = -1;
-  std::map<int, std::set<std::string>> names_;
+  std::map<int, std::map<std::string, std::string>> names_;  // by watch: name -> file
 };
 
 int StatusOf(int wait) {
@@ -273,7 +274,8 @@ enum class Turn : std::uint8_t { kQuit, kChanged, kSignal };
 
 struct Outcome {
   Turn turn;
-  int value;  // the reader's status, or the signal
+  int value = 0;     // the reader's status, or the signal
+  std::string file;  // the file that changed
 };
 
 // Waits for the reader to end, a signal, or a change to a file read.
@@ -282,19 +284,20 @@ Outcome WhileReading(ReaderRun& reader, SignalReader& signals, FileWatch* watch)
     std::array<pollfd, 3> fds = {{{signals.fd(), POLLIN, 0},
                                   {reader.report(), POLLIN, 0},
                                   {watch ? watch->fd() : -1, POLLIN, 0}}};
-    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return {Turn::kSignal, SIGTERM};
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return {Turn::kSignal, SIGTERM, {}};
     if (fds[1].revents != 0) reader.ReadReport();
     while (const std::optional<int> signal = signals.Next()) {
       if (Ending(*signal)) {
         reader.Stop(*signal);
-        return {Turn::kSignal, *signal};
+        return {Turn::kSignal, *signal, {}};
       }
-      if (const std::optional<int> status = reader.Ended()) return {Turn::kQuit, *status};
+      if (const std::optional<int> status = reader.Ended()) return {Turn::kQuit, *status, {}};
     }
-    if (fds[2].revents != 0 && watch->Changed()) {
+    if (fds[2].revents == 0) continue;
+    if (std::optional<std::string> file = watch->Changed()) {
       watch->Settle();
       reader.Stop(SIGTERM);
-      return {Turn::kChanged, 0};
+      return {Turn::kChanged, 0, std::move(*file)};
     }
   }
 }
@@ -303,12 +306,13 @@ Outcome WhileReading(ReaderRun& reader, SignalReader& signals, FileWatch* watch)
 Outcome UntilChanged(SignalReader& signals, FileWatch& watch) {
   for (;;) {
     std::array<pollfd, 2> fds = {{{signals.fd(), POLLIN, 0}, {watch.fd(), POLLIN, 0}}};
-    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return {Turn::kSignal, SIGTERM};
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return {Turn::kSignal, SIGTERM, {}};
     while (const std::optional<int> signal = signals.Next())
-      if (Ending(*signal)) return {Turn::kSignal, *signal};
-    if (fds[1].revents != 0 && watch.Changed()) {
+      if (Ending(*signal)) return {Turn::kSignal, *signal, {}};
+    if (fds[1].revents == 0) continue;
+    if (std::optional<std::string> file = watch.Changed()) {
       watch.Settle();
-      return {Turn::kChanged, 0};
+      return {Turn::kChanged, 0, std::move(*file)};
     }
   }
 }
@@ -347,10 +351,10 @@ int Run(const PreviewRequest& request, const PreviewBuilder& build, int& signal)
     const std::unique_ptr<FileWatch> during = std::move(watch);
     const PreviewBuild built = build();
     if (request.watch) watch = std::make_unique<FileWatch>(built.files);
-    Outcome outcome{Turn::kQuit, kSourceErrors};
-    if (during && during->Changed()) {
+    Outcome outcome{Turn::kQuit, kSourceErrors, {}};
+    if (std::optional<std::string> file = during ? during->Changed() : std::nullopt) {
       watch->Settle();
-      outcome = {Turn::kChanged, 0};
+      outcome = {Turn::kChanged, 0, std::move(*file)};
     } else if (!built.ok) {
       if (!request.watch) return kSourceErrors;
       Say("the reader opens again once " + request.source +
@@ -388,7 +392,7 @@ int Run(const PreviewRequest& request, const PreviewBuilder& build, int& signal)
         signal = outcome.value;
         return kSignalled + outcome.value;
       case Turn::kChanged:
-        Say(request.source + " changed: building it again");
+        Say(outcome.file + " changed: building " + request.source + " again");
         break;
     }
   }

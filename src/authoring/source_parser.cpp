@@ -26,6 +26,7 @@ constexpr std::uint8_t kLowByte = 0xFF;
 constexpr std::string_view kFondPrefix = "Fond";
 constexpr std::size_t kCounterColumns = 15;  // current, "/", total, printable mark
 constexpr std::uint16_t kRows = 25, kColumns = 80;
+constexpr std::string_view kContentsLine = "@contents";
 
 // Where a command of a line of its own may stand: settings and properties
 // under a chapter's "::" line (or in the preamble, as defaults), preamble
@@ -356,6 +357,15 @@ void Parser::Line(std::string_view text, Location at) {
               Location{at.file, at.line, 1, static_cast<std::uint32_t>(end)}, argumentsAt);
       return;
     }
+  }
+  // The list @contents stands for is indented as the line is.
+  if (chapter_ && text.starts_with(' ') && Trimmed(text) == kContentsLine) {
+    const auto blanks = static_cast<std::uint32_t>(text.find_first_not_of(' '));
+    Location where = at;
+    where.column = blanks + 1;
+    Contents({}, where);
+    if (!chapter_->contents.empty()) chapter_->contents.back().indent = blanks;
+    return;
   }
   if (Trimmed(text).empty()) {
     if (chapter_) FlushParagraph();  // an empty line ends a paragraph

@@ -75,6 +75,7 @@ enum class Sequence : std::uint8_t {
 struct ContentsAt {
   std::size_t line = 0;  // the body line the list goes before
   Location where;
+  std::uint32_t indent = 0;  // blanks before each entry, as before @contents
 };
 
 struct BodyLine {

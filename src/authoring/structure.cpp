@@ -47,13 +47,14 @@ bool FitsInLink(std::string_view text, std::uint8_t open, std::uint8_t close) {
 
 // The list's line for one chapter: a list mark and a link showing its title.
 std::optional<std::string> Entry(const DocumentSource& document, const ChapterSource& listed,
-                                 std::uint8_t open, std::uint8_t close) {
+                                 std::uint8_t open, std::uint8_t close, std::uint32_t indent) {
   const std::string& name = listed.name.text;
   if (!FitsInLink(name, open, close)) return std::nullopt;
   const Located* title = EffectiveTag(document, listed, TagKind::kTitle);
   std::string shown = title ? title->text.substr(0, kTitleKept) : name;
   if (!FitsInLink(shown, open, close)) shown = name;
-  std::string line(kListMark);
+  std::string line = Blanks(indent);
+  line += kListMark;
   line += static_cast<char>(open);
   line += shown;
   if (shown != name) line += static_cast<char>(DocFormat::kTagMark) + name;
@@ -71,7 +72,7 @@ void ExpandContents(DocumentSource& document, ChapterSource& chapter, Diagnostic
     std::vector<BodyLine> lines;
     for (const ChapterSource& listed : document.chapters) {
       if (&listed == &chapter || !IsReadingPage(listed)) continue;
-      const std::optional<std::string> line = Entry(document, listed, open, close);
+      const std::optional<std::string> line = Entry(document, listed, open, close, at->indent);
       if (!line) {
         diagnostics.Warning(at->where, "@contents leaves out " + Quoted(listed.name.text) +
                                            ": its name holds a link mark or a code, which "

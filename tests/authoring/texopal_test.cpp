@@ -883,6 +883,13 @@ TEST_F(TexopalRead, SequenceAndContentsReachTheReader) {
                                       "- \x10"
                                       "Aide/Help\x11",
                                       "fin", "\xFE"}));
+  // Indented, the list is indented as the line.
+  const Compilation indented =
+      CompileFiles({{kMain, ":: Sommaire\n  @contents\n:: Un\nun\n:: Aide/Help\naide\n"}});
+  EXPECT_EQ(Lines(Named(indented, "Sommaire")), (std::vector<std::string>{"  - \x10Un\x11",
+                                                                          "  - \x10"
+                                                                          "Aide/Help\x11",
+                                                                          "\xFE"}));
   const std::string path = testimages::WriteFile("structure.exe", BookOf(c));
   struct Expected {
     std::string name, previous, next;
