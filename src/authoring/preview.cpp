@@ -284,7 +284,8 @@ Outcome WhileReading(ReaderRun& reader, SignalReader& signals, FileWatch* watch)
     std::array<pollfd, 3> fds = {{{signals.fd(), POLLIN, 0},
                                   {reader.report(), POLLIN, 0},
                                   {watch ? watch->fd() : -1, POLLIN, 0}}};
-    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return {Turn::kSignal, SIGTERM, {}};
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+      return {Turn::kSignal, SIGTERM, {}};
     if (fds[1].revents != 0) reader.ReadReport();
     while (const std::optional<int> signal = signals.Next()) {
       if (Ending(*signal)) {
@@ -306,7 +307,8 @@ Outcome WhileReading(ReaderRun& reader, SignalReader& signals, FileWatch* watch)
 Outcome UntilChanged(SignalReader& signals, FileWatch& watch) {
   for (;;) {
     std::array<pollfd, 2> fds = {{{signals.fd(), POLLIN, 0}, {watch.fd(), POLLIN, 0}}};
-    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return {Turn::kSignal, SIGTERM, {}};
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+      return {Turn::kSignal, SIGTERM, {}};
     while (const std::optional<int> signal = signals.Next())
       if (Ending(*signal)) return {Turn::kSignal, *signal, {}};
     if (fds[1].revents == 0) continue;
