@@ -7,8 +7,8 @@
 # checked, then dumped; and the same text as paragraphs, built as written and
 # filled to the window (@fill yes, typographic quotes and no-break spaces in
 # it too). Medians of repeated runs, against a bound of 1 s for the build and
-# of 1.5 times the unfilled build for the filled one. Not part of the test
-# run.
+# of 1.5 times the unfilled build's processor time for the filled one. Not
+# part of the test run.
 #
 # usage: bench/authoring.sh [build-dir] [runs]   (default: build/release, 5)
 set -euo pipefail
@@ -57,6 +57,12 @@ PY
 size=$(stat -c %s "$work/big.txo")
 filled_size=$(stat -c %s "$work/filled.txo")
 
+cpu_ms() {  # the processor time (user and system) of "$@", in ms
+  local used TIMEFORMAT='%3U %3S'
+  used=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  awk '{ printf "%d", ($1 + $2) * 1000 }' <<<"$used"
+}
+
 median() {  # median of the times of "$@" over $runs runs, in ms
   local times=()
   for _ in $(seq "$runs"); do
@@ -72,8 +78,19 @@ median() {  # median of the times of "$@" over $runs runs, in ms
 build_ms=$(median "$texopal" build "$work/big.txo" -o "$work/big" --reader "$reader")
 check_ms=$(median "$texopal" check "$work/big.txo")
 dump_ms=$(median "$texopal" dump "$work/big" -o "$work/dumped.txo")
-as_written_ms=$(median "$texopal" build "$work/paragraphs.txo" -o "$work/paragraphs" --reader "$reader")
-filled_ms=$(median "$texopal" build "$work/filled.txo" -o "$work/filled" --reader "$reader")
+# The two builds one after the other, $runs times, in processor time (which
+# other work on the machine disturbs less than the clock): the medians of each
+# and of the filled build's share of the pair's.
+as_written=() filled=() ratios=()
+for _ in $(seq "$runs"); do
+  a=$(cpu_ms "$texopal" build "$work/paragraphs.txo" -o "$work/paragraphs" --reader "$reader")
+  f=$(cpu_ms "$texopal" build "$work/filled.txo" -o "$work/filled" --reader "$reader")
+  as_written+=("$a") filled+=("$f") ratios+=($(( f * 100 / (a > 0 ? a : 1) )))
+done
+middle() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+as_written_ms=$(middle "${as_written[@]}")
+filled_ms=$(middle "${filled[@]}")
+ratio=$(middle "${ratios[@]}")
 "$texopal" build "$work/dumped.txo" -o "$work/again" --reader "$reader"
 cmp -s "$work/big" "$work/again" && same=yes || same=NO
 echo "source: $size bytes, 2,000 chapters; copy: $(stat -c %s "$work/big") bytes" \
@@ -81,5 +98,5 @@ echo "source: $size bytes, 2,000 chapters; copy: $(stat -c %s "$work/big") bytes
 echo "build: ${build_ms} ms (bound 1000)   check: ${check_ms} ms   dump: ${dump_ms} ms" \
   "  dump rebuilt identical: $same"
 echo "paragraphs: $filled_size bytes; built as written: ${as_written_ms} ms   filled: ${filled_ms} ms" \
-  "(bound 1.5 x: $(( as_written_ms * 3 / 2 )))"
-[ "$build_ms" -lt 1000 ] && [ "$same" = yes ] && [ $(( filled_ms * 2 )) -lt $(( as_written_ms * 3 )) ]
+  "of processor time; filled / as written, pair by pair: ${ratio} % (bound 150)"
+[ "$build_ms" -lt 1000 ] && [ "$same" = yes ] && [ "$ratio" -lt 150 ]

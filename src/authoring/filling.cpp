@@ -15,6 +15,7 @@ using namespace DocFormat;
 constexpr std::uint32_t kTabCells = 4;
 constexpr std::uint8_t kBlank = ' ';
 constexpr std::size_t kMostMarkDigits = 3;  // "1." to "999."
+constexpr std::uint32_t kShortWord = 8;     // bytes, colour changes included
 constexpr std::uint32_t kLongestRun = 255;
 constexpr std::uint32_t kRunSaves = 4;
 
@@ -97,18 +98,10 @@ class Scanner {
   State state_ = State::kOutside;
 };
 
-// A stretch of a compiled line: a word, or the blanks and colour changes
-// before one.
-struct Span {
-  std::uint32_t begin = 0, end = 0;
-  std::uint32_t cells = 0;
-  int attr = -1;
-};
-
 // The characters of a word, without its colour changes.
-std::string Shown(std::string_view bytes, const Span& word) {
+std::string Shown(std::string_view bytes, std::uint32_t begin, std::uint32_t end) {
   std::string shown;
-  for (std::size_t i = word.begin; i < word.end; ++i) {
+  for (std::size_t i = begin; i < end; ++i) {
     if (static_cast<std::uint8_t>(bytes[i]) == kColourCode) {
       ++i;
       continue;
@@ -129,8 +122,8 @@ bool MadeOf(const std::string& shown, std::string_view set) {
 }
 
 // "-", "*" or a number and a full stop: what starts a list item.
-bool IsListMark(std::string_view bytes, const Span& word) {
-  const std::string shown = Shown(bytes, word);
+bool IsListMark(std::string_view bytes, std::uint32_t begin, std::uint32_t end) {
+  const std::string shown = Shown(bytes, begin, end);
   if (shown == "-" || shown == "*") return true;
   if (shown.size() < 2 || shown.size() > kMostMarkDigits + 1 || shown.back() != '.') return false;
   return std::all_of(shown.begin(), shown.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
@@ -188,7 +181,8 @@ void ParagraphFiller::Add(const CompiledLine& line, Location where, const FillWi
   window_ = window;
   const std::string_view bytes = line.bytes;
   // The line cut into the blanks before each word and the word.
-  std::vector<std::pair<Span, Span>> pieces;
+  std::vector<std::pair<Span, Span>>& pieces = pieces_;
+  pieces.clear();
   Scanner scan(bytes, window.open, window.close, &line.noBreaks, line.guard);
   Span gap{line.guard, line.guard, 0, -1}, word;
   bool inWord = false;
@@ -230,7 +224,8 @@ void ParagraphFiller::Add(const CompiledLine& line, Location where, const FillWi
   }
 
   const Span& lead = pieces.front().first;
-  const bool mark = pieces.size() > 1 && IsListMark(bytes, pieces.front().second);
+  const bool mark = pieces.size() > 1 &&
+                    IsListMark(bytes, pieces.front().second.begin, pieces.front().second.end);
   const bool set = lead.cells > 0 || mark;
   const bool underItem = inList_ && !mark && lead.cells == itemHang_;
   const bool startsLine = words_.empty() || (set && !underItem);
@@ -259,7 +254,8 @@ void ParagraphFiller::Add(const CompiledLine& line, Location where, const FillWi
       pendingCodes_.clear();
     }
     out.text = Copy(text(w), w.cells, w.attr);
-    const std::string shown = Shown(bytes, w);
+    // Punctuation alone is a short word: longer ones are not looked at.
+    const std::string shown = w.end - w.begin <= kShortWord ? Shown(bytes, w.begin, w.end) : "";
     out.bindsBack = !out.startsLine && (bindNext_ || MadeOf(shown, kClosing));
     bindNext_ = MadeOf(shown, kOpening);
     const std::uint32_t first = line.columns.empty() ? where.column : line.columns[w.begin];

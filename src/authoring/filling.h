@@ -72,8 +72,18 @@ class ParagraphFiller {
   void StartLine(std::uint32_t indent);
   void Append(const Piece& piece);
 
+  // A stretch of a compiled line: a word, or the blanks and colour changes
+  // before one.
+  struct Span {
+    std::uint32_t begin = 0, end = 0;
+    std::uint32_t cells = 0;
+    int attr = -1;
+  };
+
   Diagnostics& diagnostics_;
   FillWindow window_;
+  std::vector<std::pair<Span, Span>>
+      pieces_;  // the line being added: each word and what precedes it
   std::string buffer_;
   std::vector<Word> words_;
   std::string pendingCodes_;  // colour changes after the last word so far

@@ -161,7 +161,8 @@ Location LineCompiler::Here(std::uint32_t length) const {
 void LineCompiler::Character(char32_t c, std::string_view utf8) {
   // Before the code page: the no-break space has a code there, FFh, which
   // starts a run.
-  const auto form = TypographicFormOf(c);
+  constexpr char32_t kFirstTypographic = 0xA0;  // ASCII and its controls have none
+  const auto form = c >= kFirstTypographic ? TypographicFormOf(c) : std::nullopt;
   if (form && !context_.strictCharset && context_.mode != LineMode::kRaw) {
     Replace(c, utf8, *form);
     return;
@@ -195,7 +196,8 @@ void LineCompiler::Replace(char32_t c, std::string_view utf8, const TypographicF
 
 void LineCompiler::Literal(std::uint8_t code, bool noBreak) {
   using namespace DocFormat;
-  const std::string shown = Quoted(std::string(1, static_cast<char>(code)));
+  // The character as messages show it; made only for a message.
+  const auto shown = [code] { return Quoted(std::string(1, static_cast<char>(code))); };
   if (code == kRunCode && context_.mode != LineMode::kRaw) {
     diagnostics_.Error(Here(), "the no-break space is code FFh, which starts a run; write a blank");
     return;
@@ -206,7 +208,7 @@ void LineCompiler::Literal(std::uint8_t code, bool noBreak) {
   }
   if (code == context_.open || code == context_.close) {
     const bool opens = code == context_.open;
-    diagnostics_.Error(Here(), shown + " is this chapter's link " +
+    diagnostics_.Error(Here(), shown() + " is this chapter's link " +
                                    (opens ? "opening" : "closing") + " mark: as text it would " +
                                    (opens ? "start" : "end") +
                                    " a link; write links as [[...]], and choose other marks with "
@@ -214,16 +216,17 @@ void LineCompiler::Literal(std::uint8_t code, bool noBreak) {
     return;
   }
   if (code == kColourCode) {
-    diagnostics_.Error(Here(), shown + " is code 0Dh, which starts a colour change in a text line");
+    diagnostics_.Error(Here(),
+                       shown() + " is code 0Dh, which starts a colour change in a text line");
     return;
   }
   if (code == kTabCode) {
-    diagnostics_.Error(Here(), shown + " is code 09h, which the reader takes as a tab");
+    diagnostics_.Error(Here(), shown() + " is code 09h, which the reader takes as a tab");
     return;
   }
   if (Linking() && code == kTagMark) {
     diagnostics_.Error(Here(),
-                       shown + " (F0h) cannot stand in a link: it starts the hidden target");
+                       shown() + " (F0h) cannot stand in a link: it starts the hidden target");
     return;
   }
   if (state_ == State::kTarget) {
