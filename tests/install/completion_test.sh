@@ -68,11 +68,13 @@ expect _pagirant '' "$pagirant" --chapter ''  # no book named
 expect _pagirant '' "$pagirant" notes.txt --chapter ''  # no document there
 
 # texopal: commands, options by command, what each reads.
-expect _texopal $'build\ncheck\ndump\nhtml' texopal ''
+expect _texopal $'build\ncheck\nread\ndump\nhtml' texopal ''
 expect _texopal 'build' texopal b
 expect _texopal $'--help\n--version\n--licence' texopal -
-expect _texopal $'-o\n--reader\n--bare\n-D\n-Werror' texopal build -
-expect _texopal $'-D\n-Werror' texopal check source.txo -
+expect _texopal $'-o\n--reader\n--bare\n-D\n-Werror\n--strict-charset' texopal build -
+expect _texopal $'-D\n-Werror\n--strict-charset' texopal check source.txo -
+expect _texopal $'--watch\n--reader\n-D\n-Werror\n--strict-charset' texopal read source.txo -
+expect _texopal $'guide.md\nsource.txo\nsous' texopal read ''
 expect _texopal $'guide.md\nsource.txo\nsous' texopal build ''
 expect _texopal $'guide.md\nsource.txo\nsous' texopal -Werror check ''
 expect _texopal $'source.txo\nsous' texopal build -o livre s
