@@ -14,10 +14,7 @@ source bench/fuzz_build.sh
 # Only the container and the directory, with the emulated PC.
 reader=(src/document/memv_vars.cpp src/document/convert.cpp src/document/container.cpp
   src/document/directory.cpp src/document/loader_hooks.cpp
-  src/console/*.cpp src/platform/machine.cpp src/platform/bios_video.cpp
-  src/platform/bios_keyboard.cpp src/platform/mouse_driver.cpp src/platform/timer.cpp
-  src/platform/dos.cpp src/platform/dos_devices.cpp src/platform/dos_names.cpp
-  src/platform/cp437.cpp src/platform/keys.cpp)
+  src/console/*.cpp "${platform_sources[@]}")
 fuzz_compile "$work/document_fuzzer" "${reader[@]}" tests/document/document_fuzzer.cpp
 
 # Seeds: the demo document compiled by texopal behind a 64-byte image, whole

@@ -15,8 +15,9 @@ crashers=/tmp/pagirant-viewer-crashers
 mkdir -p "$work/corpus" "$crashers"
 # The reader and its main module on the emulated PC, without the terminal host.
 source bench/fuzz_build.sh
-fuzz_compile "$work/viewer_fuzzer" "${reader_sources[@]}" "${shell_sources[@]}" \
-  bench/fuzz/viewer_fuzzer.cpp
+fuzz_licence "$work"
+fuzz_compile "$work/viewer_fuzzer" "${shell_flags[@]}" "${reader_sources[@]}" \
+  "${shell_sources[@]}" "$work/licence.cpp" bench/fuzz/viewer_fuzzer.cpp
 
 # Seeds: marks '[' ']', a full-width frame, a few keys and clicks, then two
 # bodies with tags, codes, links (one with a hidden target), a long line and
