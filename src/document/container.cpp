@@ -10,6 +10,7 @@
 #include "console/fndisque.h"
 #include "document/convert.h"
 #include "document/format.h"
+#include "platform/fixed_text.h"
 
 namespace Document {
 namespace {
@@ -67,27 +68,30 @@ std::uint32_t LittleEndian32(std::span<const std::uint8_t, 4> bytes) {
          static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// Reads the header at start: the identification text into textBuffer,
-// directoryEnd, and directoryStart behind the filler.
-void ReadHeader(std::uint32_t start) {
+// The identification field's text, up to its first NUL.
+using IdentText = platform::FixedText<DocFormat::kIdentField>;
+
+// Reads the header at start: directoryEnd, directoryStart behind the filler;
+// returns the identification text.
+IdentText ReadHeader(std::uint32_t start) {
   std::array<std::uint8_t, DocFormat::kIdentField> ident{};
   std::array<std::uint8_t, DocFormat::kDirectoryEndSize> end{};
   const std::size_t identGot = ReadAt(start, ident);
   ident.back() = 0;
-  MemvVars::textBuffer.assign(
-      std::string_view(reinterpret_cast<const char*>(ident.data()), ident.size()));
+  const IdentText text(std::string_view(reinterpret_cast<const char*>(ident.data()), ident.size()));
   const std::size_t endGot = identGot == ident.size() ? ReadAt(start + identGot, end) : 0;
   MemvVars::directoryEnd = LittleEndian32(end);
   const std::uint64_t reached = std::uint64_t{start} + identGot + endGot;
   MemvVars::directoryStart = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(reached + DocFormat::kFillerSize, UINT32_MAX));
+  return text;
 }
 
-bool IdentificationMatches() {
+bool IdentificationMatches(const IdentText& ident) {
   platform::FixedText<DocFormat::kIdentLength> expected(DocFormat::kIdentPrefix);
   expected.append(MemvVars::docVersion);
   expected.append(DocFormat::kIdentTrailer);
-  return MemvVars::textBuffer == expected.view();
+  return ident == expected.view();
 }
 
 }  // namespace
@@ -155,11 +159,11 @@ Opened TryOpenDocument(std::string_view path) {
   if (const auto start = DocumentStart()) {
     std::array<std::uint8_t, 1> first{};
     const bool nothingAppended = ReadAt(*start, first) == 0;
-    ReadHeader(*start);
-    if (IdentificationMatches()) return Opened::kDocument;
+    const IdentText ident = ReadHeader(*start);
+    if (IdentificationMatches(ident)) return Opened::kDocument;
     if (nothingAppended) {
       found = Opened::kNothingAppended;
-    } else if (MemvVars::textBuffer.view().starts_with(DocFormat::kIdentPrefix)) {
+    } else if (ident.view().starts_with(DocFormat::kIdentPrefix)) {
       found = Opened::kDamaged;
     }
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "document/container.h"
 #include "document/format.h"
@@ -112,9 +113,9 @@ bool Bisect(const ChapterName& key, std::uint32_t count, std::uint32_t& bodyPosi
 }
 
 void ReportMissing(const ChapterName& key) {
-  MemvVars::textBuffer.assign(key);
-  MemvVars::textBuffer.append(kNotAChapter);
-  LoaderHooks::MissingChapter(MemvVars::textBuffer);
+  std::string message(key.view());
+  message.append(kNotAChapter);
+  LoaderHooks::MissingChapter(message);
 }
 
 }  // namespace
@@ -185,7 +186,6 @@ bool FindChapter(std::string_view name, bool report, std::uint32_t& ref) {
     return true;
   }
   ref = 0;
-  MemvVars::textBuffer.clear();
   if (report) ReportMissing(key);
   return false;
 }

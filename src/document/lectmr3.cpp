@@ -397,7 +397,6 @@ bool BodyWindow::Fill(std::uint32_t position) {
     }
   }
   if (fileAt_) ReadOn();
-  MemvVars::ioCount = static_cast<MemvVars::Cardinal>(std::min<std::size_t>(held_ - kept, 0xFFFF));
   UnscrambleAndMark(buffer_.data(), held_, nuls_);
   return held_ > 0;
 }

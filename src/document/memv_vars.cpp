@@ -21,10 +21,8 @@ void Init() {
   programPath.clear();
   documentFile.reset();
   directoryStart = directoryEnd = 0;
-  ioCount = 0;
-  homeRef = lookupRef = 0;
+  homeRef = 0;
   chapterFound = false;
-  textBuffer.clear();
   screenSave.fill(0);
 
   chapter = foundEntry = savedChapter = ChapterRecord{};
@@ -32,7 +30,7 @@ void Init() {
   lineStore = savedLineStore = LineStore{};
 
   virtualScreen = {};
-  blitRow = textWidth = 0;
+  textWidth = 0;
   history = {};
   historyCount = 0;
 
@@ -45,10 +43,6 @@ void Init() {
   listRow = 0;
   shiftDown = false;
   wheelSteps = 0;
-
-  loopIndex = 0;
-  numberText.clear();
-  scrollCol = scrollRow = scrollCount = 0;
 }
 
 }  // namespace MemvVars

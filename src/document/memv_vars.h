@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/qvideo.h"
+#include "document/format.h"
 #include "document/line_node.h"
 #include "platform/dos.h"
 #include "platform/fixed_text.h"
@@ -23,11 +24,15 @@ using Cardinal = std::uint16_t;
 inline constexpr std::size_t kHostPathLength = 4096;
 using HostPath = platform::FixedText<kHostPathLength>;
 
-inline constexpr std::size_t kNameLength = 20;
+inline constexpr std::size_t kNameLength = DocFormat::kNameSize;
 // A chapter name, blank-padded to 20 characters where the record says so.
 using ChapterName = platform::FixedText<kNameLength>;
 
 inline constexpr std::size_t kAliasPairs = 10;
+
+// The most of a stored line the viewer examines: rendered, its links looked
+// through, printed.
+inline constexpr std::size_t kLineTextRoom = 264;
 
 struct ChapterRecord {
   ChapterName name;
@@ -105,63 +110,80 @@ inline constexpr std::size_t kHistorySlots = 51;  // entry 0 is the home chapter
 inline constexpr std::size_t kScreenSaveBytes = 12291;
 
 // Fixed texts.
-inline constexpr std::string_view kDocVersion = "2.46";
+inline constexpr std::string_view kDocVersion = DocFormat::kFormatVersion;
 inline constexpr std::string_view kHomeChapterName = "Sommaire";
 // The chapter the reader opens first when there is one, before the home chapter.
 inline constexpr std::string_view kFirstChapterName = "Introduction";
 inline platform::FixedText<6> docVersion = kDocVersion;
 inline platform::FixedText<10> homeChapterName = kHomeChapterName;
 
-// Document access.
+// Each variable below is shared: its comment names who writes it (the
+// others read it).
+
+// Document access, written by the container (Document::OpenDocument,
+// LocateProgramFile): the program's own file, the document's file open for
+// the whole run (empty while none is), and its directory's bounds.
 inline HostPath programPath;
-inline std::optional<platform::dos::Handle> documentFile;  // empty while not open
+inline std::optional<platform::dos::Handle> documentFile;
 inline std::uint32_t directoryStart = 0, directoryEnd = 0;
-inline Cardinal ioCount = 0;
+// The home chapter's body, found by the command loop as viewing starts.
 inline std::uint32_t homeRef = 0;
-inline std::uint32_t lookupRef = 0;
+// Whether the last chapter chosen in the keyword index or offered by the
+// information box was found; written by those two.
 inline bool chapterFound = false;
-inline platform::FixedText<264> textBuffer;
+// The screen under a box: every dialog saves and restores it (SavedScreen).
 inline std::array<std::uint8_t, kScreenSaveBytes> screenSave{};
 
 // The first 4,000 bytes of screenSave as the screen copy of the console.
 Qvideo::ScreenImage& SavedScreen();
 
-// Chapter records.
+// The chapter on view, written by the loader (LECTMR3::OpenChapter); the
+// entry the last lookup read (Document::FindChapter); the chapter under a
+// note page (the command loop, as it opens and closes one).
 inline ChapterRecord chapter, foundEntry, savedChapter;
 
-// Text window.
+// The text window, set by the loader to the inside of the chapter's frame;
+// the window under a note page (the command loop).
 inline ViewState view, savedView;
 
-// Reading position and line list.
+// The reading position and the line list: the loader fills it, the page
+// moves, the links and the command loop move in it; the list under a note
+// page (the command loop).
 inline LineStore lineStore, savedLineStore;
 
-// Page image.
+// The page image, drawn by Virtual::RenderLine; the inner width of the
+// chapter's frame, set by the loader.
 inline std::array<PageRow, kPageRows> virtualScreen{};
-inline Cardinal blitRow = 0;
 inline Cardinal textWidth = 0;
 
-// Back stack.
+// The back stack, pushed and popped by the command loop, shown by the
+// history list.
 inline std::array<HistoryEntry, kHistorySlots> history{};
 inline Cardinal historyCount = 0;
 
-// Switches and flags.
+// Set at start-up by the main module (TXPSHOW): the video mode to restore,
+// the /CGA switch; monochrome too, which Alt-F1 (the event reader) toggles.
 inline Cardinal startVideoMode = 0;
 inline bool cgaSnow = false;
 inline bool monochrome = false;
+// The command loop's script-driven loads, and whether they are drawn (ECRAN,
+// in Language).
 inline bool returnAfterLoad = false, printAfterLoad = false, screenOn = false;
+// The last print failed or was cancelled: set by printing, cleared by printing
+// and by Language.
 inline bool printAborted = false;
-inline HostPath printerDestination;  // empty: ask; "PRN": the printer; else a file or device
+// Where prints go: empty: ask; "PRN": the printer; else a file or device.
+// Set by printing's device box and by DESTPRN (Language).
+inline HostPath printerDestination;
+// A list window reads events, and the row it addresses; written by the list
+// windows (the history list, the keyword index).
 inline bool listMode = false;
 inline Cardinal listRow = 0;
+// A Shift key is held, as the event reader last saw.
 inline bool shiftDown = false;
 // Arrow steps the mouse wheel gave that the event reader has still to hand
 // out, negative for Up.
 inline std::int32_t wheelSteps = 0;
-
-// Scratch shared by several operations, meaningful inside one operation only.
-inline Cardinal loopIndex = 0;
-inline platform::FixedText<8> numberText;
-inline Cardinal scrollCol = 0, scrollRow = 0, scrollCount = 0;
 
 // Module start-up: every variable zero, the two fixed texts at their values.
 void Init();

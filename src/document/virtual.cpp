@@ -27,7 +27,6 @@ constexpr std::size_t kFirstRow = 1;
 constexpr std::size_t kLastRow = 25;
 constexpr std::uint16_t kMaxScroll = 50;
 constexpr std::size_t kTabCells = 4;
-constexpr std::size_t kMaxRenderedText = 264;
 constexpr std::uint8_t kRetraceBit = 0x01;
 constexpr std::size_t kBytesPerCell = 2;
 constexpr std::size_t kBytesPerRow = platform::kColumns * kBytesPerCell;
@@ -205,13 +204,13 @@ void RenderLine(std::uint16_t row, bool blank) {
   if (row >= MemvVars::kPageRows) return;
   const MemvVars::LineNode* node = MemvVars::lineStore.current;
   std::string_view text;
-  if (!blank && node != nullptr) text = StoredText(*node).substr(0, kMaxRenderedText);
+  if (!blank && node != nullptr) text = StoredText(*node).substr(0, MemvVars::kLineTextRoom);
   LineRenderer(MemvVars::virtualScreen[row], MemvVars::chapter).Draw(text);
 }
 
 void RenderText(std::string_view text, const MemvVars::ChapterRecord& settings,
                 MemvVars::PageRow& row, TextCells& textCells) {
-  LineRenderer(row, settings, &textCells).Draw(text.substr(0, kMaxRenderedText));
+  LineRenderer(row, settings, &textCells).Draw(text.substr(0, MemvVars::kLineTextRoom));
 }
 
 void ShowWindow() {
@@ -220,10 +219,10 @@ void ShowWindow() {
       std::min<std::size_t>(MemvVars::lineStore.horizontalOffset, MemvVars::kPageColumns);
   const int count =
       static_cast<int>(std::min<std::size_t>(view.width, MemvVars::kPageColumns - offset));
-  for (MemvVars::blitRow = 1; MemvVars::blitRow <= std::min<std::size_t>(view.height, kLastRow);
-       ++MemvVars::blitRow) {
-    const Cell* source = MemvVars::virtualScreen[MemvVars::blitRow].data() + offset;
-    BlitRow(source, view.top + MemvVars::blitRow - 1, view.left, count);
+  const std::size_t rows = std::min<std::size_t>(view.height, kLastRow);
+  for (std::size_t row = 1; row <= rows; ++row) {
+    const Cell* source = MemvVars::virtualScreen[row].data() + offset;
+    BlitRow(source, view.top + static_cast<int>(row) - 1, view.left, count);
   }
 }
 

@@ -33,8 +33,8 @@ using MemvVars::lineStore;
 constexpr std::uint16_t kLastRow = 25, kLastColumn = 80, kLastAttribute = 255;
 constexpr std::uint16_t kMostTicks = 500;
 constexpr std::size_t kTextRoom = 80;  // ECRIT writes at most a row's worth
-// Runs expand a stored line to no more than this (264 bytes, 3 a run).
-constexpr std::size_t kWholeLine = 264 / 3 * 255 + 2;
+// Runs expand a stored line to no more than this (3 bytes a run).
+constexpr std::size_t kWholeLine = MemvVars::kLineTextRoom / 3 * 255 + 2;
 constexpr std::string_view kOn = "ON";
 // The pointer's place when SOURIS ON shows it.
 constexpr std::int16_t kPointerX = 80, kPointerY = 200;
@@ -310,8 +310,7 @@ bool SkipToResumePoint() {
 void WriteNumber(std::uint32_t value, int width, int row, int column) {
   std::array<char, 16> digits{};
   std::snprintf(digits.data(), digits.size(), "%*u", width, static_cast<unsigned>(value));
-  MemvVars::numberText = digits.data();
-  Grafik::WriteString(MemvVars::numberText, row, column, kBright);
+  Grafik::WriteString(digits.data(), row, column, kBright);
 }
 
 void ErrorFrame(int row, int height) {
@@ -417,7 +416,6 @@ void RunExternal() {
   std::string line(Virtual::StoredText(*run.line));
   ANALLEXI::ExpandRuns(line, kWholeLine);
   ANALLEXI::StripLeadingBlanks(line);
-  MemvVars::textBuffer = line;
   // The host hands a program its words as C strings: a NUL would cut one.
   if (line.find('\0') != std::string::npos) return ShowDosError(platform::dos::Error::kInvalidData);
   const bool interpreter = line[0] == kInterpreterMark;

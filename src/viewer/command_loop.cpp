@@ -122,9 +122,9 @@ bool IsUnreadableHome() {
 
 void RefuseHome() {
   if (DisplayAllowed()) ShowWindowKeepingCursor();  // over the last quit dialog
-  MemvVars::textBuffer.assign(MemvVars::homeChapterName);
-  MemvVars::textBuffer.append(kNotShownAsText);
-  MemvMore::ReportInBox(MemvVars::textBuffer);
+  std::string message(MemvVars::homeChapterName.view());
+  message.append(kNotShownAsText);
+  MemvMore::ReportInBox(message);
   quitAsked = true;
 }
 
@@ -456,10 +456,10 @@ void StartViewing(std::string_view startChapter) {
   MemvMore::DrawStatusBar();
   StartPageAt(1, 0, 0, 0);
   // A chapter asked for that is not there is said, and reading starts as usual.
-  const bool asked =
-      !startChapter.empty() && Document::FindChapter(startChapter, true, MemvVars::lookupRef);
-  if (asked || Document::FindChapter(MemvVars::kFirstChapterName, false, MemvVars::lookupRef)) {
-    OpenWithNothingUnder(MemvVars::lookupRef);
+  std::uint32_t first = 0;
+  const bool asked = !startChapter.empty() && Document::FindChapter(startChapter, true, first);
+  if (asked || Document::FindChapter(MemvVars::kFirstChapterName, false, first)) {
+    OpenWithNothingUnder(first);
   } else {
     OpenHomeFromTop();
   }

@@ -16,8 +16,6 @@
 namespace MEMV {
 namespace {
 
-using MemvVars::textBuffer;
-
 constexpr std::string_view kIndexTitle = " Mots-Cl\x82s r\x82pertori\x82s ";
 static_assert(kIndexTitle.size() == kListTitleLength);
 
@@ -26,11 +24,11 @@ std::uint32_t EntryPosition(std::uint32_t k) {
   return MemvVars::directoryStart + (k - 1) * static_cast<std::uint32_t>(DocFormat::kEntrySize);
 }
 
-// Entry k's name into textBuffer; a name cut short by the file ends there.
-void ReadName(std::uint32_t k) {
+// Entry k's name; a name cut short by the file ends there.
+MemvVars::ChapterName ReadName(std::uint32_t k) {
   std::array<std::uint8_t, DocFormat::kNameSize> name{};
   Document::ReadAt(EntryPosition(k), name);
-  textBuffer = std::string_view(reinterpret_cast<const char*>(name.data()), name.size());
+  return std::string_view(reinterpret_cast<const char*>(name.data()), name.size());
 }
 
 class DirectoryEntries final : public ListEntries {
@@ -43,14 +41,8 @@ class DirectoryEntries final : public ListEntries {
                    : 0) {}
 
   std::uint32_t Count() const override { return count_; }
-  void Draw(std::uint32_t k, int row) override {
-    ReadName(k);
-    WriteListEntry(row, textBuffer);
-  }
-  std::string Text(std::uint32_t k) const override {
-    ReadName(k);
-    return std::string(textBuffer);
-  }
+  void Draw(std::uint32_t k, int row) override { WriteListEntry(row, ReadName(k)); }
+  std::string Text(std::uint32_t k) const override { return std::string(ReadName(k)); }
 
  private:
   std::uint32_t count_;
@@ -65,9 +57,7 @@ bool KeywordIndex(std::uint32_t& ref) {
     ref = 0;
     return false;
   }
-  ReadName(*chosen);
-  const MemvVars::ChapterName name = textBuffer;  // the lookup may use the buffer
-  MemvVars::chapterFound = Document::FindChapter(name, false, ref);
+  MemvVars::chapterFound = Document::FindChapter(ReadName(*chosen), false, ref);
   return true;
 }
 

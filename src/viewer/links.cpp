@@ -28,8 +28,7 @@ constexpr std::size_t kTargetNameRoom = MemvVars::kNameLength;
 constexpr std::uint16_t kMonoLinkAttr = 0x0F;
 constexpr std::uint16_t kMonoSelectedAttr = 0x7F;
 
-// The line as examined holds at most what the shared text buffer holds.
-constexpr std::size_t kLineRoom = decltype(MemvVars::textBuffer)::capacity();
+constexpr std::size_t kLineRoom = MemvVars::kLineTextRoom;
 constexpr char kColourCode = 0x0D;
 constexpr char kTab = 0x09;
 constexpr char kTargetMark = static_cast<char>(0xF0);

@@ -93,26 +93,26 @@ void RedrawPage() {
 }
 
 void LineDown(bool refresh, bool render) {
-  MemvVars::scrollCol = lineStore.cursorCol;
-  MemvVars::scrollRow = lineStore.cursorRow;
+  const MemvVars::Cardinal column = lineStore.cursorCol;
+  MemvVars::Cardinal row = lineStore.cursorRow;
   Qvideo::HideCursor();
   while (!AtEnd(lineStore.current)) {
     lineStore.current = lineStore.current->next;
     ++lineStore.currentLineNo;
-    if (MemvVars::scrollRow >= view.bottom) {
+    if (row >= view.bottom) {
       lineStore.topNode = lineStore.topNode->next;
       ++lineStore.topLine;
       if (render) {
         Virtual::ScrollPage(1, TextAttr(), true);
-        Virtual::RenderLine(static_cast<std::uint16_t>(MemvVars::scrollRow - view.top + 1), false);
+        Virtual::RenderLine(static_cast<std::uint16_t>(row - view.top + 1), false);
       }
       if (refresh) Virtual::ShowWindow();
       lineStore.linkRow = lineStore.linkRow > 1 ? lineStore.linkRow - 1 : 0;
       break;
     }
-    ++MemvVars::scrollRow;
+    ++row;
   }
-  MoveCursorTo(MemvVars::scrollCol, MemvVars::scrollRow);
+  MoveCursorTo(column, row);
   DropLeftLink();
   if (lineStore.linkRow == 0 && refresh) SelectLink(false);
   Qvideo::HideCursor();
@@ -120,13 +120,13 @@ void LineDown(bool refresh, bool render) {
 
 void LineUp(bool refresh) {
   Qvideo::HideCursor();
-  MemvVars::scrollCol = lineStore.cursorCol;
-  MemvVars::scrollRow = lineStore.cursorRow;
+  const MemvVars::Cardinal column = lineStore.cursorCol;
+  MemvVars::Cardinal row = lineStore.cursorRow;
   while (lineStore.current != nullptr && lineStore.current->previous != nullptr &&
          lineStore.current != lineStore.first) {
     lineStore.current = lineStore.current->previous;
     --lineStore.currentLineNo;
-    if (MemvVars::scrollRow <= view.top) {
+    if (row <= view.top) {
       Virtual::ScrollPage(1, TextAttr(), false);
       lineStore.topNode = lineStore.current;
       --lineStore.topLine;
@@ -136,27 +136,25 @@ void LineUp(bool refresh) {
       lineStore.linkRow = staysInside ? lineStore.linkRow + 1 : 0;
       break;
     }
-    --MemvVars::scrollRow;
+    --row;
   }
-  MoveCursorTo(MemvVars::scrollCol, MemvVars::scrollRow);
+  MoveCursorTo(column, row);
   DropLeftLink();
   if (lineStore.linkRow == 0 && refresh) SelectLink(true);
   Qvideo::HideCursor();
 }
 
 void PageDown() {
-  MemvVars::scrollCount = 0;
   DeselectLink();
-  for (; MemvVars::scrollCount < WindowRows(); ++MemvVars::scrollCount)
+  for (MemvVars::Cardinal count = 0; count < WindowRows(); ++count)
     LineDown(false, true);
   Virtual::ShowWindow();
   SelectLink(false);
 }
 
 void PageUp() {
-  MemvVars::scrollCount = 0;
   DeselectLink();
-  for (; MemvVars::scrollCount < WindowRows(); ++MemvVars::scrollCount)
+  for (MemvVars::Cardinal count = 0; count < WindowRows(); ++count)
     LineUp(false);
   Virtual::ShowWindow();
   SelectLink(false);

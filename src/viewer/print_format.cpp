@@ -36,8 +36,7 @@ constexpr std::string_view kPageEnd = "\x0C\r\n";
 
 // A unit is never cut: its room holds the widest header.
 constexpr std::size_t kUnitRoom = 512;
-// A line's text keeps at most what the shared text buffer holds.
-constexpr std::size_t kLineRoom = decltype(MemvVars::textBuffer)::capacity();
+constexpr std::size_t kLineRoom = MemvVars::kLineTextRoom;
 
 constexpr auto kColourCode = static_cast<char>(DocFormat::kColourCode);
 constexpr char kLinkOpenMark = '{';

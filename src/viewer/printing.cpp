@@ -67,7 +67,6 @@ void PrintChapter() {
     const Dialog::SavedScreen saved;
     if (target) PrintRun::PrintTo(*target);
   }
-  MemvVars::textBuffer.clear();
 }
 
 void PrintNextTo(std::optional<platform::dos::WriteTarget> target) {
