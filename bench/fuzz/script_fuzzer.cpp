@@ -40,6 +40,7 @@
 #include "document/container.h"
 #include "document/directory.h"
 #include "document/memv_vars.h"
+#include "document/script_commands.h"
 #include "document/virtual.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
@@ -60,9 +61,6 @@ constexpr std::size_t kHeader = 2;
 constexpr std::size_t kMostKeys = 20000;
 constexpr std::uint64_t kKeyDelayNs = 40'000'000;
 constexpr std::size_t kWholeLine = 1 << 16;
-constexpr std::array<const char*, 13> kKeywords = {
-    "PAUSE", "CLS",     "ECRIT",  "CADRE",  "TEMPO",   "SCROLL", "SOURIS",
-    "BREAK", "IMPRIME", "BOUTON", "CHARGE", "DESTPRN", "ECRAN"};
 constexpr std::array<const char*, 3> kInterpreters = {"", "/bin/sh", "C:\\COMMAND.COM"};
 
 // The question box as the user reads it.
@@ -352,9 +350,7 @@ platform::dos::Result<std::uint16_t> Record(const Loader::Launch& launch) {
   const std::vector<std::string>& arguments = launch.arguments;
   const std::string stored(Language::CurrentLine());
   const std::string upper = Upper(WithoutLeading(stored, " "));
-  for (const char* keyword : kKeywords) {
-    if (upper.starts_with(keyword)) Fail("a command line started a program");
-  }
+  if (ScriptCommands::CommandOf(upper) != nullptr) Fail("a command line started a program");
   std::string line(stored);
   ANALLEXI::ExpandRuns(line, kWholeLine);
   line = WithoutLeading(line, " ");

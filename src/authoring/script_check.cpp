@@ -2,97 +2,26 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "authoring/script_check.h"
 
-#include <array>
 #include <cstdint>
 
 #include "console/analexi.h"
+#include "document/memv_vars.h"
+#include "document/script_commands.h"
+#include "platform/cp437.h"
 
 namespace texopal {
 namespace {
 
-constexpr std::size_t kLineBuffer = 255;
-constexpr std::size_t kNameLength = 20;
-constexpr std::size_t kWrittenText = 80;
+using ScriptCommands::Command;
+using ScriptCommands::ErrorCode;
+using ScriptCommands::kBlank;
+using ScriptCommands::Keyword;
+using ScriptCommands::kLineRoom;
+
 // DOS's sizes for a program's path and its command tail, which the reader
 // does not cut (a command cut short is another command).
 constexpr std::size_t kDosProgramPath = 65;
 constexpr std::size_t kDosTail = 65;
-constexpr std::string_view kRunCommand = "/C ";
-// Runs expand a stored line to no more than this.
-constexpr std::size_t kWholeLine = 264 / 3 * 255 + 2;
-constexpr char kBlank = ' ';
-constexpr char kShellMark = '*';
-
-// The detail texts of the reader's script error box.
-constexpr std::string_view kOutOfRange = "Valeur(s) Hors-Limites autoris\u00e9es";
-constexpr std::string_view kNoText = "Nombre de Param\u00e8tres incorrect";
-constexpr std::string_view kSyntax = "Erreur de syntaxe";
-constexpr std::string_view kNoChapter = "Chapitre \u00e0 appeler non pr\u00e9cis\u00e9 !";
-
-enum class Command : std::uint8_t {
-  kPause,
-  kCls,
-  kEcrit,
-  kCadre,
-  kTempo,
-  kScroll,
-  kSouris,
-  kBreak,
-  kImprime,
-  kBouton,
-  kCharge,
-  kDestprn,
-  kEcran,
-};
-
-// One number a command reads, and its range (unchecked: any value).
-struct Number {
-  std::string_view name;
-  std::uint32_t least = 0, most = 0xFFFF;
-};
-
-struct CommandSpec {
-  std::string_view keyword;
-  Command command;
-  std::vector<Number> numbers;
-};
-
-// In the order the interpreter tries them: the first that starts the line wins.
-const std::array<CommandSpec, 13>& Commands() {
-  static const std::array<CommandSpec, 13> kCommands = {{
-      {"PAUSE", Command::kPause, {}},
-      {"CLS", Command::kCls, {{"attribute"}}},
-      {"ECRIT", Command::kEcrit, {{"row", 1, 25}, {"column", 1, 80}, {"attribute", 0, 255}}},
-      {"CADRE",
-       Command::kCadre,
-       {{"row", 1, 25},
-        {"column", 1, 80},
-        {"height", 1, 25},
-        {"width", 1, 80},
-        {"top and left attribute", 0, 255},
-        {"inside attribute", 0, 255},
-        {"bottom and right attribute", 0, 255},
-        {"style"},
-        {"shadow"}}},
-      {"TEMPO", Command::kTempo, {{"ticks", 0, 500}}},
-      {"SCROLL",
-       Command::kScroll,
-       {{"row", 1, 25},
-        {"column", 1, 80},
-        {"height", 0, 25},
-        {"width", 0, 80},
-        {"lines", 0, 25},
-        {"direction"}}},
-      {"SOURIS", Command::kSouris, {}},
-      {"BREAK", Command::kBreak, {}},
-      {"IMPRIME", Command::kImprime, {}},
-      {"BOUTON", Command::kBouton, {}},
-      {"CHARGE", Command::kCharge, {}},
-      {"DESTPRN", Command::kDestprn, {}},
-      {"ECRAN", Command::kEcran, {}},
-  }};
-  return kCommands;
-}
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
@@ -101,28 +30,32 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
-std::string Says(std::string_view detail) {
-  return " (the reader says \"" + std::string(detail) + "\")";
+// The detail the reader's error box shows, in UTF-8.
+std::string Says(ErrorCode code) {
+  return " (the reader says \"" + platform::Utf8FromCp437(ScriptCommands::ErrorDetail(code)) +
+         "\")";
 }
 
 class LineCheck {
  public:
-  explicit LineCheck(std::string_view stored) : stored_(stored.substr(0, kLineBuffer)) {}
+  explicit LineCheck(std::string_view stored) : stored_(stored.substr(0, kLineRoom)) {}
 
   ScriptLineCheck Run();
 
  private:
-  void Error(std::size_t at, std::string message) {
-    result_.findings.push_back({Severity::kError, at, std::move(message) + Glued()});
+  // An error the reader shows in its box, with this code.
+  void Error(std::size_t at, std::string message, ErrorCode code) {
+    result_.findings.push_back(
+        {Severity::kError, at, std::move(message) + Says(code) + Glued(), code});
   }
   void Warning(std::size_t at, std::string message) {
-    result_.findings.push_back({Severity::kWarning, at, std::move(message)});
+    result_.findings.push_back({Severity::kWarning, at, std::move(message), std::nullopt});
   }
   // Where a keyword runs on into a word, the rest is read as arguments.
   std::string Glued() const;
-  bool Numbers(const CommandSpec& form);
+  bool Numbers(const Command& command);
   void Text();
-  void Chapter(const CommandSpec& form);
+  void Chapter(const Command& command);
   void Program();
   std::size_t Position() const { return stored_.size() - rest_.size(); }
 
@@ -153,38 +86,28 @@ ScriptLineCheck LineCheck::Run() {
   ANALLEXI::StripLeadingBlanks(rest_);
   if (rest_.empty()) return {};
   keywordAt_ = Position();
-  for (const CommandSpec& form : Commands()) {
-    if (!std::string_view(rest_).starts_with(form.keyword)) continue;
-    keyword_ = form.keyword;
-    rest_.erase(0, form.keyword.size());
-    if (!form.numbers.empty() && !Numbers(form)) return result_;
-    switch (form.command) {
-      case Command::kCls:
-        if (values_[0] > 0xFF)
-          Warning(keywordAt_, "CLS " + std::to_string(values_[0]) +
-                                  " does nothing: the attribute is above 255");
-        break;
-      case Command::kEcrit:
-        Text();
-        break;
-      case Command::kImprime:
-      case Command::kBouton:
-      case Command::kCharge:
-        Chapter(form);
-        break;
-      default:
-        break;
-    }
+  const Command* command = ScriptCommands::CommandOf(rest_);
+  if (command == nullptr) {
+    Program();
     return result_;
   }
-  Program();
+  keyword_ = command->keyword;
+  rest_.erase(0, command->keyword.size());
+  if (!command->numbers.empty() && !Numbers(*command)) return result_;
+  if (command->id == Keyword::kCls && values_[0] > ScriptCommands::kLastAttribute) {
+    Warning(keywordAt_, "CLS " + std::to_string(values_[0]) +
+                            " does nothing: the attribute is above " +
+                            std::to_string(ScriptCommands::kLastAttribute));
+  }
+  if (command->rest == ScriptCommands::Rest::kNumbersAndText) Text();
+  if (command->rest == ScriptCommands::Rest::kChapter) Chapter(*command);
   return result_;
 }
 
 // The names of the numbers a command reads, for messages: "row, column, attribute".
-std::string NumberNames(const CommandSpec& form) {
+std::string NumberNames(const Command& command) {
   std::string names;
-  for (const Number& number : form.numbers)
+  for (const ScriptCommands::Number& number : command.numbers)
     names += (names.empty() ? "" : ", ") + std::string(number.name);
   return names;
 }
@@ -195,36 +118,38 @@ std::string FirstWord(std::string_view text) {
 }
 
 // The steps of ParseNumbers, so that the number at fault can be named.
-bool LineCheck::Numbers(const CommandSpec& form) {
-  const std::size_t count = form.numbers.size();
+bool LineCheck::Numbers(const Command& command) {
+  const std::size_t count = command.numbers.size();
   const std::string needs = std::string(keyword_) + " needs " + std::to_string(count) +
-                            (count == 1 ? " number" : " numbers") + " (" + NumberNames(form) + ")";
+                            (count == 1 ? " number" : " numbers") + " (" + NumberNames(command) +
+                            ")";
   for (std::size_t k = 0; k < count; ++k) {
     std::uint16_t value = 0, length = 0;
     ANALLEXI::StripLeadingBlanks(rest_);
     const std::size_t at = Position();
     if (!ANALLEXI::ParseNumber(rest_, value, length)) {
       const std::string word = FirstWord(stored_.substr(at));
-      Error(at, needs +
-                    (word.empty() ? "; it has " + std::to_string(k)
-                                  : ": \"" + word + "\" is not a number from 0 to 65535") +
-                    Says(kSyntax));
+      Error(at,
+            needs + (word.empty() ? "; it has " + std::to_string(k)
+                                  : ": \"" + word + "\" is not a number from 0 to 65535"),
+            ErrorCode::kBadNumber);
       return false;
     }
     if (ANALLEXI::StripLeadingBlanks(rest_) == 0 && k + 1 < count) {
-      Error(Position(), needs + "; it has " + std::to_string(k + 1) + Says(kSyntax));
+      Error(Position(), needs + "; it has " + std::to_string(k + 1), ErrorCode::kBadNumber);
       return false;
     }
     values_.push_back(value);
     positions_.push_back(at);
   }
   for (std::size_t k = 0; k < count; ++k) {
-    const Number& number = form.numbers[k];
-    if (values_[k] < number.least || values_[k] > number.most) {
-      Error(positions_[k], std::string(keyword_) + "'s " + std::string(number.name) + ": " +
-                               std::to_string(values_[k]) + " is outside " +
-                               std::to_string(number.least) + " to " + std::to_string(number.most) +
-                               Says(kOutOfRange));
+    const ScriptCommands::Number& number = command.numbers[k];
+    if (values_[k] < number.range.least || values_[k] > number.range.most) {
+      Error(positions_[k],
+            std::string(keyword_) + "'s " + std::string(number.name) + ": " +
+                std::to_string(values_[k]) + " is outside " + std::to_string(number.range.least) +
+                " to " + std::to_string(number.range.most),
+            ErrorCode::kOutOfRange);
       return false;
     }
   }
@@ -235,48 +160,51 @@ bool LineCheck::Numbers(const CommandSpec& form) {
 void LineCheck::Text() {
   const std::size_t at = Position();
   if (rest_.empty()) {
-    Error(at, "ECRIT has no text after its three numbers" + Says(kNoText));
+    Error(at, "ECRIT has no text after its three numbers", ErrorCode::kNoText);
     return;
   }
   std::string text(stored_.substr(at));
-  ANALLEXI::ExpandRuns(text, kLineBuffer);
-  if (text.size() > kWrittenText)
-    Warning(at, "ECRIT writes the first 80 characters of its text; the other " +
-                    std::to_string(text.size() - kWrittenText) + " are left out");
+  ANALLEXI::ExpandRuns(text, kLineRoom);
+  constexpr std::size_t kWritten = ScriptCommands::kWrittenText;
+  if (text.size() > kWritten)
+    Warning(at, "ECRIT writes the first " + std::to_string(kWritten) +
+                    " characters of its text; the other " + std::to_string(text.size() - kWritten) +
+                    " are left out");
 }
 
-void LineCheck::Chapter(const CommandSpec& form) {
+void LineCheck::Chapter(const Command& command) {
   std::string name(stored_);
   ANALLEXI::StripLeadingBlanks(name);
-  name.erase(0, form.keyword.size());
+  name.erase(0, command.keyword.size());
   ANALLEXI::StripLeadingBlanks(name);
   const std::size_t at = stored_.size() - name.size();
-  ANALLEXI::ExpandRuns(name, kLineBuffer);
+  ANALLEXI::ExpandRuns(name, kLineRoom);
   if (name.empty()) {
-    Error(keywordAt_, std::string(keyword_) + " names no chapter" + Says(kNoChapter));
+    Error(keywordAt_, std::string(keyword_) + " names no chapter", ErrorCode::kNoChapterName);
     return;
   }
-  result_.call = ScriptCall{std::string(keyword_), name.substr(0, kNameLength), at};
+  result_.call = ScriptCall{std::string(keyword_), name.substr(0, MemvVars::kNameLength), at};
 }
 
 // A line that starts with no keyword runs a program, the whole line read:
 // where DOS would have cut it, the reader does not.
 void LineCheck::Program() {
   std::string line(stored_);
-  ANALLEXI::ExpandRuns(line, kWholeLine);
+  ANALLEXI::ExpandRuns(line, ScriptCommands::kWholeLine);
   ANALLEXI::StripLeadingBlanks(line);
   const std::size_t blank = line.find(kBlank);
   const std::size_t tail = blank == std::string::npos ? 0 : line.size() - blank;
-  if (line.front() == kShellMark) {
+  if (line.front() == ScriptCommands::kInterpreterMark) {
     if (blank == std::string::npos && line.size() > 1) {
       Warning(keywordAt_, "\"" + line +
                               "\" has no blank after '*': the interpreter starts with no "
                               "command and waits for the user's; \"" +
                               line.substr(1) + "\" is not run (write \"* " + line.substr(1) +
                               "\")");
-    } else if (line.size() + kRunCommand.size() > kDosTail) {  // "/C ", a blank, the command
+    } else if (line.size() + ScriptCommands::kRunCommand.size() > kDosTail) {
+      // "/C ", a blank, the command
       Warning(keywordAt_, "\"/C\" and the command take " +
-                              std::to_string(line.size() + kRunCommand.size()) +
+                              std::to_string(line.size() + ScriptCommands::kRunCommand.size()) +
                               " characters; DOS would cut them to 65, the reader runs the command "
                               "whole");
     }

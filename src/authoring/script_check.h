@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "authoring/diagnostics.h"
+#include "document/script_commands.h"
 
 namespace texopal {
 
@@ -20,6 +21,8 @@ struct ScriptFinding {
   Severity severity = Severity::kError;
   std::size_t at = 0;  // byte of the stored line
   std::string message;
+  // The error box the reader shows for the line, when it shows one.
+  std::optional<ScriptCommands::ErrorCode> readerError;
 };
 
 // The chapter a command enters, prints or loads; looked up through the

@@ -29,13 +29,14 @@ namespace {
 
 using ANALLEXI::Numbers;
 using MemvVars::lineStore;
+using ScriptCommands::Command;
+using ScriptCommands::Keyword;
+using enum ScriptCommands::ErrorCode;
+using ScriptCommands::kBlank;
+using ScriptCommands::kInterpreterMark;
+using ScriptCommands::kRunCommand;
+using ScriptCommands::kWholeLine;
 
-constexpr std::uint16_t kLastRow = 25, kLastColumn = 80, kLastAttribute = 255;
-constexpr std::uint16_t kMostTicks = 500;
-constexpr std::size_t kTextRoom = 80;  // ECRIT writes at most a row's worth
-// Runs expand a stored line to no more than this (3 bytes a run).
-constexpr std::size_t kWholeLine = MemvVars::kLineTextRoom / 3 * 255 + 2;
-constexpr std::string_view kOn = "ON";
 // The pointer's place when SOURIS ON shows it.
 constexpr std::int16_t kPointerX = 80, kPointerY = 200;
 
@@ -53,29 +54,10 @@ constexpr std::uint8_t kInside = Dialog::kDark, kHeadingAttr = 0x7C;
 constexpr std::string_view kSyntaxHeading =
     "Erreur de syntaxe en ligne ...... du script de cet page.";
 constexpr std::string_view kDosHeading = "Erreur Dos ..... en ligne ...... du script de cet page.";
-constexpr std::array<std::string_view, 5> kDetails = {
-    "Valeur(s) Hors-Limites autoris\x82"
-    "es",
-    "Nombre de Param\x8Atres incorrect",
-    "Programme Externe non-trouv\x82 !",
-    "Erreur de syntaxe",
-    "Chapitre \x85 appeler non pr\x82"
-    "cis\x82 !",
-};
 constexpr int kLineNumberWidth = 6, kDosCodeWidth = 5;
 
-// The keywords whose chapter name ChapterCommand reads after them, and the
-// one whose destination is read from the whole line.
-constexpr std::string_view kPrintKeyword = "IMPRIME";
-constexpr std::string_view kDestinationKeyword = "DESTPRN";
-constexpr std::string_view kButtonKeyword = "BOUTON";
-constexpr std::string_view kLoadKeyword = "CHARGE";
-
-constexpr char kInterpreterMark = '*';
-constexpr char kBlank = ' ';
 constexpr std::string_view kInterpreterVariable = "COMSPEC";
 constexpr std::string_view kPathVariable = "PATH";
-constexpr std::string_view kRunCommand = "/C ";
 
 // The state of one run.
 struct Run {
@@ -95,28 +77,20 @@ bool programsWrote = false;
 
 bool IsOn(LineBuffer rest) {
   ANALLEXI::StripLeadingBlanks(rest);
-  return rest.view().starts_with(kOn);
+  return rest.view().starts_with(ScriptCommands::kOn);
 }
 
-// ParseNumbers of count numbers; FALSE after showing error 4.
-bool ReadNumbers(LineBuffer& rest, std::size_t count) {
+// The command's numbers into Numbers, each in its range; FALSE after showing
+// error 4 (a number missing or malformed) or error 1 (one out of its range).
+bool ReadNumbers(const Command& command, LineBuffer& rest) {
+  const std::size_t count = command.numbers.size();
   if (ANALLEXI::ParseNumbers(rest, count) != count) {
     ScriptError(kBadNumber);
     return false;
   }
-  return true;
-}
-
-// Each check is a number slot and its range; FALSE after showing error 1.
-struct Range {
-  std::size_t slot;
-  std::uint16_t lowest, highest;
-};
-
-template <std::size_t N>
-bool InRange(const std::array<Range, N>& ranges) {
-  for (const Range& r : ranges) {
-    if (Numbers[r.slot] < r.lowest || Numbers[r.slot] > r.highest) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const ScriptCommands::Range range = command.numbers[k].range;
+    if (Numbers[k + 1] < range.least || Numbers[k + 1] > range.most) {
       ScriptError(kOutOfRange);
       return false;
     }
@@ -133,21 +107,20 @@ void WaitUnlessQuit() {
   if (Fonction::WaitKeyOrClickUnlessQuit()) run.result = kScriptQuit;
 }
 
-void Pause(LineBuffer&) {
+// The effects: each finds its numbers in Numbers[1..] (read and checked)
+// and gets the rest of the upper-cased line after them.
+
+void Pause(const Command&, LineBuffer&) {
   WaitUnlessQuit();
   Fonction::FlushKeyboard();
 }
 
-void ClearScreen(LineBuffer& rest) {
-  if (!ReadNumbers(rest, 1)) return;
-  if (Numbers[1] <= kLastAttribute) Qvideo::ClearScreen(Byte(Numbers[1]));
+// A larger attribute does nothing.
+void ClearScreen(const Command&, LineBuffer&) {
+  if (Numbers[1] <= ScriptCommands::kLastAttribute) Qvideo::ClearScreen(Byte(Numbers[1]));
 }
 
-void Write(LineBuffer& rest) {
-  if (!ReadNumbers(rest, 3)) return;
-  if (!InRange(
-          std::array<Range, 3>{{{1, 1, kLastRow}, {2, 1, kLastColumn}, {3, 0, kLastAttribute}}}))
-    return;
+void Write(const Command&, LineBuffer& rest) {
   const std::size_t t = ANALLEXI::StripLeadingBlanks(rest);
   if (t == 0) {
     ScriptError(kNoText);
@@ -157,41 +130,20 @@ void Write(LineBuffer& rest) {
   const std::string_view stored = run.stored.view();
   LineBuffer text(stored.substr(stored.size() - std::min(t, stored.size())));
   ANALLEXI::ExpandRuns(text);
-  text.truncate(kTextRoom);
+  text.truncate(ScriptCommands::kWrittenText);
   Grafik::WriteString(text, Numbers[1], Numbers[2], Byte(Numbers[3]));
 }
 
-void Frame(LineBuffer& rest) {
-  if (!ReadNumbers(rest, 9)) return;
-  // Style and shadow go unchecked: the frame draws nothing it cannot place.
-  if (!InRange(std::array<Range, 7>{{{1, 1, kLastRow},
-                                     {2, 1, kLastColumn},
-                                     {3, 1, kLastRow},
-                                     {4, 1, kLastColumn},
-                                     {5, 0, kLastAttribute},
-                                     {6, 0, kLastAttribute},
-                                     {7, 0, kLastAttribute}}})) {
-    return;
-  }
+void Frame(const Command&, LineBuffer&) {
   Grafik::DrawFrame(Numbers[1], Numbers[2], Numbers[3], Numbers[4], Byte(Numbers[5]),
                     Byte(Numbers[6]), Byte(Numbers[7]), Numbers[8], Numbers[9]);
 }
 
-void Wait(LineBuffer& rest) {
-  if (!ReadNumbers(rest, 1)) return;
-  if (!InRange(std::array<Range, 1>{{{1, 0, kMostTicks}}})) return;
+void Wait(const Command&, LineBuffer&) {
   if (Fonction::PauseUnlessQuit(Numbers[1])) run.result = kScriptQuit;
 }
 
-void Scroll(LineBuffer& rest) {
-  if (!ReadNumbers(rest, 6)) return;
-  if (!InRange(std::array<Range, 5>{{{1, 1, kLastRow},
-                                     {2, 1, kLastColumn},
-                                     {3, 0, kLastRow},
-                                     {4, 0, kLastColumn},
-                                     {5, 0, kLastRow}}})) {
-    return;
-  }
+void Scroll(const Command&, LineBuffer&) {
   const int height = Numbers[3], width = Numbers[4];
   if (height == 0 || width == 0) return;                    // an empty window holds nothing to move
   const int lines = Numbers[5] >= height ? 0 : Numbers[5];  // 0 blanks the window
@@ -202,7 +154,7 @@ void Scroll(LineBuffer& rest) {
   }
 }
 
-void Mouse(LineBuffer& rest) {
+void Mouse(const Command&, LineBuffer& rest) {
   if (!IsOn(rest)) {
     SOURIS::SetPointerVisible(false);
     return;
@@ -212,15 +164,15 @@ void Mouse(LineBuffer& rest) {
   SOURIS::SetPointerVisible(true);
 }
 
-void Break(LineBuffer& rest) {
+void Break(const Command&, LineBuffer& rest) {
   run.breakEnabled = IsOn(rest);
 }
 
 // The print goes where the destination leads now: what the user is shown,
 // for a document he does not trust, is what is written. Refused, the line
 // does nothing. No destination: the print asks the user where to.
-void Print(LineBuffer&) {
-  if (!ChapterCommand(kPrintKeyword.size())) return;
+void Print(const Command& command, LineBuffer&) {
+  if (!ChapterCommand(command.keyword.size())) return;
   std::optional<platform::dos::WriteTarget> target;
   if (!MemvVars::printerDestination.empty()) {
     target = platform::dos::FindWriteTarget(MemvVars::printerDestination);
@@ -232,63 +184,68 @@ void Print(LineBuffer&) {
   run.result = kScriptPrint;
 }
 
-void Button(LineBuffer&) {
-  if (ChapterCommand(kButtonKeyword.size())) run.result = kScriptButton;
+void Button(const Command& command, LineBuffer&) {
+  if (ChapterCommand(command.keyword.size())) run.result = kScriptButton;
 }
 
-void Load(LineBuffer&) {
-  if (ChapterCommand(kLoadKeyword.size())) run.result = kScriptLoad;
+void Load(const Command& command, LineBuffer&) {
+  if (ChapterCommand(command.keyword.size())) run.result = kScriptLoad;
 }
 
 // The rest of the line after the keyword, upper-cased: the whole of it,
 // however long.
-void Destination(LineBuffer&) {
+void Destination(const Command& command, LineBuffer&) {
   std::string rest(Virtual::StoredText(*run.line));
   Fonction::UpperCase(rest);
   ANALLEXI::StripLeadingBlanks(rest);
-  rest.erase(0, kDestinationKeyword.size());
+  rest.erase(0, command.keyword.size());
   ANALLEXI::StripLeadingBlanks(rest);
   MemvVars::printerDestination = rest;
 }
 
-void Screen(LineBuffer& rest) {
+void Screen(const Command&, LineBuffer& rest) {
   MemvVars::screenOn = IsOn(rest);
 }
 
-struct Command {
-  std::string_view keyword;
-  void (*effect)(LineBuffer& rest);
+struct Effect {
+  Keyword id;
+  void (*run)(const Command& command, LineBuffer& rest);
 };
 
-// Tried in this order; the first keyword the line starts with wins.
-constexpr std::array<Command, 13> kCommands = {{
-    {"PAUSE", Pause},
-    {"CLS", ClearScreen},
-    {"ECRIT", Write},
-    {"CADRE", Frame},
-    {"TEMPO", Wait},
-    {"SCROLL", Scroll},
-    {"SOURIS", Mouse},
-    {"BREAK", Break},
-    {kPrintKeyword, Print},
-    {kButtonKeyword, Button},
-    {kLoadKeyword, Load},
-    {kDestinationKeyword, Destination},
-    {"ECRAN", Screen},
+// What each command of the table does, in the order of Keyword.
+constexpr std::array<Effect, ScriptCommands::kCommands.size()> kEffects = {{
+    {Keyword::kPause, Pause},
+    {Keyword::kCls, ClearScreen},
+    {Keyword::kEcrit, Write},
+    {Keyword::kCadre, Frame},
+    {Keyword::kTempo, Wait},
+    {Keyword::kScroll, Scroll},
+    {Keyword::kSouris, Mouse},
+    {Keyword::kBreak, Break},
+    {Keyword::kImprime, Print},
+    {Keyword::kBouton, Button},
+    {Keyword::kCharge, Load},
+    {Keyword::kDestprn, Destination},
+    {Keyword::kEcran, Screen},
 }};
+
+constexpr bool EveryCommandHasItsEffect() {
+  for (std::size_t k = 0; k < kEffects.size(); ++k) {
+    if (kEffects[k].id != static_cast<Keyword>(k)) return false;
+  }
+  return true;
+}
+static_assert(EveryCommandHasItsEffect());
 
 void RunLine() {
   LineBuffer buffer = run.stored;
   Fonction::UpperCase(buffer);
   if (ANALLEXI::StripLeadingBlanks(buffer) == 0) return;
-  for (const Command& command : kCommands) {
-    if (buffer.view().starts_with(command.keyword)) {
-      LineBuffer rest(buffer.view().substr(command.keyword.size()));
-      command.effect(rest);
-      return;
-    }
-  }
-  RunExternal();
+  const Command* command = ScriptCommands::CommandOf(buffer.view());
+  if (command == nullptr) return RunExternal();
+  LineBuffer rest(buffer.view().substr(command->keyword.size()));
+  if (!command->numbers.empty() && !ReadNumbers(*command, rest)) return;
+  kEffects[static_cast<std::size_t>(command->id)].run(*command, rest);
 }
 
 // A final line, and a line after which only the final one comes, end the run.
@@ -383,14 +340,11 @@ std::int32_t RunScript() {
   return run.result;
 }
 
-void ScriptError(int code) {
+void ScriptError(ScriptCommands::ErrorCode code) {
   ErrorFrame(kErrorRow, kErrorHeight);
   Grafik::WriteString(kSyntaxHeading, kHeadingRow, kBoxTextColumn, kHeadingAttr);
   WriteNumber(run.number, kLineNumberWidth, kHeadingRow, kSyntaxNumberColumn);
-  if (code >= kOutOfRange && code <= kNoChapterName) {
-    Grafik::WriteString(kDetails[static_cast<std::size_t>(code - 1)], kDetailRow, kBoxTextColumn,
-                        kBright);
-  }
+  Grafik::WriteString(ScriptCommands::ErrorDetail(code), kDetailRow, kBoxTextColumn, kBright);
   ErrorFrame(kLineBoxRow, kLineBoxHeight);
   Grafik::WriteString(run.stored.view().substr(0, kLineShown), kLineRow, kBoxTextColumn, kBright);
   WaitUnlessQuit();

@@ -2,13 +2,15 @@
 // Copyright (c) 2026 the PAGIRANT authors
 // Language: the interpreter of script chapters: one command a line, the
 // keyword a prefix of the upper-cased line, and a line that starts with no
-// keyword runs a program.
+// keyword runs a program. The commands, their numbers and their ranges are
+// the table of document/script_commands.h; this adds what each does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "document/script_commands.h"
 #include "platform/fixed_text.h"
 #include "platform/loader.h"
 #include "script/trust.h"
@@ -19,20 +21,7 @@ namespace Language {
 // What a script asks of the command loop when it ends.
 using enum MEMV::ScriptResult;
 
-// The codes of ScriptError's detail line.
-enum ErrorCode : int {
-  kOutOfRange = 1,
-  kNoText = 2,
-  kProgramNotFound = 3,
-  kBadNumber = 4,
-  kNoChapterName = 5,
-};
-
-// The line buffer of a run; a longer stored line is cut to it. A line that
-// runs a program, and a print's destination, are read whole instead: a
-// command or a file name cut short would be another one.
-inline constexpr std::size_t kLineRoom = 255;
-using LineBuffer = platform::FixedText<kLineRoom>;
+using LineBuffer = platform::FixedText<ScriptCommands::kLineRoom>;
 
 // Runs the script of the chapter on view, from the line after the one whose
 // command left it (lineStore.topLine - 1 lines are passed over).
@@ -40,7 +29,7 @@ std::int32_t RunScript();
 
 // The two boxes of a script error on the current line, then a wait for a key
 // or a click; the boxes stay.
-void ScriptError(int code);
+void ScriptError(ScriptCommands::ErrorCode code);
 
 // Reads the chapter name after a keyword of this length on the current line
 // and looks it up (lineStore.targetName, chapterRef); sets the resume point.
