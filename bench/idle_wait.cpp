@@ -21,8 +21,6 @@ enum class WaitKind { kReadKey, kWaitKeyOrClick };
 WaitKind waitKind = WaitKind::kReadKey;
 
 constexpr std::uint8_t kTextAttr = 0x07;
-constexpr std::int16_t kMaxX = 639, kMaxY = 199;
-constexpr std::uint16_t kScreenMask = 0xFFFF, kPointerMask = 0x7000;
 
 void StartModules() {
   SOURIS::Init();
@@ -34,9 +32,7 @@ void StartModules() {
 void SetUpMouse() {
   SOURIS::ResetMouse();
   if (!SOURIS::MousePresent) return;
-  SOURIS::SetMouseXRange(0, kMaxX);
-  SOURIS::SetMouseYRange(0, kMaxY);
-  SOURIS::SetTextPointer(0, kScreenMask, kPointerMask);
+  SOURIS::SetReaderPointer();
 }
 
 int Idle() {

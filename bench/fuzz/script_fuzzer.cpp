@@ -39,6 +39,7 @@
 #include "console/ticker.h"
 #include "document/container.h"
 #include "document/directory.h"
+#include "document/format.h"
 #include "document/memv_vars.h"
 #include "document/script_commands.h"
 #include "document/virtual.h"
@@ -419,7 +420,7 @@ platform::dos::Result<platform::dos::Handle> Open(const platform::dos::WriteTarg
 void WriteDocument(const std::uint8_t* data, std::size_t size) {
   authoring::ChapterEntry script;
   script.name = "Script";
-  script.kind = 'E';
+  script.kind = DocFormat::kScriptChapter;
   authoring::Chapter body(script);
   body.Raw(std::string(reinterpret_cast<const char*>(data) + kHeader, size - kHeader), false);
   authoring::ChapterEntry page;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "authoring/doc_writer.h"
+#include "document/format.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/dos.h"
@@ -108,7 +109,7 @@ void WriteDocument(const std::uint8_t* data, std::size_t size, std::size_t bodyS
   intro.frameRight = data[7];
   intro.backgroundNo = (data[0] & kBackgroundBit) != 0 ? 1 : 0;
   authoring::ChapterEntry target = entry;
-  if ((data[0] & kNoteBit) != 0) target.kind = 'N';
+  if ((data[0] & kNoteBit) != 0) target.kind = DocFormat::kNoteChapter;
   const auto file = authoring::AppendDocument(
       authoring::MzImage(64), {Body(intro, "Introduction", first), Body(entry, "Fond001", first),
                                Body(entry, "Sommaire", second), Body(target, "Cible", second)});
@@ -152,7 +153,7 @@ void QueueQuit(platform::ScriptedHost& host) {
 // Lines a run that did not end, or ended on a note page, still holds.
 void FreeWhatIsLeft(bool ended) {
   if (!ended) Virtual::FreeLines();
-  if (MemvVars::chapter.kind == 'N') {
+  if (MemvVars::chapter.kind == DocFormat::kNoteChapter) {
     MemvVars::lineStore = MemvVars::savedLineStore;
     Virtual::FreeLines();
   }

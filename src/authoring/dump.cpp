@@ -23,8 +23,8 @@ using DocFormat::kRunCode;
 using DocFormat::kTabCode;
 using DocFormat::kTagMark;
 
-constexpr std::uint32_t kRunSaves = 4;
-constexpr std::uint32_t kLongestRun = 255;
+constexpr std::uint32_t kRunSaves = DocFormat::kRunBytes + 1;
+constexpr std::uint32_t kLongestRun = DocFormat::kLongestRun;
 constexpr std::uint32_t kMostLiterals = kRunSaves - 1;
 constexpr std::string_view kSourceName = "dump.txo";
 

@@ -12,11 +12,11 @@ namespace {
 
 using namespace DocFormat;
 
-constexpr std::uint32_t kTabCells = 4;
+constexpr auto kTabCells = static_cast<std::uint32_t>(DocFormat::kTabCells);
 constexpr std::uint8_t kBlank = ' ';
 constexpr std::size_t kMostMarkDigits = 3;  // "1." to "999."
 constexpr std::uint32_t kShortWord = 8;     // bytes, colour changes included
-constexpr std::uint32_t kLongestRun = 255;
+constexpr std::uint32_t kLongestRun = DocFormat::kLongestRun;
 constexpr std::uint32_t kRunSaves = 4;
 
 enum class Unit : std::uint8_t {

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "authoring/html_assets.h"
+#include "document/format.h"
 #include "document/memv_vars.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -27,9 +28,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kHomeName = MemvVars::kHomeChapterName;
 constexpr std::string_view kHelpName = "Aide/Help";
 constexpr std::size_t kMaxStem = 48;
-constexpr char kTextPage = 'T';
-constexpr char kNotePage = 'N';
-constexpr char kScriptPage = 'E';
+constexpr char kTextPage = DocFormat::kTextChapter;
+constexpr char kNotePage = DocFormat::kNoteChapter;
+constexpr char kScriptPage = DocFormat::kScriptChapter;
 
 // The VGA palette: the 16 colours of the text screen's attributes.
 constexpr std::array<const char*, 16> kPalette = {

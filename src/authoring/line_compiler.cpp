@@ -14,10 +14,11 @@
 namespace texopal {
 namespace {
 
-constexpr std::uint32_t kRunSaves = 4;  // a run (3 bytes) is shorter from 4 characters on
-constexpr std::uint32_t kLongestRun = 255;
+// A run is shorter than the characters it stands for from this many on.
+constexpr std::uint32_t kRunSaves = DocFormat::kRunBytes + 1;
+constexpr std::uint32_t kLongestRun = DocFormat::kLongestRun;
 constexpr std::uint32_t kPageColumns = 132;
-constexpr std::uint32_t kTabCells = 4;
+constexpr auto kTabCells = static_cast<std::uint32_t>(DocFormat::kTabCells);
 constexpr char kBlank = ' ';
 
 std::string HexByte(std::uint8_t b) {

@@ -16,6 +16,7 @@
 #include "console/ticker.h"
 #include "document/container.h"
 #include "document/directory.h"
+#include "document/format.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "platform/dos.h"
@@ -34,9 +35,9 @@ using MemvVars::chapter;
 using MemvVars::lineStore;
 using MemvVars::view;
 
-constexpr char kTextPage = 'T';
-constexpr char kNotePage = 'N';
-constexpr char kScriptPage = 'E';
+constexpr char kTextPage = DocFormat::kTextChapter;
+constexpr char kNotePage = DocFormat::kNoteChapter;
+constexpr char kScriptPage = DocFormat::kScriptChapter;
 // The page image row the lines are rendered into one by one; it is put back.
 constexpr std::uint16_t kScratchRow = 1;
 constexpr std::uint16_t kCellBytes = 2;

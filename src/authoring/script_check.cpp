@@ -8,13 +8,13 @@
 #include "document/memv_vars.h"
 #include "document/script_commands.h"
 #include "platform/cp437.h"
+#include "platform/loader.h"
 
 namespace texopal {
 namespace {
 
 using ScriptCommands::Command;
 using ScriptCommands::ErrorCode;
-using ScriptCommands::kBlank;
 using ScriptCommands::Keyword;
 using ScriptCommands::kLineRoom;
 
@@ -22,6 +22,9 @@ using ScriptCommands::kLineRoom;
 // does not cut (a command cut short is another command).
 constexpr std::size_t kDosProgramPath = 65;
 constexpr std::size_t kDosTail = 65;
+constexpr char kBlank = ' ';
+// "/C" and a blank, before the command of a '*' line.
+constexpr std::size_t kRunCommandLength = Loader::kRunCommand.size() + 1;
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
@@ -201,10 +204,9 @@ void LineCheck::Program() {
                               "command and waits for the user's; \"" +
                               line.substr(1) + "\" is not run (write \"* " + line.substr(1) +
                               "\")");
-    } else if (line.size() + ScriptCommands::kRunCommand.size() > kDosTail) {
-      // "/C ", a blank, the command
+    } else if (line.size() + kRunCommandLength > kDosTail) {
       Warning(keywordAt_, "\"/C\" and the command take " +
-                              std::to_string(line.size() + ScriptCommands::kRunCommand.size()) +
+                              std::to_string(line.size() + kRunCommandLength) +
                               " characters; DOS would cut them to 65, the reader runs the command "
                               "whole");
     }

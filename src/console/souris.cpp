@@ -10,9 +10,6 @@ namespace {
 
 namespace mouse = platform::mouse;
 
-// Driver units per text cell.
-constexpr int kCellUnits = 8;
-
 enum ButtonMask : std::uint16_t {
   kLeftOnly = 1,
   kRightOnly = 2,
@@ -100,6 +97,12 @@ void SetMouseYRange(std::int16_t minimum, std::int16_t maximum) {
 
 void SetTextPointer(std::uint16_t kind, std::uint16_t screenMask, std::uint16_t pointerMask) {
   mouse::SetTextPointer(kind, screenMask, pointerMask);
+}
+
+void SetReaderPointer() {
+  SetMouseXRange(0, kMaxX);
+  SetMouseYRange(0, kMaxY);
+  SetTextPointer(kSoftwarePointer, kPointerScreenMask, kPointerMask);
 }
 
 void UpdateMouseCell() {

@@ -76,7 +76,11 @@ inline constexpr std::uint8_t kTagMark = 0xF0;  // first byte of a tag line; als
 inline constexpr std::uint8_t kEndMark = 0xFE;  // first byte of the end line
 inline constexpr std::uint8_t kColourCode = 0x0D;
 inline constexpr std::uint8_t kTabCode = 0x09;
+inline constexpr std::size_t kTabCells = 4;  // a tab shows as this many blanks
+// A run: the code, a count and the character, for that many copies of it.
 inline constexpr std::uint8_t kRunCode = 0xFF;
+inline constexpr std::uint32_t kRunBytes = 3;
+inline constexpr std::uint32_t kLongestRun = 255;
 inline constexpr std::size_t kMaxLineBytes = 220;
 inline constexpr std::size_t kTagNameSize = 3;
 

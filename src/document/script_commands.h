@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 
+#include "document/format.h"
 #include "document/memv_vars.h"
 #include "platform/machine.h"
 
@@ -22,16 +23,15 @@ namespace ScriptCommands {
 // runs a program, and a print's destination, are read whole instead: a
 // command or a file name cut short would be another one.
 inline constexpr std::size_t kLineRoom = 255;
-// Runs expand a stored line to no more than this (3 bytes a run of up to 255).
-inline constexpr std::size_t kWholeLine = MemvVars::kLineTextRoom / 3 * 255 + 2;
+// Runs expand a stored line to no more than this.
+inline constexpr std::size_t kWholeLine =
+    MemvVars::kLineTextRoom / DocFormat::kRunBytes * DocFormat::kLongestRun + 2;
 // ECRIT writes at most a row's worth of its text.
 inline constexpr std::size_t kWrittenText = platform::kColumns;
 
-inline constexpr char kBlank = ' ';
-// A line that starts with it runs the command interpreter, with "/C " and
-// the rest of the line when there is a rest.
+// A line that starts with it runs the command interpreter, with "/C", a
+// blank and the rest of the line when there is a rest.
 inline constexpr char kInterpreterMark = '*';
-inline constexpr std::string_view kRunCommand = "/C ";
 // A switch is on when its rest starts with this (ONWARD too), off otherwise.
 inline constexpr std::string_view kOn = "ON";
 

@@ -26,7 +26,6 @@ constexpr std::uint8_t kMonoLink = 0x0F;
 constexpr std::size_t kFirstRow = 1;
 constexpr std::size_t kLastRow = 25;
 constexpr std::uint16_t kMaxScroll = 50;
-constexpr std::size_t kTabCells = 4;
 constexpr std::uint8_t kRetraceBit = 0x01;
 constexpr std::size_t kBytesPerCell = 2;
 constexpr std::size_t kBytesPerRow = platform::kColumns * kBytesPerCell;
@@ -78,7 +77,7 @@ class LineRenderer {
   bool Take(std::uint8_t b) {
     if (b == DocFormat::kColourCode) return Colour();
     if (b == DocFormat::kTabCode) {
-      if (Shown()) Repeat(kBlank, kTabCells);
+      if (Shown()) Repeat(kBlank, DocFormat::kTabCells);
     } else if (b == DocFormat::kRunCode) {
       return Run();
     } else if (b == open_) {

@@ -11,7 +11,6 @@ namespace dos = platform::dos;
 
 constexpr char kQuote = '"';
 constexpr std::string_view kBlanks = " \t";
-constexpr std::string_view kRunCommand = "/C";
 constexpr std::string_view kShellCommandOption = "-c";
 constexpr std::string_view kShellSuffix = "sh";
 

@@ -18,6 +18,8 @@ namespace Loader {
 inline constexpr std::uint16_t kProgramRan = 0x8000;
 // The command interpreter when COMSPEC names none.
 inline constexpr std::string_view kHostInterpreter = "/bin/sh";
+// What the command interpreter takes before a command to run it.
+inline constexpr std::string_view kRunCommand = "/C";
 
 // Blanks (space, tab) separate words; double quotes group blanks into a word
 // and are removed.

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/mouse_driver.h"
+
 namespace platform {
 
 inline constexpr int kRows = 25;
@@ -99,7 +101,7 @@ struct MouseState {
   std::uint16_t buttonCount = 2;
   int showCounter = -1;  // the pointer is drawn while this is 0
   std::int16_t x = 0, y = 0;
-  std::int16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
+  std::int16_t minX = 0, maxX = mouse::kMaxX, minY = 0, maxY = mouse::kMaxY;
   std::uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
   // The buttons changed since the last read of the position (function 3): a
   // host holds the next change back until a read has seen this one.
@@ -107,8 +109,8 @@ struct MouseState {
   // Wheel notches since the last read, negative away from the user (up), as
   // wheel drivers report them beside the position.
   std::int16_t wheel = 0;
-  std::uint16_t screenMask = 0x77FF;
-  std::uint16_t pointerMask = 0x7700;
+  std::uint16_t screenMask = mouse::kResetScreenMask;
+  std::uint16_t pointerMask = mouse::kResetPointerMask;
 };
 
 struct DosState {

@@ -6,12 +6,12 @@
 
 #include "platform/machine.h"
 
+static_assert(platform::mouse::kMaxX + 1 == platform::kColumns * platform::mouse::kCellUnits);
+static_assert(platform::mouse::kMaxY + 1 == platform::kRows * platform::mouse::kCellUnits);
+
 namespace platform::mouse {
 namespace {
 
-constexpr std::int16_t kCellUnits = 8;
-constexpr std::int16_t kMaxX = 639;
-constexpr std::int16_t kMaxY = 199;
 // The wheel count is a signed byte in the drivers that report it.
 constexpr int kWheelLimit = 127;
 
@@ -45,8 +45,8 @@ ResetResult Reset() {
   m.maxY = kMaxY;
   m.x = 320;
   m.y = 96;  // the centre cell of the text screen
-  m.screenMask = 0x77FF;
-  m.pointerMask = 0x7700;
+  m.screenMask = kResetScreenMask;
+  m.pointerMask = kResetPointerMask;
   m.wheel = 0;
   Changed();
   return {0xFFFF, m.buttonCount};

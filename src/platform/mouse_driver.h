@@ -8,6 +8,15 @@
 
 namespace platform::mouse {
 
+// Driver units to a text cell, and the last unit across and down the 80 x 25
+// screen: the full ranges.
+inline constexpr std::int16_t kCellUnits = 8;
+inline constexpr std::int16_t kMaxX = 639, kMaxY = 199;
+// Text pointer kind 0: the software pointer. A reset leaves it showing the
+// cell's character in the inverse of its colours.
+inline constexpr std::uint16_t kSoftwarePointer = 0;
+inline constexpr std::uint16_t kResetScreenMask = 0x77FF, kResetPointerMask = 0x7700;
+
 struct ResetResult {
   std::uint16_t status;   // AX: FFFFh with a driver, 0 without
   std::uint16_t buttons;  // BX

@@ -32,9 +32,7 @@ using MemvVars::lineStore;
 using ScriptCommands::Command;
 using ScriptCommands::Keyword;
 using enum ScriptCommands::ErrorCode;
-using ScriptCommands::kBlank;
 using ScriptCommands::kInterpreterMark;
-using ScriptCommands::kRunCommand;
 using ScriptCommands::kWholeLine;
 
 // The pointer's place when SOURIS ON shows it.
@@ -56,6 +54,7 @@ constexpr std::string_view kSyntaxHeading =
 constexpr std::string_view kDosHeading = "Erreur Dos ..... en ligne ...... du script de cet page.";
 constexpr int kLineNumberWidth = 6, kDosCodeWidth = 5;
 
+constexpr char kBlank = ' ';
 constexpr std::string_view kInterpreterVariable = "COMSPEC";
 constexpr std::string_view kPathVariable = "PATH";
 
@@ -293,7 +292,8 @@ void RunInterpreter(const std::string& tail) {
   const std::optional<platform::dos::FoundFile> program =
       platform::dos::FindRegularFile(interpreter);
   if (!program) return ShowDosError(platform::dos::Error::kFileNotFound);
-  const std::string command = tail.empty() ? std::string() : std::string(kRunCommand) + tail;
+  const std::string command =
+      tail.empty() ? std::string() : std::string(Loader::kRunCommand) + kBlank + tail;
   const Loader::Launch launch{
       program->real, program->path,
       Loader::ChildArguments(program->path, command, Loader::TailFor::kInterpreter)};

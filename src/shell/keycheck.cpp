@@ -45,10 +45,6 @@ constexpr std::uint8_t kAsciiEsc = 0x1B;
 constexpr std::uint8_t kScanF10 = platform::kScanF1 + 9;
 constexpr std::uint8_t kFirstGlyph = 0x20;
 
-// Pointer ranges and masks of the reader's own mouse set-up.
-constexpr std::int16_t kMaxX = 639, kMaxY = 199;
-constexpr std::uint16_t kScreenMask = 0xFFFF, kPointerMask = 0x7000;
-
 enum Row : int {
   kTitleRow = 3,
   kKeyRow = 5,
@@ -273,9 +269,7 @@ void SetUpMouse() {
     PutValue(kMouseRow, "absente");
     return;
   }
-  SOURIS::SetMouseXRange(0, kMaxX);
-  SOURIS::SetMouseYRange(0, kMaxY);
-  SOURIS::SetTextPointer(0, kScreenMask, kPointerMask);
+  SOURIS::SetReaderPointer();
   SOURIS::ShowPointer();
   FollowMouse();
 }

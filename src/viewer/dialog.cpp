@@ -11,9 +11,6 @@
 namespace Dialog {
 namespace {
 
-// The whole 80 x 25 screen.
-constexpr std::int16_t kScreenMaxX = 80 * kCellUnits - 1, kScreenMaxY = 25 * kCellUnits - 1;
-
 constexpr int kBoxRow = 12, kBoxColumn = 20, kBoxHeight = 4, kBoxWidth = 41;
 // The pointer's cells: the two text rows, inside the frame.
 constexpr CellRange kBoxText = {kQuestionRow, kAnswerRow, 21, 59};
@@ -22,7 +19,7 @@ constexpr CellRange kBoxText = {kQuestionRow, kAnswerRow, 21, 59};
 int saveDepth = 0;
 
 std::int16_t Units(int cell) {
-  return static_cast<std::int16_t>((cell - 1) * kCellUnits);
+  return static_cast<std::int16_t>((cell - 1) * SOURIS::kCellUnits);
 }
 
 }  // namespace
@@ -51,8 +48,8 @@ void ConfineMouse(const CellRange& cells) {
 
 void FreeMouse() {
   if (!SOURIS::MousePresent) return;
-  SOURIS::SetMouseXRange(0, kScreenMaxX);
-  SOURIS::SetMouseYRange(0, kScreenMaxY);
+  SOURIS::SetMouseXRange(0, SOURIS::kMaxX);
+  SOURIS::SetMouseYRange(0, SOURIS::kMaxY);
 }
 
 char AskTwoAnswers(const TwoAnswerBox& box) {

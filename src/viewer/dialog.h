@@ -33,8 +33,6 @@ class SavedScreen {
   std::unique_ptr<Qvideo::ScreenImage> own_;
 };
 
-// The mouse driver counts this many units to a cell.
-inline constexpr int kCellUnits = 8;
 // Cells of the screen, rows and columns from 1.
 struct CellRange {
   int firstRow, lastRow, firstColumn, lastColumn;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/analexi.h"
+#include "document/format.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "viewer/command_loop.h"
@@ -29,11 +30,11 @@ constexpr std::uint16_t kMonoLinkAttr = 0x0F;
 constexpr std::uint16_t kMonoSelectedAttr = 0x7F;
 
 constexpr std::size_t kLineRoom = MemvVars::kLineTextRoom;
-constexpr char kColourCode = 0x0D;
-constexpr char kTab = 0x09;
-constexpr char kTargetMark = static_cast<char>(0xF0);
-// The renderer widens a tab to four cells; the column count does the same.
-constexpr std::uint16_t kTabColumns = 4;
+constexpr auto kColourCode = static_cast<char>(DocFormat::kColourCode);
+constexpr auto kTab = static_cast<char>(DocFormat::kTabCode);
+constexpr auto kTargetMark = static_cast<char>(DocFormat::kTagMark);
+// The renderer widens a tab; the column count does the same.
+constexpr auto kTabColumns = static_cast<std::uint16_t>(DocFormat::kTabCells);
 
 char OpenMark() {
   return static_cast<char>(chapter.linkOpen & 0xFF);
@@ -193,7 +194,7 @@ std::optional<std::uint16_t> FindLinkMark(std::uint16_t start, std::uint16_t cou
 }
 
 void SelectLink(bool backward) {
-  if (chapter.kind != 'T') return;
+  if (chapter.kind != DocFormat::kTextChapter) return;
   platform::FixedText<kLinkTextRoom> text;
   std::optional<std::uint16_t> found;
   if (lineStore.linkRow != 0) found = SearchFromSelection(backward, text);

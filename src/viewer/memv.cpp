@@ -16,11 +16,6 @@ namespace {
 
 using MemvVars::view;
 
-// The software pointer inverts the background bits of the cell under it.
-constexpr std::uint16_t kSoftwarePointer = 0;
-constexpr std::uint16_t kPointerScreenMask = 0xFFFF;
-constexpr std::uint16_t kPointerMask = 0x7000;
-
 // The text window before the first chapter.
 constexpr MemvVars::Cardinal kStartTop = 3, kStartBottom = 23, kStartLeft = 2, kStartRight = 79;
 
@@ -41,8 +36,8 @@ void SetStartWindow() {
 // keeps the pointer inside it.
 void ShowPointerAtStart() {
   if (!SOURIS::MousePresent) return;
-  SOURIS::SetMousePosition(static_cast<std::int16_t>((view.right + 1) * Dialog::kCellUnits),
-                           static_cast<std::int16_t>(view.bottom * Dialog::kCellUnits));
+  SOURIS::SetMousePosition(static_cast<std::int16_t>((view.right + 1) * SOURIS::kCellUnits),
+                           static_cast<std::int16_t>(view.bottom * SOURIS::kCellUnits));
   SOURIS::SetPointerVisible(true);
 }
 
@@ -51,8 +46,7 @@ void ShowPointerAtStart() {
 void SetUpMouse() {
   SOURIS::ResetMouse();
   if (!SOURIS::MousePresent) return;
-  Dialog::FreeMouse();  // the whole 80 x 25 screen
-  SOURIS::SetTextPointer(kSoftwarePointer, kPointerScreenMask, kPointerMask);
+  SOURIS::SetReaderPointer();
 }
 
 void RunViewer(std::string_view startChapter) {
