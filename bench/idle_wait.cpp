@@ -40,11 +40,12 @@ int Idle() {
   SetUpMouse();
   Qvideo::ClearScreen(kTextAttr);
   if (waitKind == WaitKind::kReadKey) {
-    Grafik::WriteString("En attente dans ReadKey", 1, 1, kTextAttr);
+    Grafik::WriteString("En attente dans ReadKey", Console::Row(1), Console::Column(1), kTextAttr);
     std::uint8_t code = 0;
     Qvideo::ReadKey(code);
   } else {
-    Grafik::WriteString("En attente dans WaitKeyOrClick", 1, 1, kTextAttr);
+    Grafik::WriteString("En attente dans WaitKeyOrClick", Console::Row(1), Console::Column(1),
+                        kTextAttr);
     Fonction::WaitKeyOrClick();
   }
   return 0;

@@ -35,8 +35,8 @@ bool PointerOn(const Answer& answer) {
 }
 
 void Show(const Answer& answer, std::uint8_t attr) {
-  Grafik::WriteCharRepeat(static_cast<std::uint8_t>(answer.character), answer.row, answer.column,
-                          attr, 1);
+  Grafik::WriteCharRepeat(static_cast<std::uint8_t>(answer.character), Console::Row(answer.row),
+                          Console::Column(answer.column), attr, 1);
 }
 
 void ReadButtons() {

@@ -60,21 +60,28 @@ struct Box {
   std::uint8_t attrTopLeft, attrInside, attrBottomRight;
 };
 
+// count characters from (row, column).
+void Repeat(std::uint8_t character, int row, int column, std::uint8_t attr, int count) {
+  WriteCharRepeat(character, Console::Row(row), Console::Column(column), attr, count);
+}
+
 void DrawSideRow(const Box& box, const FrameChars& chars, int row) {
-  WriteCharRepeat(chars.left, row, box.column, box.attrTopLeft, 1);
-  WriteCharRepeat(kBlank, row, box.column + 1, box.attrInside, box.w - 1);
-  WriteCharRepeat(chars.right, row, box.column + box.w, box.attrBottomRight, 1);
+  Repeat(chars.left, row, box.column, box.attrTopLeft, 1);
+  Repeat(kBlank, row, box.column + 1, box.attrInside, box.w - 1);
+  Repeat(chars.right, row, box.column + box.w, box.attrBottomRight, 1);
 }
 
 void DrawEdge(const Box& box, int row, std::uint8_t first, std::uint8_t middle, std::uint8_t last,
               std::uint8_t attr) {
-  WriteCharRepeat(first, row, box.column, attr, 1);
-  WriteCharRepeat(middle, row, box.column + 1, attr, box.w - 1);
-  WriteCharRepeat(last, row, box.column + box.w, attr, 1);
+  Repeat(first, row, box.column, attr, 1);
+  Repeat(middle, row, box.column + 1, attr, box.w - 1);
+  Repeat(last, row, box.column + box.w, attr, 1);
 }
 
 void Shade(int row, int column) {
-  if (column <= platform::kColumns) Qvideo::SetCellAttribute(kShadowAttr, column, row);
+  if (column <= platform::kColumns) {
+    Qvideo::SetCellAttribute(kShadowAttr, Console::Column(column), Console::Row(row));
+  }
 }
 
 // Rows are drawn in pairs spreading from the middle one, so the box opens
@@ -116,11 +123,12 @@ std::uint8_t GetVideoMode() {
   return bios::GetMode().mode;
 }
 
-void WriteString(std::string_view text, int row, int column, std::uint8_t attr) {
+void WriteString(std::string_view text, Console::Row row, Console::Column column,
+                 std::uint8_t attr) {
   Qvideo::HideCursor();
   SOURIS::HidePointerForOutput();
-  int r = ZeroBased(row);
-  int c = ZeroBased(column);
+  int r = ZeroBased(row.value());
+  int c = ZeroBased(column.value());
   for (const char ch : text.substr(0, text.find('\0'))) {
     bios::SetCursorPosition(kPage, Byte(r), Byte(c));
     if (++c == platform::kColumns) {
@@ -132,21 +140,24 @@ void WriteString(std::string_view text, int row, int column, std::uint8_t attr) 
   SOURIS::RestorePointerAfterOutput();
 }
 
-void WriteCharRepeat(std::uint8_t character, int row, int column, std::uint8_t attr, int count) {
+void WriteCharRepeat(std::uint8_t character, Console::Row row, Console::Column column,
+                     std::uint8_t attr, int count) {
   Qvideo::HideCursor();
   SOURIS::HidePointerForOutput();
-  bios::SetCursorPosition(kPage, Byte(ZeroBased(row)), Byte(ZeroBased(column)));
+  bios::SetCursorPosition(kPage, Byte(ZeroBased(row.value())), Byte(ZeroBased(column.value())));
   if (count > 0) {
     bios::WriteCharacterAndAttribute(kPage, character, attr, static_cast<std::uint16_t>(count));
   }
   SOURIS::RestorePointerAfterOutput();
 }
 
-void DrawFrame(int row, int column, int height, int width, std::uint8_t attrTopLeft,
-               std::uint8_t attrInside, std::uint8_t attrBottomRight, int style, int shadow) {
+void DrawFrame(Console::Row top, Console::Column left, Console::Height rows, Console::Width columns,
+               std::uint8_t attrTopLeft, std::uint8_t attrInside, std::uint8_t attrBottomRight,
+               int style, int shadow) {
   Qvideo::HideCursor();
-  height = std::max(height, kMinSide);
-  width = std::max(width, kMinSide);
+  const int row = top.value(), column = left.value();
+  const int height = std::max(rows.value(), kMinSide);
+  const int width = std::max(columns.value(), kMinSide);
   if (column + width >= kColumnLimit || row + height >= kRowLimit) return;
   const Box box{row, column, width - 1, height - 1, attrTopLeft, attrInside, attrBottomRight};
   const FrameChars& chars = StyleChars(style);

@@ -35,8 +35,11 @@ using BiosScroll = void (*)(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8
 
 // The blank lines take the attribute of the window's top-left cell, and the
 // cursor is left on that cell.
-void Scroll(BiosScroll scroll, int lines, int width, int height, int column, int row) {
-  SetCursor(column, row);
+void Scroll(BiosScroll scroll, int lines, Console::Width columns, Console::Height rows,
+            Console::Column left, Console::Row top) {
+  SetCursor(left, top);
+  const int width = columns.value(), height = rows.value();
+  const int column = left.value(), row = top.value();
   SOURIS::HidePointerForOutput();
   scroll(Byte(lines), AttributeUnderCursor(), Byte(row - 1), Byte(column - 1),
          Byte(row + height - 2), Byte(column + width - 2));
@@ -58,15 +61,17 @@ void Init() {
 }
 
 void ClearScreen(std::uint8_t attr) {
-  SetCellAttribute(attr, 1, 1);
-  ScrollUp(0, platform::kColumns, platform::kRows, 1, 1);
-  SetCursor(1, 1);
+  constexpr Console::Column kLeft(1);
+  constexpr Console::Row kTop(1);
+  SetCellAttribute(attr, kLeft, kTop);
+  ScrollUp(0, Console::Width(platform::kColumns), Console::Height(platform::kRows), kLeft, kTop);
+  SetCursor(kLeft, kTop);
 }
 
-void SetCellAttribute(std::uint8_t attr, int column, int row) {
+void SetCellAttribute(std::uint8_t attr, Console::Column column, Console::Row row) {
   SOURIS::HidePointerForOutput();
-  int savedColumn = 0;
-  int savedRow = 0;
+  Console::Column savedColumn(0);
+  Console::Row savedRow(0);
   GetCursor(savedColumn, savedRow);
   SetCursor(column, row);
   const auto character = static_cast<std::uint8_t>(bios::ReadCharacterAndAttribute(kPage));
@@ -75,21 +80,23 @@ void SetCellAttribute(std::uint8_t attr, int column, int row) {
   SOURIS::RestorePointerAfterOutput();
 }
 
-void SetCursor(int column, int row) {
-  bios::SetCursorPosition(kPage, Byte(row - 1), Byte(column - 1));
+void SetCursor(Console::Column column, Console::Row row) {
+  bios::SetCursorPosition(kPage, Byte(row.value() - 1), Byte(column.value() - 1));
 }
 
-void GetCursor(int& column, int& row) {
+void GetCursor(Console::Column& column, Console::Row& row) {
   const bios::CursorInfo cursor = bios::GetCursorPosition(kPage);
-  column = cursor.column + 1;
-  row = cursor.row + 1;
+  column = Console::Column(cursor.column + 1);
+  row = Console::Row(cursor.row + 1);
 }
 
-void ScrollUp(int lines, int width, int height, int column, int row) {
+void ScrollUp(int lines, Console::Width width, Console::Height height, Console::Column column,
+              Console::Row row) {
   Scroll(bios::ScrollUp, lines, width, height, column, row);
 }
 
-void ScrollDown(int lines, int width, int height, int column, int row) {
+void ScrollDown(int lines, Console::Width width, Console::Height height, Console::Column column,
+                Console::Row row) {
   Scroll(bios::ScrollDown, lines, width, height, column, row);
 }
 

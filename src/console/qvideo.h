@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/screen_place.h"
+
 namespace Qvideo {
 
 using ScreenImage = std::array<std::uint8_t, 4000>;
@@ -17,11 +19,13 @@ inline constexpr std::uint16_t kScreenToBuffer = 0;
 inline constexpr std::uint16_t kBufferToScreen = 1;
 
 void ClearScreen(std::uint8_t attr);
-void SetCellAttribute(std::uint8_t attr, int column, int row);
-void SetCursor(int column, int row);
-void GetCursor(int& column, int& row);
-void ScrollUp(int lines, int width, int height, int column, int row);
-void ScrollDown(int lines, int width, int height, int column, int row);
+void SetCellAttribute(std::uint8_t attr, Console::Column column, Console::Row row);
+void SetCursor(Console::Column column, Console::Row row);
+void GetCursor(Console::Column& column, Console::Row& row);
+void ScrollUp(int lines, Console::Width width, Console::Height height, Console::Column column,
+              Console::Row row);
+void ScrollDown(int lines, Console::Width width, Console::Height height, Console::Column column,
+                Console::Row row);
 // (0, 0) selects the mode's default shape.
 void SetCursorShape(std::uint8_t start, std::uint8_t end);
 void HideCursor();

@@ -188,17 +188,16 @@ const ModeRule* FindMode(char mode) {
 // the cursor is (pos 1 to width; width + 1 once the field is left).
 class Editor {
  public:
-  Editor(int fieldCount, int fieldNo, int width, int row, int column, std::uint8_t attr,
-         std::string_view initial, char mode, InitialText initialText)
-      : fieldCount_(fieldCount),
-        width_(width),
-        row_(row),
-        column_(column),
-        attr_(attr),
-        initial_(initial),
-        rule_(FindMode(mode)),
-        marked_(initialText == InitialText::kReplacedByTyping && !initial.empty()),
-        currentField_(fieldNo) {}
+  explicit Editor(const Field& field)
+      : fieldCount_(field.fieldCount),
+        width_(field.width.value()),
+        row_(field.row),
+        column_(field.column.value()),
+        attr_(field.attr),
+        initial_(field.initial),
+        rule_(FindMode(field.mode)),
+        marked_(field.initialText == InitialText::kReplacedByTyping && !field.initial.empty()),
+        currentField_(field.fieldNo) {}
 
   void Edit();
   const FieldText& text() const { return text_; }
@@ -249,7 +248,12 @@ class Editor {
   void Backspace();
   void Finish();
 
-  int fieldCount_, width_, row_, column_;
+  // The screen column of a position of the field.
+  Console::Column CellOf(int position) const { return Console::Column(column_ + position - 1); }
+
+  int fieldCount_, width_;
+  Console::Row row_;
+  int column_;
   std::uint8_t attr_;
   FieldText initial_;
   const ModeRule* rule_;
@@ -280,7 +284,7 @@ constexpr EditKey kEditKeys[] = {
 };
 
 void Editor::PlaceCursor(int position) const {
-  Qvideo::SetCursor(column_ + position - 1, row_);
+  Qvideo::SetCursor(CellOf(position), row_);
   Qvideo::SetCursorShape(insertMode ? kInsertShapeStart : kOverwriteShapeStart, kShapeEnd);
 }
 
@@ -288,22 +292,22 @@ void Editor::PlaceCursor(int position) const {
 void Editor::WriteText(bool trailingBlank) const {
   FieldText shown = text_;
   if (trailingBlank) shown.push_back(static_cast<char>(kBlank));
-  Grafik::WriteString(shown, row_, column_, attr_);
+  Grafik::WriteString(shown, row_, CellOf(1), attr_);
 }
 
 void Editor::WriteCell(int position, std::uint8_t c) const {
-  Grafik::WriteCharRepeat(c, row_, column_ + position - 1, attr_, 1);
+  Grafik::WriteCharRepeat(c, row_, CellOf(position), attr_, 1);
 }
 
 void Editor::Edit() {
   const TextEntry typing;
   insertMode = true;
   Qvideo::SetCursorShape(kInsertShapeStart, kShapeEnd);
-  Grafik::WriteCharRepeat(kBlank, row_, column_, attr_, width_);
+  Grafik::WriteCharRepeat(kBlank, row_, CellOf(1), attr_, width_);
   PlaceCursor(1);
   if (!initial_.empty()) {
     text_ = initial_;
-    Grafik::WriteString(text_, row_, column_, marked_ ? MarkedAttr(attr_) : attr_);
+    Grafik::WriteString(text_, row_, CellOf(1), marked_ ? MarkedAttr(attr_) : attr_);
   }
   pos_ = Length() == width_ ? width_ : Length() + 1;
   PlaceCursor(pos_);
@@ -323,7 +327,7 @@ void Editor::Unmark(bool replaced) {
   if (replaced) {
     text_.clear();
     pos_ = 1;
-    Grafik::WriteCharRepeat(kBlank, row_, column_, attr_, width_);
+    Grafik::WriteCharRepeat(kBlank, row_, CellOf(1), attr_, width_);
   } else {
     WriteText(false);
   }
@@ -426,7 +430,7 @@ void Editor::Delete() {
 
 void Editor::Finish() {
   PlaceCursor(1);
-  Grafik::WriteCharRepeat(kBlank, row_, column_, attr_, width_);
+  Grafik::WriteCharRepeat(kBlank, row_, CellOf(1), attr_, width_);
   WriteText(false);
   ++currentField_;
   Qvideo::HideCursor();
@@ -452,11 +456,9 @@ void Init() {
   insertMode = true;
 }
 
-void EditField(int fieldCount, int fieldNo, int width, int row, int column, std::uint8_t attr,
-               std::string_view initial, char mode, FieldText& result, int& currentField,
-               std::uint8_t& exitKey, InitialText initialText) {
-  Editor editor(fieldCount, fieldNo, width, row, column, attr, initial, mode, initialText);
-  const PastesTypedWhileEditing pastes(mode);
+void EditField(const Field& field, FieldText& result, int& currentField, std::uint8_t& exitKey) {
+  Editor editor(field);
+  const PastesTypedWhileEditing pastes(field.mode);
   editor.Edit();
   result = editor.text();
   currentField = editor.currentField();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/screen_place.h"
 #include "platform/fixed_text.h"
 
 namespace Saisie {
@@ -25,9 +26,24 @@ inline constexpr std::uint8_t kExitMoved = 0;
 // (the text is shown marked, in the reverse of attr, until the first key).
 enum class InitialText { kEdited, kReplacedByTyping };
 
-void EditField(int fieldCount, int fieldNo, int width, int row, int column, std::uint8_t attr,
-               std::string_view initial, char mode, FieldText& result, int& currentField,
-               std::uint8_t& exitKey, InitialText initialText = InitialText::kEdited);
+// One field of a form of fieldCount fields, numbered from 1, and where it
+// goes: width cells from (row, column), in attr. mode is the field's
+// character rule (a letter of the modes' table).
+struct Field {
+  int fieldCount = 1;
+  int fieldNo = 1;
+  Console::Width width;
+  Console::Row row;
+  Console::Column column;
+  std::uint8_t attr = 0;
+  std::string_view initial;
+  char mode = 0;
+  InitialText initialText = InitialText::kEdited;
+};
+
+// Edits the field until a key leaves it: the text typed, the field the key
+// moves to (fieldNo + 1 after Enter) and the key that left.
+void EditField(const Field& field, FieldText& result, int& currentField, std::uint8_t& exitKey);
 void DisableAllKeys();
 void SaveKeySet();
 void RestoreKeySet();

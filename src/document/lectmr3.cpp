@@ -308,7 +308,7 @@ void SetWindow() {
   view.height = static_cast<MemvVars::Cardinal>(view.bottom - view.top + 1);
   lineStore.cursorCol = view.left;
   lineStore.cursorRow = view.top;
-  Qvideo::SetCursor(view.left, view.top);
+  Qvideo::SetCursor(Console::Column(view.left), Console::Row(view.top));
 }
 
 // The start line asked for is past the end: the first line is on top. A

@@ -39,10 +39,14 @@ using ScriptCommands::kWholeLine;
 constexpr std::int16_t kPointerX = 80, kPointerY = 200;
 
 // The error boxes.
-constexpr int kBoxColumn = 10, kBoxWidth = 60, kBoxTextColumn = 12;
+constexpr Console::Column kBoxColumn(10);
+constexpr Console::Width kBoxWidth(60);
+constexpr Console::Column kBoxTextColumn(12);
 constexpr int kErrorRow = 11, kErrorHeight = 4, kDosErrorHeight = 3;
-constexpr int kHeadingRow = 12, kDetailRow = 13;
-constexpr int kLineBoxRow = 16, kLineBoxHeight = 3, kLineRow = 17;
+constexpr int kHeadingRow = 12;
+constexpr Console::Row kDetailRow(13);
+constexpr int kLineBoxRow = 16, kLineBoxHeight = 3;
+constexpr Console::Row kLineRow(17);
 constexpr std::size_t kLineShown = 58;
 constexpr int kSyntaxNumberColumn = 39, kDosNumberColumn = 38, kDosCodeColumn = 23;
 using Dialog::kBoxShadow;
@@ -130,11 +134,13 @@ void Write(const Command&, LineBuffer& rest) {
   LineBuffer text(stored.substr(stored.size() - std::min(t, stored.size())));
   ANALLEXI::ExpandRuns(text);
   text.truncate(ScriptCommands::kWrittenText);
-  Grafik::WriteString(text, Numbers[1], Numbers[2], Byte(Numbers[3]));
+  Grafik::WriteString(text, Console::Row(Numbers[1]), Console::Column(Numbers[2]),
+                      Byte(Numbers[3]));
 }
 
 void Frame(const Command&, LineBuffer&) {
-  Grafik::DrawFrame(Numbers[1], Numbers[2], Numbers[3], Numbers[4], Byte(Numbers[5]),
+  Grafik::DrawFrame(Console::Row(Numbers[1]), Console::Column(Numbers[2]),
+                    Console::Height(Numbers[3]), Console::Width(Numbers[4]), Byte(Numbers[5]),
                     Byte(Numbers[6]), Byte(Numbers[7]), Numbers[8], Numbers[9]);
 }
 
@@ -147,9 +153,11 @@ void Scroll(const Command&, LineBuffer&) {
   if (height == 0 || width == 0) return;                    // an empty window holds nothing to move
   const int lines = Numbers[5] >= height ? 0 : Numbers[5];  // 0 blanks the window
   if (Numbers[6] == 0) {
-    Qvideo::ScrollUp(lines, width, height, Numbers[2], Numbers[1]);
+    Qvideo::ScrollUp(lines, Console::Width(width), Console::Height(height),
+                     Console::Column(Numbers[2]), Console::Row(Numbers[1]));
   } else {
-    Qvideo::ScrollDown(lines, width, height, Numbers[2], Numbers[1]);
+    Qvideo::ScrollDown(lines, Console::Width(width), Console::Height(height),
+                       Console::Column(Numbers[2]), Console::Row(Numbers[1]));
   }
 }
 
@@ -266,19 +274,19 @@ bool SkipToResumePoint() {
 void WriteNumber(std::uint32_t value, int width, int row, int column) {
   std::array<char, 16> digits{};
   std::snprintf(digits.data(), digits.size(), "%*u", width, static_cast<unsigned>(value));
-  Grafik::WriteString(digits.data(), row, column, kBright);
+  Grafik::WriteString(digits.data(), Console::Row(row), Console::Column(column), kBright);
 }
 
 void ErrorFrame(int row, int height) {
-  Grafik::DrawFrame(row, kBoxColumn, height, kBoxWidth, kBright, kInside, kInside, kBoxStyle,
-                    kBoxShadow);
+  Grafik::DrawFrame(Console::Row(row), kBoxColumn, Console::Height(height), kBoxWidth, kBright,
+                    kInside, kInside, kBoxStyle, kBoxShadow);
 }
 
 // The DOS error box: the program did not run.
 void ShowDosError(platform::dos::Error error) {
   const auto status = static_cast<std::uint16_t>(error);
   ErrorFrame(kErrorRow, kDosErrorHeight);
-  Grafik::WriteString(kDosHeading, kHeadingRow, kBoxTextColumn, kHeadingAttr);
+  Grafik::WriteString(kDosHeading, Console::Row(kHeadingRow), kBoxTextColumn, kHeadingAttr);
   WriteNumber(run.number, kLineNumberWidth, kHeadingRow, kDosNumberColumn);
   WriteNumber(status, kDosCodeWidth, kHeadingRow, kDosCodeColumn);
   WaitUnlessQuit();
@@ -342,7 +350,7 @@ std::int32_t RunScript() {
 
 void ScriptError(ScriptCommands::ErrorCode code) {
   ErrorFrame(kErrorRow, kErrorHeight);
-  Grafik::WriteString(kSyntaxHeading, kHeadingRow, kBoxTextColumn, kHeadingAttr);
+  Grafik::WriteString(kSyntaxHeading, Console::Row(kHeadingRow), kBoxTextColumn, kHeadingAttr);
   WriteNumber(run.number, kLineNumberWidth, kHeadingRow, kSyntaxNumberColumn);
   Grafik::WriteString(ScriptCommands::ErrorDetail(code), kDetailRow, kBoxTextColumn, kBright);
   ErrorFrame(kLineBoxRow, kLineBoxHeight);

@@ -25,7 +25,8 @@ constexpr int kBoxColumn = 10, kBoxWidth = 60, kTextColumn = 12, kCentreRow = 12
 constexpr std::size_t kRowRoom = 56, kLeastRows = 2, kMostRows = 16;
 // The program's path and its first argument take at most this many rows.
 constexpr std::size_t kHeadRows = 4;
-constexpr int kAnswersColumn = 31, kYesColumn = 32, kNoColumn = 44;
+constexpr int kYesColumn = 32, kNoColumn = 44;
+constexpr Console::Column kAnswersColumn(31);
 constexpr std::uint8_t kMarkAttr = 0x7C;  // red: cut marks and blanks that would not show
 constexpr std::string_view kRunQuestion = "Ce document veut lancer :";
 constexpr std::string_view kWriteQuestion =
@@ -187,7 +188,8 @@ int Int(std::size_t n) {
 void WriteRow(const Row& row, int screenRow) {
   for (std::size_t column = 0; column < row.size(); ++column) {
     const Cell& cell = row[column];
-    Grafik::WriteCharRepeat(static_cast<std::uint8_t>(cell.c), screenRow, kTextColumn + Int(column),
+    Grafik::WriteCharRepeat(static_cast<std::uint8_t>(cell.c), Console::Row(screenRow),
+                            Console::Column(kTextColumn + Int(column)),
                             cell.red ? kMarkAttr : Dialog::kDark, 1);
   }
 }
@@ -200,13 +202,16 @@ bool Ask(std::string_view question, const std::vector<Row>& rows) {
   const int top = kCentreRow - (height - 1) / 2;
   const int questionRow = top + 1, textRow = top + 2, answerRow = textRow + Int(textRows) + 1;
   const Dialog::SavedScreen saved;
-  Grafik::DrawFrame(top, kBoxColumn, height, kBoxWidth, Dialog::kBright, Dialog::kDark,
-                    Dialog::kDark, Dialog::kBoxStyle, Dialog::kBoxShadow);
-  Grafik::WriteString(question, questionRow, kTextColumn, Dialog::kBright);
+  Grafik::DrawFrame(Console::Row(top), Console::Column(kBoxColumn), Console::Height(height),
+                    Console::Width(kBoxWidth), Dialog::kBright, Dialog::kDark, Dialog::kDark,
+                    Dialog::kBoxStyle, Dialog::kBoxShadow);
+  Grafik::WriteString(question, Console::Row(questionRow), Console::Column(kTextColumn),
+                      Dialog::kBright);
   for (std::size_t r = 0; r < rows.size(); ++r)
     WriteRow(rows[r], textRow + Int(r));
-  Grafik::WriteString(kAnswers, answerRow, kAnswersColumn, Dialog::kDark);
-  Grafik::WriteString("N", answerRow, kNoColumn, Dialog::kBright);  // the default answer
+  Grafik::WriteString(kAnswers, Console::Row(answerRow), kAnswersColumn, Dialog::kDark);
+  Grafik::WriteString("N", Console::Row(answerRow), Console::Column(kNoColumn),
+                      Dialog::kBright);  // the default answer
   Dialog::ConfineMouse({questionRow, answerRow, kBoxColumn + 1, kBoxColumn + kBoxWidth - 2});
   const char answer = Fonction::AskChoice(answerRow, kYesColumn, answerRow, kNoColumn,
                                           Dialog::kBright, Dialog::kDark, kYes, kNo);

@@ -29,7 +29,7 @@ static_assert(kTitle.size() == MEMV::kListTitleLength);
 constexpr std::uint8_t kDamagedAttr = 0x78;
 
 // Below the window's shadow: the file of the book under the marker.
-constexpr int kFileRow = 24;
+constexpr Console::Row kFileRow(24);
 constexpr int kScreenColumns = 80;
 constexpr std::uint8_t kFileAttr = 0x07;
 constexpr std::string_view kCutMark = "...";
@@ -48,7 +48,7 @@ void WriteFileRow(std::string text) {
   std::string row(before, ' ');
   row += text;
   row.resize(kScreenColumns, ' ');
-  Grafik::WriteString(row, kFileRow, 1, kFileAttr);
+  Grafik::WriteString(row, kFileRow, Console::Column(1), kFileAttr);
 }
 
 std::string FileLine(const Library::Book& book) {

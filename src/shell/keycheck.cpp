@@ -37,10 +37,13 @@ constexpr Palette kMonoPalette{0x0F, 0x07, 0x0F, 0x07, 0x70};
 
 constexpr std::uint8_t kScreenAttr = 0x07;
 constexpr int kFrameStyle = 2;
-constexpr int kBoxRow = 2, kBoxColumn = 6, kBoxHeight = 21, kBoxWidth = 68;
-constexpr int kInsideColumn = kBoxColumn + 1, kInsideWidth = kBoxWidth - 2;
+constexpr int kBoxColumn = 6, kBoxWidth = 68;
+constexpr Console::Row kBoxRow(2);
+constexpr Console::Height kBoxHeight(21);
+constexpr int kInsideWidth = kBoxWidth - 2;
+constexpr Console::Column kInsideColumn(kBoxColumn + 1);
 constexpr int kLabelColumn = 9, kValueColumn = 30, kValueWidth = 42;
-constexpr int kFieldWidth = 40;
+constexpr Console::Width kFieldWidth(40);
 constexpr std::uint8_t kAsciiEsc = 0x1B;
 constexpr std::uint8_t kScanF10 = platform::kScanF1 + 9;
 constexpr std::uint8_t kFirstGlyph = 0x20;
@@ -129,7 +132,7 @@ class CursorKeeper {
  public:
   CursorKeeper() : saved_(platform::bios::GetCursorPosition(0)) {}
   ~CursorKeeper() {
-    Qvideo::SetCursor(saved_.column + 1, saved_.row + 1);
+    Qvideo::SetCursor(Console::Column(saved_.column + 1), Console::Row(saved_.row + 1));
     Qvideo::SetCursorShape(saved_.start, saved_.end);
   }
   CursorKeeper(const CursorKeeper&) = delete;
@@ -150,13 +153,15 @@ int TextColumns(std::string_view utf8) {
 }
 
 void Put(std::string_view utf8, int row, int column, std::uint8_t attr) {
-  Grafik::WriteString(platform::Cp437FromUtf8(utf8), row, column, attr);
+  Grafik::WriteString(platform::Cp437FromUtf8(utf8), Console::Row(row), Console::Column(column),
+                      attr);
 }
 
 // Blanks a value's place, then writes the value (CP437) there.
 void PutValue(int row, std::string_view cp437) {
-  Grafik::WriteCharRepeat(' ', row, kValueColumn, state.palette.inside, kValueWidth);
-  Grafik::WriteString(cp437, row, kValueColumn, state.palette.value);
+  Grafik::WriteCharRepeat(' ', Console::Row(row), Console::Column(kValueColumn),
+                          state.palette.inside, kValueWidth);
+  Grafik::WriteString(cp437, Console::Row(row), Console::Column(kValueColumn), state.palette.value);
 }
 
 void PutCentred(std::string_view utf8, int row, std::uint8_t attr) {
@@ -166,8 +171,8 @@ void PutCentred(std::string_view utf8, int row, std::uint8_t attr) {
 void DrawScreen() {
   const Palette& p = state.palette;
   Qvideo::ClearScreen(kScreenAttr);
-  Grafik::DrawFrame(kBoxRow, kBoxColumn, kBoxHeight, kBoxWidth, p.frame, p.inside, p.inside,
-                    kFrameStyle, 1);
+  Grafik::DrawFrame(kBoxRow, Console::Column(kBoxColumn), kBoxHeight, Console::Width(kBoxWidth),
+                    p.frame, p.inside, p.inside, kFrameStyle, 1);
   PutCentred(kTitle, kTitleRow, p.frame);
   for (const Label& label : kLabels)
     Put(label.text, label.row, kLabelColumn, p.inside);
@@ -241,7 +246,8 @@ void NoteQuitKeys(std::uint8_t code, bool extended) {
   const bool esc = !extended && code == kAsciiEsc;
   state.quit = (extended && code == kScanF10) || (esc && state.escPending);
   state.escPending = esc && !state.quit;
-  Grafik::WriteCharRepeat(' ', kNoticeRow, kInsideColumn, state.palette.inside, kInsideWidth);
+  Grafik::WriteCharRepeat(' ', Console::Row(kNoticeRow), kInsideColumn, state.palette.inside,
+                          kInsideWidth);
   if (state.escPending) PutCentred(kEscNotice, kNoticeRow, state.palette.value);
 }
 
@@ -286,7 +292,12 @@ void RunField() {
     Saisie::FieldText result;
     int currentField = 1;
     std::uint8_t exitKey = 0;
-    Saisie::EditField(1, 1, kFieldWidth, kFieldRow, kValueColumn, state.palette.field, text, 'a',
+    Saisie::EditField({.width = kFieldWidth,
+                       .row = Console::Row(kFieldRow),
+                       .column = Console::Column(kValueColumn),
+                       .attr = state.palette.field,
+                       .initial = text,
+                       .mode = 'a'},
                       result, currentField, exitKey);
     text = result;
     PutValue(kExitRow, Hex(exitKey));

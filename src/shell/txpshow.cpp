@@ -47,7 +47,7 @@ constexpr std::uint8_t kColourMode = 3;
 constexpr std::uint8_t kScreenAttr = 0x0F;
 constexpr std::uint8_t kFatalScreenAttr = 0x00;
 constexpr std::uint8_t kCursorStart = 6, kCursorEnd = 7;
-constexpr int kLastRow = 25;
+constexpr Console::Row kLastRow(25);
 
 // Dialog boxes: the viewer's frame, light top and left edges.
 constexpr std::uint8_t kBoxEdgeLight = Dialog::kBright;
@@ -95,14 +95,15 @@ constexpr char kHintKind = 'H';
 
 // A textColumn of 0 centres each line in the box.
 void DrawBox(const Box& box) {
-  Grafik::DrawFrame(box.row, box.column, box.height, box.width, kBoxEdgeLight, kBoxInside,
-                    kBoxInside, Dialog::kBoxStyle, Dialog::kBoxShadow);
+  Grafik::DrawFrame(Console::Row(box.row), Console::Column(box.column), Console::Height(box.height),
+                    Console::Width(box.width), kBoxEdgeLight, kBoxInside, kBoxInside,
+                    Dialog::kBoxStyle, Dialog::kBoxShadow);
   int row = box.firstTextRow;
   for (std::string_view line : box.lines) {
     const int column = box.textColumn != 0
                            ? box.textColumn
                            : box.column + (box.width - static_cast<int>(line.size())) / 2;
-    Grafik::WriteString(line, row++, column, kBoxInside);
+    Grafik::WriteString(line, Console::Row(row++), Console::Column(column), kBoxInside);
   }
 }
 
@@ -285,7 +286,7 @@ int Main() {
   Error::RestoreBreakHandlers();
   Fonction::FlushKeyboard();
   Qvideo::SetCursorShape(kCursorStart, kCursorEnd);
-  Qvideo::SetCursor(1, kLastRow);
+  Qvideo::SetCursor(Console::Column(1), kLastRow);
   EndProcess(0, true);
 }
 
@@ -299,7 +300,7 @@ void FatalError(std::uint16_t code) {
   Qvideo::ClearScreen(kFatalScreenAttr);
   Error::RestoreBreakHandlers();
   Fonction::FlushKeyboard();
-  Qvideo::SetCursor(1, kLastRow);
+  Qvideo::SetCursor(Console::Column(1), kLastRow);
   EndProcess(code, false);
 }
 

@@ -27,7 +27,7 @@ using MemvVars::lineStore;
 constexpr std::string_view kNoMemory = "Pas assez de m\x82moire !";
 constexpr std::string_view kReading = "Lecture en cours, Patientez... ";
 constexpr int kReadingRow = 25;
-constexpr int kReadingColumn = 24;
+constexpr Console::Column kReadingColumn(24);
 constexpr std::uint8_t kReadingAttr = 0x7F;
 constexpr char kErrorBox = 'E';
 constexpr std::uint16_t kBackgroundPause = 4;
@@ -49,11 +49,12 @@ void ShowReading(void*) {
   if (!MEMV::DisplayAllowed()) return;
   if (MemvVars::view.statusBar) {
     if (MemvVars::view.bottom == kReadingRow) MemvMore::DrawStatusBar();
-    Grafik::WriteString(kReading, kReadingRow, kReadingColumn, kReadingAttr);
+    Grafik::WriteString(kReading, Console::Row(kReadingRow), kReadingColumn, kReadingAttr);
   }
   if (MEMV::PageDrawn() && chapter.titleRow > 0) {
     const int background = chapter.titleAttr % kBlinkBit / 16;
-    Grafik::WriteString(chapter.title, chapter.titleRow, chapter.titleCol,
+    Grafik::WriteString(chapter.title, Console::Row(chapter.titleRow),
+                        Console::Column(chapter.titleCol),
                         static_cast<std::uint8_t>(background * 0x11));
   }
 }

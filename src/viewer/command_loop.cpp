@@ -183,7 +183,7 @@ void ReturnToHistoryPage() {
     lineStore.cursorRow = view.top;
     OpenHomeFromTop();
   }
-  Qvideo::SetCursor(lineStore.cursorCol, lineStore.cursorRow);
+  Qvideo::SetCursor(Console::Column(lineStore.cursorCol), Console::Row(lineStore.cursorRow));
   --historyCount;
   ShowPosition(lineStore.currentLineNo, lineStore.totalLines);
   if (lineStore.linkRow != 0) {
@@ -463,7 +463,7 @@ void StartViewing(std::string_view startChapter) {
   } else {
     OpenHomeFromTop();
   }
-  Qvideo::SetCursor(lineStore.cursorCol, lineStore.cursorRow);
+  Qvideo::SetCursor(Console::Column(lineStore.cursorCol), Console::Row(lineStore.cursorRow));
   SelectLink(false);
   MemvVars::returnAfterLoad = false;
   MemvVars::printAfterLoad = false;
@@ -515,7 +515,7 @@ void EnterChapter() {
   StartPageAt(1, 0, 0, 0);
   ChapterScreen::OpenChapter(lineStore.chapterRef);
   if (chapter.kind == kScriptPage) return;
-  Qvideo::SetCursor(view.left, view.top);
+  Qvideo::SetCursor(Console::Column(view.left), Console::Row(view.top));
   ShowPosition(lineStore.currentLineNo, lineStore.totalLines);
   RedrawPage();
   SelectLink(false);
@@ -539,8 +539,10 @@ bool QuitDialog() {
     return false;
   }
   Fonction::FlushKeyboard();
-  Grafik::WriteString(kWaitLine, Dialog::kQuestionRow, kTextColumn, Dialog::kBright);
-  Grafik::WriteString(kCleaningLine, Dialog::kAnswerRow, kTextColumn, Dialog::kBright);
+  Grafik::WriteString(kWaitLine, Console::Row(Dialog::kQuestionRow), Console::Column(kTextColumn),
+                      Dialog::kBright);
+  Grafik::WriteString(kCleaningLine, Console::Row(Dialog::kAnswerRow), Console::Column(kTextColumn),
+                      Dialog::kBright);
   Virtual::FreeLines();
   Virtual::ResetLineStore();
   Dialog::FreeMouse();

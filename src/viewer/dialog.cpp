@@ -11,7 +11,10 @@
 namespace Dialog {
 namespace {
 
-constexpr int kBoxRow = 12, kBoxColumn = 20, kBoxHeight = 4, kBoxWidth = 41;
+constexpr Console::Row kBoxRow(12);
+constexpr Console::Column kBoxColumn(20);
+constexpr Console::Height kBoxHeight(4);
+constexpr Console::Width kBoxWidth(41);
 // The pointer's cells: the two text rows, inside the frame.
 constexpr CellRange kBoxText = {kQuestionRow, kAnswerRow, 21, 59};
 
@@ -55,11 +58,13 @@ void FreeMouse() {
 char AskTwoAnswers(const TwoAnswerBox& box) {
   Grafik::DrawFrame(kBoxRow, kBoxColumn, kBoxHeight, kBoxWidth, kBright, kDark, kDark, kBoxStyle,
                     kBoxShadow);
-  Grafik::WriteString(box.question, kQuestionRow, box.questionColumn, kBright);
-  Grafik::WriteString(box.answers, kAnswerRow, box.answersColumn, kDark);
+  Grafik::WriteString(box.question, Console::Row(kQuestionRow), Console::Column(box.questionColumn),
+                      kBright);
+  Grafik::WriteString(box.answers, Console::Row(kAnswerRow), Console::Column(box.answersColumn),
+                      kDark);
   if (box.brightSecond) {
-    Grafik::WriteString(std::string_view(&box.second.letter, 1), kAnswerRow, box.second.column,
-                        kBright);
+    Grafik::WriteString(std::string_view(&box.second.letter, 1), Console::Row(kAnswerRow),
+                        Console::Column(box.second.column), kBright);
   }
   ConfineMouse(kBoxText);
   return Fonction::AskChoice(kAnswerRow, box.first.column, kAnswerRow, box.second.column, kBright,

@@ -168,7 +168,7 @@ void ShowMatch(const Match& match, std::size_t length) {
   lineStore.cursorCol = view.left;
   lineStore.cursorRow =
       static_cast<MemvVars::Cardinal>(view.top + match.lineNo - lineStore.topLine);
-  Qvideo::SetCursor(lineStore.cursorCol, lineStore.cursorRow);
+  Qvideo::SetCursor(Console::Column(lineStore.cursorCol), Console::Row(lineStore.cursorRow));
   RedrawPage();
   if (moves) SelectLink(false);
   MarkMatch(match, length);

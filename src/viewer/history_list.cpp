@@ -19,16 +19,22 @@ namespace {
 using MemvVars::listRow;
 
 // The window: rows 4..22, columns 30..55, a bright edge with a shadow.
-constexpr int kFrameRow = 4, kFrameColumn = 30, kFrameHeight = 19, kFrameWidth = 26;
+constexpr Console::Row kFrameRow(4);
+constexpr Console::Column kFrameColumn(30);
+constexpr Console::Height kFrameHeight(19);
+constexpr Console::Width kFrameWidth(26);
 constexpr std::uint8_t kFrameBright = 0x7F;
 constexpr std::uint8_t kFrameDark = 0x70;
 constexpr int kFrameStyle = 1, kFrameShadow = 1;
 
 // The title bar (row 5) and the key legend (row 21): white on black across
 // the inside.
-constexpr int kTitleRow = 5, kLegendRow = 21;
-constexpr int kInsideColumn = 31, kInsideWidth = 24;  // columns 31..54
-constexpr int kTitleColumn = 32, kLegendColumn = 34;
+constexpr Console::Row kTitleRow(5);
+constexpr Console::Row kLegendRow(21);
+constexpr int kInsideWidth = 24;  // columns 31..54
+constexpr Console::Column kInsideColumn(31);
+constexpr Console::Column kTitleColumn(32);
+constexpr Console::Column kLegendColumn(34);
 constexpr std::uint8_t kBarAttr = 0x0F;
 constexpr std::string_view kLegend =
     "[Esc] \x1E \x18 \x19 \x1F "
@@ -56,7 +62,8 @@ bool StepDown(ListEntries& entries, std::uint32_t& c) {
   if (c >= entries.Count()) return false;
   ++c;
   if (listRow == kListLastRow) {
-    Qvideo::ScrollUp(1, kInsideWidth, kListRows, kListMarkColumn, kListFirstRow);
+    Qvideo::ScrollUp(1, Console::Width(kInsideWidth), Console::Height(kListRows),
+                     Console::Column(kListMarkColumn), Console::Row(kListFirstRow));
     entries.Draw(c, kListLastRow);
   } else {
     ++listRow;
@@ -69,7 +76,8 @@ bool StepUp(ListEntries& entries, std::uint32_t& c) {
   if (c <= 1) return false;
   --c;
   if (listRow == kListFirstRow) {
-    Qvideo::ScrollDown(1, kInsideWidth, kListRows, kListMarkColumn, kListFirstRow);
+    Qvideo::ScrollDown(1, Console::Width(kInsideWidth), Console::Height(kListRows),
+                       Console::Column(kListMarkColumn), Console::Row(kListFirstRow));
     entries.Draw(c, kListFirstRow);
   } else {
     --listRow;
@@ -200,19 +208,20 @@ void DrawListFrame(std::string_view title) {
 }
 
 void MarkListRow(char c) {
-  Grafik::WriteString(std::string_view(&c, 1), listRow, kListMarkColumn, kMarkerAttr);
+  Grafik::WriteString(std::string_view(&c, 1), Console::Row(listRow),
+                      Console::Column(kListMarkColumn), kMarkerAttr);
 }
 
 void WriteListEntry(int row, std::string_view text) {
   std::string field(text.substr(0, std::min(text.find('\0'), text.size())));
   field.resize(kListTextWidth, ' ');
-  Grafik::WriteString(field, row, kListTextColumn, kListEntryAttr);
+  Grafik::WriteString(field, Console::Row(row), Console::Column(kListTextColumn), kListEntryAttr);
 }
 
 void WriteListRow(int row, std::string_view text, std::uint8_t attr) {
   std::string field(text);
   field.resize(kInsideWidth - 1, ' ');
-  Grafik::WriteString(field, row, kListTextColumn, attr);
+  Grafik::WriteString(field, Console::Row(row), Console::Column(kListTextColumn), attr);
 }
 
 void DrawFirstListPage(ListEntries& entries) {

@@ -17,7 +17,10 @@ namespace {
 using MemvVars::chapter;
 
 // The box: rows 10..14, columns 3..76.
-constexpr int kBoxRow = 10, kBoxColumn = 3, kBoxHeight = 5, kBoxWidth = 74;
+constexpr Console::Row kBoxRow(10);
+constexpr Console::Column kBoxColumn(3);
+constexpr Console::Height kBoxHeight(5);
+constexpr Console::Width kBoxWidth(74);
 using Dialog::kBoxShadow;
 using Dialog::kBoxStyle;
 using Dialog::kBright;
@@ -38,8 +41,13 @@ constexpr Placed kQuestion = {"Infos suppl\x82mentaires [O]/[N]", 13, 45};
 constexpr int kAnswerRow = 13, kYesColumn = 68, kNoColumn = 72;
 constexpr char kYes = 'O', kNo = 'N';
 
-constexpr int kTitleRow = 11, kAuthorRow = 12, kCountRow = 13;
-constexpr int kValueColumn = 14, kDateColumn = 64, kCountColumn = 22, kPrintableColumn = 40;
+constexpr Console::Row kTitleRow(11);
+constexpr Console::Row kAuthorRow(12);
+constexpr Console::Row kCountRow(13);
+constexpr Console::Column kValueColumn(14);
+constexpr Console::Column kDateColumn(64);
+constexpr Console::Column kCountColumn(22);
+constexpr Console::Column kPrintableColumn(40);
 constexpr std::size_t kCountWidth = 6;
 
 void WriteValues() {
@@ -55,8 +63,10 @@ void DrawBox(bool offersMore) {
   Grafik::DrawFrame(kBoxRow, kBoxColumn, kBoxHeight, kBoxWidth, kBright, kBright, kDark, kBoxStyle,
                     kBoxShadow);
   for (const Placed& label : kLabels)
-    Grafik::WriteString(label.text, label.row, label.column, kDark);
-  if (offersMore) Grafik::WriteString(kQuestion.text, kQuestion.row, kQuestion.column, kDark);
+    Grafik::WriteString(label.text, Console::Row(label.row), Console::Column(label.column), kDark);
+  if (offersMore)
+    Grafik::WriteString(kQuestion.text, Console::Row(kQuestion.row),
+                        Console::Column(kQuestion.column), kDark);
   WriteValues();
 }
 

@@ -287,7 +287,7 @@ void GetEvent(std::uint8_t& extended, std::uint8_t& code) {
 
 void ReadCommandKey(std::uint16_t row, std::int32_t& key) {
   key = 0;
-  Qvideo::SetCursor(view.left, row);
+  Qvideo::SetCursor(Console::Column(view.left), Console::Row(row));
   ShowLineNumber(lineStore.currentLineNo);
   Qvideo::HideCursor();
   while (key == 0) {

@@ -60,7 +60,8 @@ void RunViewer(std::string_view startChapter) {
   Document::OpenDocument(Document::DocumentPath());
   ShowPointerAtStart();
   MemvVars::historyCount = 0;
-  Qvideo::SetCursor(MemvVars::lineStore.cursorCol, MemvVars::lineStore.cursorRow);
+  Qvideo::SetCursor(Console::Column(MemvVars::lineStore.cursorCol),
+                    Console::Row(MemvVars::lineStore.cursorRow));
   StartViewing(startChapter);
   Qvideo::SetCursorShape(kCursorStart, kCursorEnd);
   SOURIS::SetPointerVisible(false);

@@ -79,32 +79,36 @@ constexpr std::string_view kEnterSign = "<\xD9";
 
 void ShowMessage(std::string_view text) {
   const int length = static_cast<int>(text.size());
-  Grafik::DrawFrame(kBoxRow, kBoxCentre - (length + kBoxMargin) / 2, 3, length + kBoxMargin,
-                    kBoxEdgeLight, kBoxInside, kBoxInside, 1, 1);
-  Grafik::WriteString(text, kBoxRow + 1, kBoxCentre - length / 2, kMessageAttr);
+  Grafik::DrawFrame(Console::Row(kBoxRow), Console::Column(kBoxCentre - (length + kBoxMargin) / 2),
+                    Console::Height(3), Console::Width(length + kBoxMargin), kBoxEdgeLight,
+                    kBoxInside, kBoxInside, 1, 1);
+  Grafik::WriteString(text, Console::Row(kBoxRow + 1), Console::Column(kBoxCentre - length / 2),
+                      kMessageAttr);
 }
 
 }  // namespace
 
 void PushCursor() {
   if (view.cursorDepth < MemvVars::kCursorStackDepth) ++view.cursorDepth;
-  int column = 0, row = 0;
+  Console::Column column(0);
+  Console::Row row(0);
   Qvideo::GetCursor(column, row);
-  view.cursorCols[view.cursorDepth] = static_cast<MemvVars::Cardinal>(column);
-  view.cursorRows[view.cursorDepth] = static_cast<MemvVars::Cardinal>(row);
+  view.cursorCols[view.cursorDepth] = static_cast<MemvVars::Cardinal>(column.value());
+  view.cursorRows[view.cursorDepth] = static_cast<MemvVars::Cardinal>(row.value());
 }
 
 void PopCursor() {
   if (view.cursorDepth == 0) return;
-  Qvideo::SetCursor(view.cursorCols[view.cursorDepth], view.cursorRows[view.cursorDepth]);
+  Qvideo::SetCursor(Console::Column(view.cursorCols[view.cursorDepth]),
+                    Console::Row(view.cursorRows[view.cursorDepth]));
   --view.cursorDepth;
 }
 
 void DrawStatusBar() {
   if (!MEMV::DisplayAllowed() || !view.statusBar) return;
-  Grafik::WriteString(kBar, kBarRow, 1, kBarAttr);
+  Grafik::WriteString(kBar, Console::Row(kBarRow), Console::Column(1), kBarAttr);
   for (const BarText& t : kBarOverlays)
-    Grafik::WriteString(t.text, kBarRow, t.column, t.attr);
+    Grafik::WriteString(t.text, Console::Row(kBarRow), Console::Column(t.column), t.attr);
 }
 
 void RedrawFrameAndBar() {
@@ -126,8 +130,8 @@ void RedrawFrameAndBar() {
 
 void DrawPageFrame(int row, int column, int height, int width, std::uint8_t attrTopLeft,
                    std::uint8_t attrInside, std::uint8_t attrBottomRight, int style, int shadow) {
-  Grafik::DrawFrame(row, column, height, width, attrTopLeft, attrInside, attrBottomRight, style,
-                    shadow);
+  Grafik::DrawFrame(Console::Row(row), Console::Column(column), Console::Height(height),
+                    Console::Width(width), attrTopLeft, attrInside, attrBottomRight, style, shadow);
 }
 
 void MessageBox(char kind, std::string_view text) {

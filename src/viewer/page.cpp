@@ -37,13 +37,14 @@ std::uint16_t TextAttr() {
 // The line the cursor travels with is the state; the hardware cursor only
 // follows it (it stays hidden).
 void MoveCursorTo(MemvVars::Cardinal column, MemvVars::Cardinal row) {
-  Qvideo::SetCursor(column, row);
+  Qvideo::SetCursor(Console::Column(column), Console::Row(row));
   lineStore.cursorCol = column;
   lineStore.cursorRow = row;
 }
 
 void WriteNumber(std::uint32_t value, int row, int column, std::uint8_t attr) {
-  Grafik::WriteString(FittedCount(value, kNumberWidth), row, column, attr);
+  Grafik::WriteString(FittedCount(value, kNumberWidth), Console::Row(row), Console::Column(column),
+                      attr);
 }
 
 bool AtEnd(const MemvVars::LineNode* node) {
@@ -207,13 +208,14 @@ void ShowPosition(std::uint32_t current, std::uint32_t total) {
   const int column = chapter.counterCol;
   const auto attr = static_cast<std::uint8_t>(chapter.counterAttr);
   if (row != 0 && total > 0) {
-    Grafik::WriteString("/", row, column + kSlashColumn, attr);
+    Grafik::WriteString("/", Console::Row(row), Console::Column(column + kSlashColumn), attr);
     WriteNumber(total, row, column + kTotalColumn, attr);
-    Grafik::WriteString(chapter.printable ? kPrintableMark : kNotPrintableMark, row,
-                        column + kMarkColumn, attr);
+    Grafik::WriteString(chapter.printable ? kPrintableMark : kNotPrintableMark, Console::Row(row),
+                        Console::Column(column + kMarkColumn), attr);
   }
   if (chapter.titleRow > 0) {
-    Grafik::WriteString(chapter.title, chapter.titleRow, chapter.titleCol,
+    Grafik::WriteString(chapter.title, Console::Row(chapter.titleRow),
+                        Console::Column(chapter.titleCol),
                         static_cast<std::uint8_t>(chapter.titleAttr));
   }
   MemvMore::PopCursor();

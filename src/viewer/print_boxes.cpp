@@ -22,15 +22,23 @@ constexpr std::uint8_t kBandAttr = 0x00;
 constexpr std::uint8_t kTitleAttr = 0x0F;
 constexpr std::uint8_t kFieldBackgroundAttr = 0x0E;
 constexpr std::uint8_t kFieldAttr = 0x0F;
-constexpr int kNameBoxHeight = 5;
+constexpr Console::Height kNameBoxHeight(5);
 constexpr char kUpperCaseMode = 'A';
 constexpr std::string_view kEditingKeys[] = {"HOME", "FIN", "GAUCHE", "DROIT", "DEL", "BKS"};
 
 // The progress box: rows 14..18, columns 8..71; the scale on row 17.
-constexpr int kProgressRow = 14, kProgressColumn = 8, kProgressHeight = 5, kProgressWidth = 64;
-constexpr int kProgressTitleRow = 15, kProgressTitleColumn = 9, kProgressTitleWidth = 62;
+constexpr Console::Row kProgressRow(14);
+constexpr Console::Column kProgressColumn(8);
+constexpr Console::Height kProgressHeight(5);
+constexpr Console::Width kProgressWidth(64);
+constexpr int kProgressTitleWidth = 62;
+constexpr Console::Row kProgressTitleRow(15);
+constexpr Console::Column kProgressTitleColumn(9);
 constexpr int kProgressCentre = 40;
-constexpr int kScaleRow = 17, kScaleBandColumn = 11, kScaleBandWidth = 58, kScaleColumn = 12;
+constexpr int kScaleBandWidth = 58;
+constexpr Console::Row kScaleRow(17);
+constexpr Console::Column kScaleBandColumn(11);
+constexpr Console::Column kScaleColumn(12);
 constexpr std::uint8_t kProgressAttr = 0x0F;
 constexpr std::string_view kScale =
     "0%\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA"
@@ -39,7 +47,7 @@ constexpr std::string_view kScale =
     "75%\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA"
     "100%";
 static_assert(kScale.size() == 56);
-constexpr int kBarColumn = 14;
+constexpr Console::Column kBarColumn(14);
 constexpr std::uint32_t kBarCells = 50;
 constexpr std::uint8_t kBarCharacter = 0xB0;  // light shade
 constexpr std::uint32_t kPercent = 100;
@@ -50,11 +58,13 @@ int Length(std::string_view text) {
 
 void DrawNameBox(std::string_view title, int width, int row, int centreColumn) {
   const int left = centreColumn - (width / 2 + 2);
-  Grafik::DrawFrame(row - 1, left, kNameBoxHeight, width + 4, kBright, kDark, kDark, kBoxStyle,
-                    kBoxShadow);
-  Grafik::WriteCharRepeat(' ', row, left + 1, kBandAttr, width + 2);
-  Grafik::WriteString(title, row, centreColumn - Length(title) / 2, kTitleAttr);
-  Grafik::WriteCharRepeat(' ', row + 2, centreColumn - width / 2, kFieldBackgroundAttr, width);
+  Grafik::DrawFrame(Console::Row(row - 1), Console::Column(left), kNameBoxHeight,
+                    Console::Width(width + 4), kBright, kDark, kDark, kBoxStyle, kBoxShadow);
+  Grafik::WriteCharRepeat(' ', Console::Row(row), Console::Column(left + 1), kBandAttr, width + 2);
+  Grafik::WriteString(title, Console::Row(row), Console::Column(centreColumn - Length(title) / 2),
+                      kTitleAttr);
+  Grafik::WriteCharRepeat(' ', Console::Row(row + 2), Console::Column(centreColumn - width / 2),
+                          kFieldBackgroundAttr, width);
 }
 
 }  // namespace
@@ -69,8 +79,14 @@ void AskText(std::string_view title, int width, int row, int centreColumn, char 
   for (std::string_view key : kEditingKeys)
     Saisie::EnableKey(key);
   int field = 1;
-  Saisie::EditField(1, 1, width, row + 2, centreColumn - width / 2, kFieldAttr, initial, mode,
-                    result, field, exitKey, initialText);
+  Saisie::EditField({.width = Console::Width(width),
+                     .row = Console::Row(row + 2),
+                     .column = Console::Column(centreColumn - width / 2),
+                     .attr = kFieldAttr,
+                     .initial = initial,
+                     .mode = mode,
+                     .initialText = initialText},
+                    result, field, exitKey);
   Saisie::RestoreKeySet();
   SOURIS::SetPointerVisible(true);
 }
@@ -87,7 +103,8 @@ void ShowProgressBox(std::string_view title) {
                     kDark, kBoxStyle, kBoxShadow);
   Grafik::WriteCharRepeat(' ', kProgressTitleRow, kProgressTitleColumn, kProgressAttr,
                           kProgressTitleWidth);
-  Grafik::WriteString(title, kProgressTitleRow, kProgressCentre - Length(title) / 2, kProgressAttr);
+  Grafik::WriteString(title, kProgressTitleRow,
+                      Console::Column(kProgressCentre - Length(title) / 2), kProgressAttr);
   Grafik::WriteCharRepeat(' ', kScaleRow, kScaleBandColumn, kProgressAttr, kScaleBandWidth);
   Grafik::WriteString(kScale, kScaleRow, kScaleColumn, kProgressAttr);
 }

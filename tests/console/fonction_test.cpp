@@ -188,8 +188,8 @@ TEST(AskChoice, AnswersByKeyAndMouse) {
     console_test::Console console;
     ScriptedHost& host = console.host;
     if (c.mouse) SOURIS::ResetMouse();
-    Grafik::WriteString("O", kRow, kColO, kShownAttr);
-    Grafik::WriteString("N", kRow, kColN, kShownAttr);
+    Grafik::WriteString("O", Console::Row(kRow), Console::Column(kColO), kShownAttr);
+    Grafik::WriteString("N", Console::Row(kRow), Console::Column(kColN), kShownAttr);
     c.answer(host);
     char answer = 0;
     host.Start([&] {
@@ -224,8 +224,10 @@ TEST(AskChoice, AnExtendedKeyIsNeverAnAnswer) {
       SCOPED_TRACE(testing::Message() << std::hex << int{c.scan} << " " << c.char1 << mouse);
       console_test::Console console;
       if (mouse) SOURIS::ResetMouse();
-      Grafik::WriteString(std::string(1, c.char1), kRow, kColO, kShownAttr);
-      Grafik::WriteString(std::string(1, c.char2), kRow, kColN, kShownAttr);
+      Grafik::WriteString(std::string(1, c.char1), Console::Row(kRow), Console::Column(kColO),
+                          kShownAttr);
+      Grafik::WriteString(std::string(1, c.char2), Console::Row(kRow), Console::Column(kColN),
+                          kShownAttr);
       console.host.Extended(c.scan);
       char answer = 'x';
       console.host.Start([&] {

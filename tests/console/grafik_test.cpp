@@ -26,57 +26,59 @@ class GrafikTest : public ::testing::Test {
 constexpr std::uint8_t kBackground = 0x30;
 
 TEST_F(GrafikTest, WriteStringWrapsAtColumn80AndLeavesCursorOnLastCell) {
-  WriteString("ABCDEF", 10, 78, 0x1E);
+  WriteString("ABCDEF", Console::Row(10), Console::Column(78), 0x1E);
   EXPECT_EQ(host.Row(10), Blanks(77) + "ABC");
   EXPECT_EQ(host.Row(11), "DEF" + Blanks(77));
   EXPECT_EQ(host.Attribute(11, 3), 0x1E);
-  int column = 0, row = 0;
+  Console::Column column(0);
+  Console::Row row(0);
   Qvideo::GetCursor(column, row);
-  EXPECT_EQ(column, 3);
-  EXPECT_EQ(row, 11);
+  EXPECT_EQ(column.value(), 3);
+  EXPECT_EQ(row.value(), 11);
   EXPECT_TRUE(console_test::CursorHidden());
 }
 
 TEST_F(GrafikTest, WriteStringStopsAtNulOrArrayEnd) {
-  WriteString("HELLO", 1, 1, 0x07);
-  WriteString(std::string_view("AB\0CD", 5), 2, 1, 0x07);
+  WriteString("HELLO", Console::Row(1), Console::Column(1), 0x07);
+  WriteString(std::string_view("AB\0CD", 5), Console::Row(2), Console::Column(1), 0x07);
   EXPECT_EQ(host.Row(1), "HELLO" + Blanks(75));
   EXPECT_EQ(host.Row(2), "AB" + Blanks(78));
 }
 
 TEST_F(GrafikTest, EmptyTextWritesNothingButHidesCursor) {
   Qvideo::SetCursorShape(6, 7);
-  WriteString("", 5, 5, 0x1F);
+  WriteString("", Console::Row(5), Console::Column(5), 0x1F);
   EXPECT_EQ(host.Row(5), Blanks(80));
   EXPECT_EQ(host.Attribute(5, 5), 0x07);
   EXPECT_TRUE(console_test::CursorHidden());
 }
 
 TEST_F(GrafikTest, RowAndColumnZeroMeanOne) {
-  WriteString("X", 0, 0, 0x07);
-  WriteCharRepeat('Y', 0, 0, 0x07, 1);
-  WriteCharRepeat('Z', 2, 0, 0x07, 1);
+  WriteString("X", Console::Row(0), Console::Column(0), 0x07);
+  WriteCharRepeat('Y', Console::Row(0), Console::Column(0), 0x07, 1);
+  WriteCharRepeat('Z', Console::Row(2), Console::Column(0), 0x07, 1);
   EXPECT_EQ(host.Row(1), "Y" + Blanks(79));
   EXPECT_EQ(host.Row(2), "Z" + Blanks(79));
 }
 
 TEST_F(GrafikTest, TextPastTheLastRowIsNotAnError) {
-  WriteString("ABCD", 25, 79, 0x07);
+  WriteString("ABCD", Console::Row(25), Console::Column(79), 0x07);
   EXPECT_EQ(host.Row(25), Blanks(78) + "AB");
   EXPECT_EQ(host.Row(1), Blanks(80));
 }
 
 TEST_F(GrafikTest, WriteCharRepeatRunsOverRowEndWithoutMovingCursor) {
   Qvideo::SetCursorShape(6, 7);
-  WriteCharRepeat('x', 1, 79, 0x1F, 4);
-  WriteCharRepeat('y', 5, 5, 0x1F, 0);
+  WriteCharRepeat('x', Console::Row(1), Console::Column(79), 0x1F, 4);
+  WriteCharRepeat('y', Console::Row(5), Console::Column(5), 0x1F, 0);
   EXPECT_EQ(host.Row(1), Blanks(78) + "xx");
   EXPECT_EQ(host.Row(2), "xx" + Blanks(78));
   EXPECT_EQ(host.Row(5), Blanks(80));
-  int column = 0, row = 0;
+  Console::Column column(0);
+  Console::Row row(0);
   Qvideo::GetCursor(column, row);
-  EXPECT_EQ(column, 5);  // the empty run still places the cursor
-  EXPECT_EQ(row, 5);
+  EXPECT_EQ(column.value(), 5);  // the empty run still places the cursor
+  EXPECT_EQ(row.value(), 5);
   EXPECT_TRUE(console_test::CursorHidden());
 }
 
@@ -89,8 +91,10 @@ TEST_F(GrafikTest, SetVideoModeSwitchesAdapter) {
 
 TEST_F(GrafikTest, FramedBoxWithShadow) {
   Qvideo::ClearScreen(kBackground);
-  WriteString("shadow", 5, 11, kBackground);  // shaded cells keep their characters
-  DrawFrame(2, 10, 3, 60, 0x1F, 0x1F, 0x10, 1, 1);
+  WriteString("shadow", Console::Row(5), Console::Column(11),
+              kBackground);  // shaded cells keep their characters
+  DrawFrame(Console::Row(2), Console::Column(10), Console::Height(3), Console::Width(60), 0x1F,
+            0x1F, 0x10, 1, 1);
 
   EXPECT_EQ(host.Row(1), Blanks(80));
   EXPECT_EQ(host.Row(2), Blanks(9) + "┌" + Repeat("─", 58) + "┐" + Blanks(11));
@@ -110,7 +114,8 @@ TEST_F(GrafikTest, FramedBoxWithShadow) {
 
 TEST_F(GrafikTest, TallBoxFillsEveryInsideRowInTheThreeAttributes) {
   Qvideo::ClearScreen(kBackground);
-  DrawFrame(3, 5, 6, 6, 0x1F, 0x2E, 0x4C, 2, 1);
+  DrawFrame(Console::Row(3), Console::Column(5), Console::Height(6), Console::Width(6), 0x1F, 0x2E,
+            0x4C, 2, 1);
   EXPECT_EQ(host.Row(3), RowWith(5, "╔════╗", 6));
   for (int row = 4; row <= 7; ++row) {
     EXPECT_EQ(host.Row(row), RowWith(5, "║    ║", 6)) << row;
@@ -141,7 +146,8 @@ TEST_F(GrafikTest, FrameStyles) {
   };
   for (const StyleCase& c : cases) {
     Qvideo::ClearScreen(kBackground);
-    DrawFrame(1, 1, 3, 3, 0x1F, 0x2E, 0x4C, c.style, 0);
+    DrawFrame(Console::Row(1), Console::Column(1), Console::Height(3), Console::Width(3), 0x1F,
+              0x2E, 0x4C, c.style, 0);
     EXPECT_EQ(host.Row(1), RowWith(1, c.top, 3)) << c.style;
     EXPECT_EQ(host.Row(2), RowWith(1, c.side, 3)) << c.style;
     EXPECT_EQ(host.Row(3), RowWith(1, c.bottom, 3)) << c.style;
@@ -170,7 +176,8 @@ TEST_F(GrafikTest, BoxesThatDoNotFitAreNotDrawn) {
   };
   for (const FitCase& c : cases) {
     Qvideo::ClearScreen(kBackground);
-    DrawFrame(c.row, c.column, c.height, c.width, 0x1F, 0x1F, 0x1F, 1, 1);
+    DrawFrame(Console::Row(c.row), Console::Column(c.column), Console::Height(c.height),
+              Console::Width(c.width), 0x1F, 0x1F, 0x1F, 1, 1);
     EXPECT_EQ(host.Character(c.row, c.column), c.drawn ? 0xDA : ' ')
         << c.row << "," << c.column << " " << c.height << "x" << c.width;
     if (!c.drawn) {
@@ -180,8 +187,10 @@ TEST_F(GrafikTest, BoxesThatDoNotFitAreNotDrawn) {
 }
 
 TEST_F(GrafikTest, SidesBelowTwoBecomeTwo) {
-  DrawFrame(10, 10, 1, 5, 0x07, 0x07, 0x07, 1, 0);
-  DrawFrame(13, 10, 3, 1, 0x07, 0x07, 0x07, 1, 0);
+  DrawFrame(Console::Row(10), Console::Column(10), Console::Height(1), Console::Width(5), 0x07,
+            0x07, 0x07, 1, 0);
+  DrawFrame(Console::Row(13), Console::Column(10), Console::Height(3), Console::Width(1), 0x07,
+            0x07, 0x07, 1, 0);
   EXPECT_EQ(host.Row(10), RowWith(10, "┌───┐", 5));
   EXPECT_EQ(host.Row(11), RowWith(10, "└───┘", 5));
   EXPECT_EQ(host.Row(12), Blanks(80));
@@ -192,7 +201,8 @@ TEST_F(GrafikTest, SidesBelowTwoBecomeTwo) {
 
 TEST_F(GrafikTest, HeightTwoShadesBesideTheTopRowToo) {
   Qvideo::ClearScreen(kBackground);
-  DrawFrame(10, 10, 2, 5, 0x1F, 0x2E, 0x10, 1, 1);
+  DrawFrame(Console::Row(10), Console::Column(10), Console::Height(2), Console::Width(5), 0x1F,
+            0x2E, 0x10, 1, 1);
   EXPECT_EQ(host.Row(10), RowWith(10, "┌───┐", 5));
   EXPECT_EQ(host.Row(11), RowWith(10, "└───┘", 5));
   EXPECT_EQ(AttributesOf(host, 10), AttrRow(kBackground, {{10, 14, 0x1F}, {15, 15, 0x07}}));
@@ -202,7 +212,8 @@ TEST_F(GrafikTest, HeightTwoShadesBesideTheTopRowToo) {
 
 TEST_F(GrafikTest, ShadowBesideRightEdgeOn79) {
   Qvideo::ClearScreen(kBackground);
-  DrawFrame(5, 70, 4, 10, 0x1F, 0x1F, 0x10, 1, 1);
+  DrawFrame(Console::Row(5), Console::Column(70), Console::Height(4), Console::Width(10), 0x1F,
+            0x1F, 0x10, 1, 1);
   EXPECT_EQ(AttributesOf(host, 5), AttrRow(kBackground, {{70, 79, 0x1F}}));
   for (int row = 6; row <= 7; ++row) {
     EXPECT_EQ(AttributesOf(host, row),
@@ -215,7 +226,8 @@ TEST_F(GrafikTest, ShadowBesideRightEdgeOn79) {
 
 TEST_F(GrafikTest, NoShadowColumnBesideRightEdgeOn80) {
   Qvideo::ClearScreen(kBackground);
-  DrawFrame(5, 71, 4, 10, 0x1F, 0x1F, 0x10, 1, 1);
+  DrawFrame(Console::Row(5), Console::Column(71), Console::Height(4), Console::Width(10), 0x1F,
+            0x1F, 0x10, 1, 1);
   EXPECT_EQ(AttributesOf(host, 6), AttrRow(kBackground, {{71, 79, 0x1F}, {80, 80, 0x10}}));
   EXPECT_EQ(AttributesOf(host, 8), AttrRow(kBackground, {{71, 80, 0x10}}));
   EXPECT_EQ(AttributesOf(host, 9), AttrRow(kBackground, {{72, 80, 0x07}}));
@@ -224,7 +236,8 @@ TEST_F(GrafikTest, NoShadowColumnBesideRightEdgeOn80) {
 
 TEST_F(GrafikTest, NoShadowRowUnderBottomEdgeOn25) {
   Qvideo::ClearScreen(kBackground);
-  DrawFrame(22, 10, 4, 10, 0x1F, 0x1F, 0x10, 1, 1);
+  DrawFrame(Console::Row(22), Console::Column(10), Console::Height(4), Console::Width(10), 0x1F,
+            0x1F, 0x10, 1, 1);
   EXPECT_EQ(host.Row(25), RowWith(10, "└" + Repeat("─", 8) + "┘", 10));
   EXPECT_EQ(AttributesOf(host, 22), AttrRow(kBackground, {{10, 19, 0x1F}}));
   EXPECT_EQ(AttributesOf(host, 25), AttrRow(kBackground, {{10, 19, 0x10}, {20, 20, 0x07}}));

@@ -25,15 +25,16 @@ class QvideoTest : public ::testing::Test {
 };
 
 std::pair<int, int> Cursor() {
-  int column = 0, row = 0;
+  Console::Column column(0);
+  Console::Row row(0);
   GetCursor(column, row);
-  return {column, row};
+  return {column.value(), row.value()};
 }
 
 TEST_F(QvideoTest, ClearScreenTakesItsAttributeEverywhere) {
-  Grafik::WriteString("Q", 1, 1, 0x4E);
-  Grafik::WriteString("text", 12, 40, 0x2A);
-  SetCursor(50, 20);
+  Grafik::WriteString("Q", Console::Row(1), Console::Column(1), 0x4E);
+  Grafik::WriteString("text", Console::Row(12), Console::Column(40), 0x2A);
+  SetCursor(Console::Column(50), Console::Row(20));
   ClearScreen(0x1F);
   for (int row = 1; row <= platform::kRows; ++row) {
     EXPECT_EQ(host.Row(row), Blanks(80)) << row;
@@ -43,16 +44,16 @@ TEST_F(QvideoTest, ClearScreenTakesItsAttributeEverywhere) {
 }
 
 TEST_F(QvideoTest, SetCellAttributeKeepsCharacterAndCursor) {
-  Grafik::WriteString("A", 5, 7, 0x07);
-  SetCursor(20, 10);
-  SetCellAttribute(0x4F, 7, 5);
+  Grafik::WriteString("A", Console::Row(5), Console::Column(7), 0x07);
+  SetCursor(Console::Column(20), Console::Row(10));
+  SetCellAttribute(0x4F, Console::Column(7), Console::Row(5));
   EXPECT_EQ(host.Character(5, 7), 'A');
   EXPECT_EQ(host.Attribute(5, 7), 0x4F);
   EXPECT_EQ(Cursor(), std::make_pair(20, 10));
 }
 
 TEST_F(QvideoTest, CursorIsOneBased) {
-  SetCursor(80, 25);
+  SetCursor(Console::Column(80), Console::Row(25));
   const platform::bios::CursorInfo info = platform::bios::GetCursorPosition(0);
   EXPECT_EQ(info.column, 79);
   EXPECT_EQ(info.row, 24);
@@ -64,16 +65,16 @@ TEST_F(QvideoTest, CursorIsOneBased) {
 class ScrollTest : public QvideoTest {
  protected:
   void SetUp() override {
-    Grafik::WriteString("1119", 4, 5, 0x07);
-    Grafik::WriteString("2229", 5, 5, 0x07);
-    Grafik::WriteString("3339", 6, 5, 0x07);
-    SetCellAttribute(0x2A, 5, 4);
+    Grafik::WriteString("1119", Console::Row(4), Console::Column(5), 0x07);
+    Grafik::WriteString("2229", Console::Row(5), Console::Column(5), 0x07);
+    Grafik::WriteString("3339", Console::Row(6), Console::Column(5), 0x07);
+    SetCellAttribute(0x2A, Console::Column(5), Console::Row(4));
   }
   std::string Window(int row) const { return host.Row(row).substr(4, 4); }
 };
 
 TEST_F(ScrollTest, LinesZeroBlanksWindowInTopLeftAttribute) {
-  ScrollUp(0, 3, 3, 5, 4);
+  ScrollUp(0, Console::Width(3), Console::Height(3), Console::Column(5), Console::Row(4));
   for (int row = 4; row <= 6; ++row) {
     EXPECT_EQ(Window(row), "   9") << row;
     EXPECT_EQ(AttributesOf(host, row), AttrRow(0x07, {{5, 7, 0x2A}})) << row;
@@ -82,14 +83,14 @@ TEST_F(ScrollTest, LinesZeroBlanksWindowInTopLeftAttribute) {
 }
 
 TEST_F(ScrollTest, ScrollUpAndDownByOneLine) {
-  ScrollUp(1, 3, 3, 5, 4);
+  ScrollUp(1, Console::Width(3), Console::Height(3), Console::Column(5), Console::Row(4));
   EXPECT_EQ(Window(4), "2229");
   EXPECT_EQ(Window(5), "3339");
   EXPECT_EQ(Window(6), "   9");
   EXPECT_EQ(host.Attribute(6, 5), 0x2A);
   EXPECT_EQ(Cursor(), std::make_pair(5, 4));
 
-  ScrollDown(1, 3, 3, 5, 4);
+  ScrollDown(1, Console::Width(3), Console::Height(3), Console::Column(5), Console::Row(4));
   EXPECT_EQ(Window(4), "   9");
   EXPECT_EQ(Window(5), "2229");
   EXPECT_EQ(Window(6), "3339");
@@ -97,14 +98,16 @@ TEST_F(ScrollTest, ScrollUpAndDownByOneLine) {
 
 TEST_F(QvideoTest, SaveAndRestoreGiveBackEveryCell) {
   for (int row = 1; row <= platform::kRows; ++row) {
-    Grafik::WriteString("row " + std::to_string(row), row, row, static_cast<std::uint8_t>(row));
+    Grafik::WriteString("row " + std::to_string(row), Console::Row(row), Console::Column(row),
+                        static_cast<std::uint8_t>(row));
   }
   const platform::VideoMemory before = platform::DisplayedMemory(platform::pc().video);
   ScreenImage buffer{};
   SaveScreen(buffer);
   ClearScreen(0x1F);
-  Grafik::DrawFrame(5, 5, 10, 40, 0x7F, 0x70, 0x70, 1, 1);
-  SetCursor(40, 12);
+  Grafik::DrawFrame(Console::Row(5), Console::Column(5), Console::Height(10), Console::Width(40),
+                    0x7F, 0x70, 0x70, 1, 1);
+  SetCursor(Console::Column(40), Console::Row(12));
   RestoreScreen(buffer);
   EXPECT_EQ(platform::DisplayedMemory(platform::pc().video), before);
   EXPECT_EQ(Cursor(), std::make_pair(40, 12));

@@ -80,8 +80,16 @@ Outcome Edit(const FieldCase& c, ScriptedHost& host) {
     DisableAllKeys();
     for (std::string_view name : c.enabled)
       EnableKey(name);
-    EditField(kFieldCount, kFieldNo, c.width, kRow, kColumn, kAttr, c.initial, c.mode, out.result,
-              out.currentField, out.exitKey, c.initialText);
+    EditField({.fieldCount = kFieldCount,
+               .fieldNo = kFieldNo,
+               .width = Console::Width(c.width),
+               .row = Console::Row(kRow),
+               .column = Console::Column(kColumn),
+               .attr = kAttr,
+               .initial = c.initial,
+               .mode = c.mode,
+               .initialText = c.initialText},
+              out.result, out.currentField, out.exitKey);
     return 0;
   });
   out.ended = host.Ended();
@@ -410,8 +418,15 @@ TEST(EditField, LettersSentWithTheEighthBitAreTextInTheField) {
   std::uint16_t after = 0;
   host.Start([&] {
     DisableAllKeys();
-    EditField(kFieldCount, kFieldNo, 10, kRow, kColumn, kAttr, "", 'a', result, currentField,
-              exitKey);
+    EditField({.fieldCount = kFieldCount,
+               .fieldNo = kFieldNo,
+               .width = Console::Width(10),
+               .row = Console::Row(kRow),
+               .column = Console::Column(kColumn),
+               .attr = kAttr,
+               .initial = "",
+               .mode = 'a'},
+              result, currentField, exitKey);
     after = bios::ReadKeyWord();
     return 0;
   });
@@ -544,8 +559,14 @@ TEST(EditField, AMarkedInitialTextShowsInTheReverseOfTheFieldUntilTheFirstKey) {
     std::uint8_t exitKey = 0;
     host.Start([&] {
       EnableKey("FIN");
-      EditField(1, 1, 6, kRow, kColumn, kAttr, "AB", 'A', result, current, exitKey,
-                InitialText::kReplacedByTyping);
+      EditField({.width = Console::Width(6),
+                 .row = Console::Row(kRow),
+                 .column = Console::Column(kColumn),
+                 .attr = kAttr,
+                 .initial = "AB",
+                 .mode = 'A',
+                 .initialText = InitialText::kReplacedByTyping},
+                result, current, exitKey);
       return 0;
     });
     std::vector<int> attrs;
@@ -572,7 +593,13 @@ std::string HomeThenX(ScriptedHost& host) {
   FieldText result;
   int current = 0;
   std::uint8_t exitKey = 0;
-  EditField(1, 1, 10, kRow, kColumn, kAttr, "AB", 'A', result, current, exitKey);
+  EditField({.width = Console::Width(10),
+             .row = Console::Row(kRow),
+             .column = Console::Column(kColumn),
+             .attr = kAttr,
+             .initial = "AB",
+             .mode = 'A'},
+            result, current, exitKey);
   return result.str();
 }
 
@@ -609,7 +636,13 @@ TEST(EditField, CursorShapeShowsInsertModeOnEveryAdapter) {
     int current = 0;
     std::uint8_t exitKey = 0;
     host.Start([&] {
-      EditField(1, 1, 10, kRow, kColumn, kAttr, "AB", 'A', result, current, exitKey);
+      EditField({.width = Console::Width(10),
+                 .row = Console::Row(kRow),
+                 .column = Console::Column(kColumn),
+                 .attr = kAttr,
+                 .initial = "AB",
+                 .mode = 'A'},
+                result, current, exitKey);
       return 0;
     });
     auto shape = [] {
@@ -641,7 +674,13 @@ TEST(EditField, FieldIsDrawnInItsAttribute) {
   int current = 0;
   std::uint8_t exitKey = 0;
   host.Start([&] {
-    EditField(1, 1, 6, kRow, kColumn, kAttr, "AB", 'A', result, current, exitKey);
+    EditField({.width = Console::Width(6),
+               .row = Console::Row(kRow),
+               .column = Console::Column(kColumn),
+               .attr = kAttr,
+               .initial = "AB",
+               .mode = 'A'},
+              result, current, exitKey);
     return 0;
   });
   for (int column = kColumn; column < kColumn + 6; ++column) {
@@ -660,7 +699,13 @@ TEST(EditField, InsertModeStartsOnEveryCall) {
     EnableKey("HOME");
     console.host.Key(X(kScanIns));
     console.host.Key(kEnterKey);
-    EditField(1, 1, 10, kRow, kColumn, kAttr, "AB", 'A', result, current, exitKey);
+    EditField({.width = Console::Width(10),
+               .row = Console::Row(kRow),
+               .column = Console::Column(kColumn),
+               .attr = kAttr,
+               .initial = "AB",
+               .mode = 'A'},
+              result, current, exitKey);
     results.push_back(HomeThenX(console.host));
     return 0;
   });

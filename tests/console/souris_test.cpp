@@ -68,14 +68,29 @@ TEST_F(SourisTest, ScreenWritesPutThePointerBack) {
   Qvideo::ScreenImage buffer{};
   const Output outputs[] = {
       {"ClearScreen", [] { Qvideo::ClearScreen(0x1F); }},
-      {"SetCellAttribute", [] { Qvideo::SetCellAttribute(0x1F, 3, 3); }},
-      {"ScrollUp", [] { Qvideo::ScrollUp(1, 10, 5, 1, 1); }},
-      {"ScrollDown", [] { Qvideo::ScrollDown(1, 10, 5, 1, 1); }},
+      {"SetCellAttribute",
+       [] { Qvideo::SetCellAttribute(0x1F, Console::Column(3), Console::Row(3)); }},
+      {"ScrollUp",
+       [] {
+         Qvideo::ScrollUp(1, Console::Width(10), Console::Height(5), Console::Column(1),
+                          Console::Row(1));
+       }},
+      {"ScrollDown",
+       [] {
+         Qvideo::ScrollDown(1, Console::Width(10), Console::Height(5), Console::Column(1),
+                            Console::Row(1));
+       }},
       {"SaveScreen", [&] { Qvideo::SaveScreen(buffer); }},
       {"RestoreScreen", [&] { Qvideo::RestoreScreen(buffer); }},
-      {"WriteString", [] { Grafik::WriteString("abc", 2, 2, 0x07); }},
-      {"WriteCharRepeat", [] { Grafik::WriteCharRepeat('x', 2, 2, 0x07, 3); }},
-      {"DrawFrame", [] { Grafik::DrawFrame(2, 2, 5, 10, 0x7F, 0x70, 0x70, 1, 1); }},
+      {"WriteString",
+       [] { Grafik::WriteString("abc", Console::Row(2), Console::Column(2), 0x07); }},
+      {"WriteCharRepeat",
+       [] { Grafik::WriteCharRepeat('x', Console::Row(2), Console::Column(2), 0x07, 3); }},
+      {"DrawFrame",
+       [] {
+         Grafik::DrawFrame(Console::Row(2), Console::Column(2), Console::Height(5),
+                           Console::Width(10), 0x7F, 0x70, 0x70, 1, 1);
+       }},
       {"SetVideoMode", [] { Grafik::SetVideoMode(3); }},
   };
   for (const Output& output : outputs) {

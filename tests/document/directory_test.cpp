@@ -340,13 +340,14 @@ TEST_F(Directory, AMissingChapterIsReportedInABox) {
   const auto chapters = Named({"Sommaire"});
   bool result = true;
   auto& host = WithDocument(chapters, [&] {
-    Qvideo::SetCursor(5, 7);
+    Qvideo::SetCursor(Console::Column(5), Console::Row(7));
     std::uint32_t ref = 1;
     result = Document::FindChapter("Absent", true, ref);
-    int column = 0, row = 0;
+    Console::Column column(0);
+    Console::Row row(0);
     Qvideo::GetCursor(column, row);
-    EXPECT_EQ(column, 5);
-    EXPECT_EQ(row, 7);
+    EXPECT_EQ(column.value(), 5);
+    EXPECT_EQ(row.value(), 7);
     EXPECT_EQ(ref, 0u);
   });
   ASSERT_FALSE(host.Ended());  // waiting for a key

@@ -254,7 +254,8 @@ TEST_F(Loader, SetsTheWindowInsideTheFrame) {
   MemvVars::ViewState view;
   std::vector<std::string> lines;
   std::uint16_t endSize = 0;
-  int cursorColumn = 0, cursorRow = 0;
+  Console::Column cursorColumn(0);
+  Console::Row cursorRow(0);
   WithDocument({c}, [&] {
     Open("Etroit");
     view = MemvVars::view;

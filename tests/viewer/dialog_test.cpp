@@ -27,13 +27,13 @@ TEST(SavedScreen, NestedSavesEachGiveBackTheirScreen) {
     Ticker::Init();
     Qvideo::Init();
     MemvVars::Init();
-    Grafik::WriteString("page", 1, 1, 0x07);
+    Grafik::WriteString("page", Console::Row(1), Console::Column(1), 0x07);
     {
       const SavedScreen outer;
-      Grafik::WriteString("list", 1, 1, 0x07);
+      Grafik::WriteString("list", Console::Row(1), Console::Column(1), 0x07);
       {
         const SavedScreen inner;
-        Grafik::WriteString("box!", 1, 1, 0x07);
+        Grafik::WriteString("box!", Console::Row(1), Console::Column(1), 0x07);
       }
       seen.push_back(host.Row(1).substr(0, 4));
     }

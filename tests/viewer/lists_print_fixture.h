@@ -90,8 +90,9 @@ inline std::vector<int> Entries(int first, int last) {
 // Dots everywhere, and the cursor at a known cell.
 inline void FillScreen() {
   for (int row = 1; row <= platform::kRows; ++row)
-    Grafik::WriteCharRepeat(kDot, row, 1, kDotAttr, platform::kColumns);
-  Qvideo::SetCursor(kCursorColumn, kCursorRow);
+    Grafik::WriteCharRepeat(kDot, Console::Row(row), Console::Column(1), kDotAttr,
+                            platform::kColumns);
+  Qvideo::SetCursor(Console::Column(kCursorColumn), Console::Row(kCursorRow));
 }
 
 class BoxTest : public testimages::ReaderTest {

@@ -152,16 +152,17 @@ TEST_F(Furniture, TheCursorStackNestsTenDeep) {
   std::vector<std::pair<int, int>> popped;
   Run([&popped] {
     for (int level = 1; level <= 11; ++level) {
-      Qvideo::SetCursor(level, level + 1);
+      Qvideo::SetCursor(Console::Column(level), Console::Row(level + 1));
       PushCursor();
     }
     EXPECT_EQ(MemvVars::view.cursorDepth, 10);
     for (int level = 1; level <= 11; ++level) {
-      Qvideo::SetCursor(70, 20);
+      Qvideo::SetCursor(Console::Column(70), Console::Row(20));
       PopCursor();
-      int column = 0, row = 0;
+      Console::Column column(0);
+      Console::Row row(0);
       Qvideo::GetCursor(column, row);
-      popped.emplace_back(column, row);
+      popped.emplace_back(column.value(), row.value());
     }
     EXPECT_EQ(MemvVars::view.cursorDepth, 0);
   });
