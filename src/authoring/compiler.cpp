@@ -31,15 +31,16 @@ std::vector<std::string> TagLines(const DocumentSource& document, const ChapterS
     const auto kind = static_cast<TagKind>(k);
     const Located* tag = EffectiveTag(document, chapter, kind);
     if (!tag) continue;
-    std::string line = mark + std::string(TagSpecs()[k].tag);
-    if (kind != TagKind::kNoBar) line += ' ' + tag->text;
+    const DocFormat::TagForm& form = DocFormat::FormOf(kind);
+    std::string line = mark + std::string(form.name);
+    if (form.argument != DocFormat::TagArgument::kNone) line += ' ' + tag->text;
     lines.push_back(std::move(line));
   }
   const std::vector<const Alias*> aliases = EffectiveAliases(document, chapter);
   for (std::size_t i = 0; i < aliases.size(); ++i) {
-    const char digit = static_cast<char>('0' + (i + 1) % kAliasPairs);
-    lines.push_back(mark + std::string("AL") + digit + ' ' + aliases[i]->from.text +
-                    "==" + aliases[i]->to.text);
+    lines.push_back(mark + std::string(DocFormat::FormOf(TagKind::kAlias).name) +
+                    DocFormat::AliasDigit(i) + ' ' + aliases[i]->from.text +
+                    std::string(DocFormat::kAliasSign) + aliases[i]->to.text);
   }
   return lines;
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "authoring/script_check.h"
+#include "authoring/settings.h"
 #include "document/format.h"
 
 namespace texopal {
@@ -207,16 +208,14 @@ void Checks::Chapter(const ChapterSource& chapter) {
     if (!to) Missing(alias->to.where, "this alias leads to", alias->to.text, {});
     Leads(chapter, to);
   }
-  static constexpr std::pair<TagKind, std::string_view> kNamed[] = {
-      {TagKind::kPrevious, "@previous names"},
-      {TagKind::kNext, "@next names"},
-      {TagKind::kSeeAlso, "@see-also names"},
-  };
-  for (const auto& [kind, what] : kNamed) {
-    const Located* tag = EffectiveTag(document_, chapter, kind);
+  // The tags that name a chapter.
+  for (const DocFormat::TagForm& form : DocFormat::kTags) {
+    if (form.argument != DocFormat::TagArgument::kChapter) continue;
+    const Located* tag = EffectiveTag(document_, chapter, form.tag);
     if (!tag) continue;
     const ChapterSource* to = Find(tag->text, aliases);
-    if (!to) Missing(tag->where, std::string(what), tag->text, aliases);
+    const std::string what = "@" + std::string(PropertyOf(form.tag).directive) + " names";
+    if (!to) Missing(tag->where, what, tag->text, aliases);
     Leads(chapter, to);
   }
   for (const LinkUse& link : chapter.links) {
@@ -225,8 +224,7 @@ void Checks::Chapter(const ChapterSource& chapter) {
     Leads(chapter, to);
   }
   if (chapter.entry.backgroundNo > 0) {
-    char name[8];
-    std::snprintf(name, sizeof name, "Fond%03u", static_cast<unsigned>(chapter.entry.backgroundNo));
+    const std::string name = DocFormat::BackgroundName(chapter.entry.backgroundNo);
     const ChapterSource* background = Find(name, {});
     Leads(chapter, background);
     if (!background) {

@@ -10,6 +10,7 @@
 
 #include "authoring/compiler.h"
 #include "authoring/notation.h"
+#include "authoring/settings.h"
 #include "authoring/source_parser.h"
 #include "document/format.h"
 #include "platform/cp437.h"
@@ -27,42 +28,6 @@ constexpr std::uint32_t kRunSaves = DocFormat::kRunBytes + 1;
 constexpr std::uint32_t kLongestRun = DocFormat::kLongestRun;
 constexpr std::uint32_t kMostLiterals = kRunSaves - 1;
 constexpr std::string_view kSourceName = "dump.txo";
-
-std::string HexEscape(std::uint8_t b) {
-  char text[8];
-  std::snprintf(text, sizeof text, "@x{%02X}", b);
-  return text;
-}
-
-std::string Glyph(std::uint8_t b) {
-  std::string out;
-  platform::AppendGlyphUtf8(out, b);
-  return out;
-}
-
-// A byte anywhere a character stands for itself.
-std::string Plain(std::uint8_t b) {
-  if (b == '@') return "@@";
-  if (b == 0 || b == kRunCode) return HexEscape(b);
-  if (b == kTabCode) return "@tab{}";
-  return Glyph(b);
-}
-
-// A name, a tag's argument or a mark: blanks at either end would be trimmed.
-std::string ArgumentText(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(bytes[i]);
-    if (b == ' ' && (i == 0 || i + 1 == bytes.size())) {
-      out += HexEscape(b);
-    } else if (b == '>' && i > 0 && bytes[i - 1] == '-') {
-      out += "@>";
-    } else {
-      out += Plain(b);
-    }
-  }
-  return out;
-}
 
 std::string RawText(std::string_view bytes) {
   std::string out;
@@ -266,116 +231,14 @@ bool Blankish(std::string_view source) {
 
 // ---- Settings -------------------------------------------------------------
 
-std::string Flag(std::uint32_t value) {
-  if (value == 0) return "no";
-  if (value == 1) return "yes";
-  return std::to_string(value);
-}
-
-std::string Attr(std::uint16_t value) {
-  if (value > 0xFF) return std::to_string(value);
-  return AttributeName(static_cast<std::uint8_t>(value));
-}
-
-std::string Mark(std::uint16_t value) {
-  if (value > 0xFF || value == 0) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%04X", value);
-    return text;
+// The settings the document keeps: a chapter writes the lines that differ
+// from the preamble's.
+std::vector<const SettingForm*> EntrySettings() {
+  std::vector<const SettingForm*> settings;
+  for (const SettingForm& form : SettingForms()) {
+    if (form.print != nullptr) settings.push_back(&form);
   }
-  const auto b = static_cast<std::uint8_t>(value);
-  if (b == ' ') return HexEscape(b);
-  return ArgumentText(std::string(1, static_cast<char>(b)));
-}
-
-std::string Place(std::uint16_t row, std::uint16_t column, std::uint16_t attr) {
-  if (row == 0 && column == 0 && attr == 0) return "none";
-  return std::to_string(row) + ' ' + std::to_string(column) + ' ' + Attr(attr);
-}
-
-std::string KindName(char kind) {
-  if (kind == DocFormat::kNoteChapter) return "note";
-  if (kind == DocFormat::kScriptChapter) return "script";
-  return "text";
-}
-
-// Each setting: its line, and the fields it sets. A chapter writes the
-// lines that differ from the preamble's.
-struct Setting {
-  std::string (*line)(const ChapterEntry&);
-  void (*take)(ChapterEntry& to, const ChapterEntry& from);
-};
-
-std::string BackgroundLine(const ChapterEntry& e) {
-  char name[16];
-  std::snprintf(name, sizeof name, "Fond%03u", static_cast<unsigned>(e.backgroundNo));
-  return "@background " + std::string(e.backgroundNo == 0 ? "none" : name);
-}
-
-std::string FrameColourLine(const ChapterEntry& e) {
-  std::string line = "@frame-colour " + Attr(e.frameAttrTopLeft);
-  if (e.frameAttrBottomRight != e.frameAttrTopLeft) line += ", " + Attr(e.frameAttrBottomRight);
-  return line;
-}
-
-const std::array<Setting, 15>& Settings() {
-  using E = ChapterEntry;
-  static const std::array<Setting, 15> kSettings = {{
-      {[](const E& e) { return "@kind " + KindName(e.kind); },
-       [](E& to, const E& from) { to.kind = from.kind; }},
-      {[](const E& e) { return "@reserved " + std::to_string(e.reserved); },
-       [](E& to, const E& from) { to.reserved = from.reserved; }},
-      {BackgroundLine, [](E& to, const E& from) { to.backgroundNo = from.backgroundNo; }},
-      {[](const E& e) { return "@frame " + FrameStyleName(e.frameStyle); },
-       [](E& to, const E& from) { to.frameStyle = from.frameStyle; }},
-      {[](const E& e) {
-         return "@frame-box " + std::to_string(e.frameTop) + ' ' + std::to_string(e.frameLeft) +
-                ' ' + std::to_string(e.frameBottom) + ' ' + std::to_string(e.frameRight);
-       },
-       [](E& to, const E& from) {
-         to.frameTop = from.frameTop;
-         to.frameLeft = from.frameLeft;
-         to.frameBottom = from.frameBottom;
-         to.frameRight = from.frameRight;
-       }},
-      {FrameColourLine,
-       [](E& to, const E& from) {
-         to.frameAttrTopLeft = from.frameAttrTopLeft;
-         to.frameAttrBottomRight = from.frameAttrBottomRight;
-       }},
-      {[](const E& e) { return "@frame-shadow " + Flag(e.frameShadow); },
-       [](E& to, const E& from) { to.frameShadow = from.frameShadow; }},
-      {[](const E& e) { return "@text-colour " + Attr(e.textAttr); },
-       [](E& to, const E& from) { to.textAttr = from.textAttr; }},
-      {[](const E& e) { return "@link-colour " + Attr(e.linkAttr); },
-       [](E& to, const E& from) { to.linkAttr = from.linkAttr; }},
-      {[](const E& e) { return "@selected-colour " + Attr(e.selectedLinkAttr); },
-       [](E& to, const E& from) { to.selectedLinkAttr = from.selectedLinkAttr; }},
-      {[](const E& e) { return "@link-marks " + Mark(e.linkOpen) + ' ' + Mark(e.linkClose); },
-       [](E& to, const E& from) {
-         to.linkOpen = from.linkOpen;
-         to.linkClose = from.linkClose;
-       }},
-      {[](const E& e) { return "@show-marks " + Flag(e.showMarks); },
-       [](E& to, const E& from) { to.showMarks = from.showMarks; }},
-      {[](const E& e) {
-         return "@show-counter " + Place(e.counterRow, e.counterCol, e.counterAttr);
-       },
-       [](E& to, const E& from) {
-         to.counterRow = from.counterRow;
-         to.counterCol = from.counterCol;
-         to.counterAttr = from.counterAttr;
-       }},
-      {[](const E& e) { return "@show-title " + Place(e.titleRow, e.titleCol, e.titleAttr); },
-       [](E& to, const E& from) {
-         to.titleRow = from.titleRow;
-         to.titleCol = from.titleCol;
-         to.titleAttr = from.titleAttr;
-       }},
-      {[](const E& e) { return "@printable " + Flag(e.printable); },
-       [](E& to, const E& from) { to.printable = from.printable; }},
-  }};
-  return kSettings;
+  return settings;
 }
 
 // ---- Properties -----------------------------------------------------------
@@ -385,8 +248,18 @@ struct TagValues {
   std::vector<std::pair<std::string, std::string>> aliases;
 };
 
+// A property's line: its directive and the tag's argument, or nothing after
+// the directive where the chapter writes no tag the preamble does. A tag with
+// no argument (the key bar hidden) is its directive's no.
+std::string TagLine(TagKind kind, const std::optional<std::string>& value) {
+  const std::string directive = "@" + std::string(PropertyOf(kind).directive);
+  if (DocFormat::FormOf(kind).argument == DocFormat::TagArgument::kNone)
+    return directive + (value ? " no\n" : " yes\n");
+  return directive + (value ? ' ' + ArgumentText(*value) : std::string()) + '\n';
+}
+
 bool PageLength(std::string_view text) {
-  return !text.empty() && text.size() <= 5 &&
+  return !text.empty() && text.size() <= DocFormat::kPageLengthDigits &&
          text.find_first_not_of("0123456789") == std::string_view::npos &&
          std::stoul(std::string(text)) <= 0xFFFF;
 }
@@ -408,24 +281,26 @@ std::size_t ReadProperties(const std::vector<std::string>& lines, TagValues& val
         line.size() > 5 && line[4] == ' ' ? std::string_view(line).substr(5) : std::string_view{};
     bool taken = false;
     for (std::size_t k = next; k < kTagKinds && !taken; ++k) {
-      if (TagSpecs()[k].tag != code || !values.aliases.empty()) continue;
-      const auto kind = static_cast<TagKind>(k);
-      if (kind == TagKind::kNoBar) {
-        if (line.size() != 4) break;
+      const DocFormat::TagForm& form = DocFormat::kTags[k];
+      if (form.name != code || !values.aliases.empty()) continue;
+      if (form.argument == DocFormat::TagArgument::kNone) {
+        if (line.size() != 1 + DocFormat::kTagNameSize) break;
         values.tags[k] = "1";
       } else {
         if (argument.empty() || Untrimmed(argument)) break;
-        if (kind == TagKind::kPageLength && !PageLength(argument)) break;
+        if (form.argument == DocFormat::TagArgument::kNumber && !PageLength(argument)) break;
         values.tags[k] = std::string(argument);
       }
       next = k + 1;
       taken = true;
     }
-    if (!taken && code.substr(0, 2) == "AL" && values.aliases.size() < kAliasPairs &&
-        code[2] == static_cast<char>('0' + (values.aliases.size() + 1) % kAliasPairs)) {
-      const std::size_t sign = argument.find("==");
+    const std::string_view alias = DocFormat::FormOf(TagKind::kAlias).name;
+    if (!taken && code.starts_with(alias) && values.aliases.size() < kAliasPairs &&
+        code[alias.size()] == DocFormat::AliasDigit(values.aliases.size())) {
+      const std::size_t sign = argument.find(DocFormat::kAliasSign);
       if (sign != std::string_view::npos) {
-        const std::string_view from = argument.substr(0, sign), to = argument.substr(sign + 2);
+        const std::string_view from = argument.substr(0, sign),
+                               to = argument.substr(sign + DocFormat::kAliasSign.size());
         if (!Untrimmed(from) && !Untrimmed(to) && from.find("->") == std::string_view::npos) {
           values.aliases.emplace_back(from, to);
           next = kTagKinds;
@@ -553,18 +428,18 @@ void Dumper::Layout() {
 void Dumper::Defaults() {
   defaults_ = BuiltInDefaults();
   // The value most chapters have becomes the preamble's.
-  for (const Setting& setting : Settings()) {
+  for (const SettingForm* setting : EntrySettings()) {
     std::map<std::string, std::size_t> counts;
     const BookChapter* best = nullptr;
     std::size_t bestCount = 0;
     for (const BookChapter& chapter : book_.chapters) {
-      const std::size_t n = ++counts[setting.line(chapter.entry)];
+      const std::size_t n = ++counts[setting->print(chapter.entry)];
       if (n > bestCount) {
         best = &chapter;
         bestCount = n;
       }
     }
-    if (best) setting.take(defaults_, best->entry);
+    if (best) setting->copy(defaults_, best->entry);
   }
   // So does a tag most chapters carry with one value.
   for (std::size_t k = 0; k < kTagKinds; ++k) {
@@ -579,18 +454,13 @@ void Dumper::Defaults() {
 std::string Dumper::Preamble() const {
   std::string out = "@c The document of " + bookName_ + ", written back by texopal dump.\n";
   const ChapterEntry builtIn = BuiltInDefaults();
-  for (const Setting& setting : Settings()) {
-    const std::string written = setting.line(defaults_);
-    if (written != setting.line(builtIn)) out += written + '\n';
+  for (const SettingForm* setting : EntrySettings()) {
+    const std::string written = setting->print(defaults_);
+    if (written != setting->print(builtIn)) out += written + '\n';
   }
   for (std::size_t k = 0; k < kTagKinds; ++k) {
     if (!defaultTags_.tags[k]) continue;
-    const TagSpec& form = TagSpecs()[k];
-    if (static_cast<TagKind>(k) == TagKind::kNoBar) {
-      out += "@key-bar no\n";
-    } else {
-      out += "@" + std::string(form.directive) + ' ' + ArgumentText(*defaultTags_.tags[k]) + '\n';
-    }
+    out += TagLine(static_cast<TagKind>(k), defaultTags_.tags[k]);
   }
   return out;
 }
@@ -599,20 +469,13 @@ std::string Dumper::ChapterText(std::size_t i, bool bytewise) const {
   const BookChapter& chapter = book_.chapters[i];
   const ChapterParts& parts = parts_[i];
   std::string out = "\n:: " + ArgumentText(chapter.entry.name) + '\n';
-  for (const Setting& setting : Settings()) {
-    const std::string written = setting.line(chapter.entry);
-    if (written != setting.line(defaults_)) out += written + '\n';
+  for (const SettingForm* setting : EntrySettings()) {
+    const std::string written = setting->print(chapter.entry);
+    if (written != setting->print(defaults_)) out += written + '\n';
   }
   for (std::size_t k = 0; k < kTagKinds; ++k) {
-    const auto kind = static_cast<TagKind>(k);
     const std::optional<std::string>& own = bytewise ? std::nullopt : parts.properties.tags[k];
-    if (own == defaultTags_.tags[k]) continue;
-    const std::string directive = "@" + std::string(TagSpecs()[k].directive);
-    if (kind == TagKind::kNoBar) {
-      out += directive + (own ? " no\n" : " yes\n");
-    } else {
-      out += directive + (own ? ' ' + ArgumentText(*own) : std::string()) + '\n';
-    }
+    if (own != defaultTags_.tags[k]) out += TagLine(static_cast<TagKind>(k), own);
   }
   if (!bytewise) {
     for (const auto& [from, to] : parts.properties.aliases)

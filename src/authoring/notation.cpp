@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
+
+#include "document/format.h"
+#include "platform/cp437.h"
 
 namespace texopal {
 namespace {
@@ -181,6 +185,58 @@ std::optional<bool> ParseYesNo(std::string_view word) {
   if (folded == "yes" || folded == "on" || folded == "oui") return true;
   if (folded == "no" || folded == "off" || folded == "non") return false;
   return std::nullopt;
+}
+
+std::string HexEscape(std::uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "@x{%02X}", b);
+  return text;
+}
+
+std::string Plain(std::uint8_t b) {
+  if (b == '@') return "@@";
+  if (b == 0 || b == DocFormat::kRunCode) return HexEscape(b);
+  if (b == DocFormat::kTabCode) return "@tab{}";
+  std::string out;
+  platform::AppendGlyphUtf8(out, b);
+  return out;
+}
+
+std::string ArgumentText(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (b == ' ' && (i == 0 || i + 1 == bytes.size())) {
+      out += HexEscape(b);
+    } else if (b == '>' && i > 0 && bytes[i - 1] == '-') {
+      out += "@>";
+    } else {
+      out += Plain(b);
+    }
+  }
+  return out;
+}
+
+std::string YesNoName(std::uint32_t value) {
+  if (value == 0) return "no";
+  if (value == 1) return "yes";
+  return std::to_string(value);
+}
+
+std::string AttributeText(std::uint16_t value) {
+  if (value > 0xFF) return std::to_string(value);
+  return AttributeName(static_cast<std::uint8_t>(value));
+}
+
+std::string MarkText(std::uint16_t value) {
+  if (value > 0xFF || value == 0) {
+    char text[12];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+  }
+  const auto b = static_cast<std::uint8_t>(value);
+  if (b == ' ') return HexEscape(b);
+  return ArgumentText(std::string(1, static_cast<char>(b)));
 }
 
 }  // namespace texopal

@@ -31,6 +31,22 @@ std::string FrameStyleName(std::uint8_t style);
 // yes, no, on, off, oui, non.
 std::optional<bool> ParseYesNo(std::string_view word);
 
+// Writing values back as the source reads them.
+// A byte as an escape: @x{1F}.
+std::string HexEscape(std::uint8_t b);
+// A byte where a character stands for itself: its glyph, or @@, @tab{} or an
+// escape.
+std::string Plain(std::uint8_t b);
+// A name, a tag's argument or a mark: blanks at either end, which would be
+// trimmed, escaped, and "->" kept apart.
+std::string ArgumentText(std::string_view bytes);
+// yes for 1, no for 0, any other number as it is.
+std::string YesNoName(std::uint32_t value);
+// An attribute by its colours' names, or as a number past 255.
+std::string AttributeText(std::uint16_t value);
+// A link mark: its character, or its number when it is no single character.
+std::string MarkText(std::uint16_t value);
+
 // Words split at blanks and tabs.
 std::vector<std::string_view> Words(std::string_view text);
 std::string_view Trimmed(std::string_view text);

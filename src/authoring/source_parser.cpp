@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "authoring/filling.h"
 #include "authoring/notation.h"
+#include "authoring/settings.h"
 #include "authoring/structure.h"
 #include "document/format.h"
 
@@ -23,15 +25,10 @@ namespace {
 constexpr std::size_t kNameLength = DocFormat::kNameSize;
 constexpr std::size_t kMostIncludes = 32;
 constexpr std::uint8_t kLowByte = 0xFF;
-constexpr std::string_view kFondPrefix = "Fond";
+constexpr std::string_view kFondPrefix = DocFormat::kBackgroundPrefix;
 constexpr std::size_t kCounterColumns = 15;  // current, "/", total, printable mark
 constexpr std::uint16_t kRows = 25, kColumns = 80;
 constexpr std::string_view kContentsLine = "@contents";
-
-// Where a command of a line of its own may stand: settings and properties
-// under a chapter's "::" line (or in the preamble, as defaults), preamble
-// commands before the first chapter, text commands among a chapter's lines.
-enum class Scope : std::uint8_t { kSetting, kProperty, kPreamble, kText };
 
 bool IsNameLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
@@ -138,6 +135,8 @@ std::optional<std::string> ReadSource(const std::string& path, std::string& why,
   return text;
 }
 
+}  // namespace
+
 class Parser {
  public:
   Parser(const FileReader& read, const Values& defines, bool strictCharset, SourceFiles& files,
@@ -157,13 +156,7 @@ class Parser {
   DocumentSource Run(const std::string& path);
 
  private:
-  using Handler = void (Parser::*)(std::string_view, Location);
-  struct Directive {
-    std::string_view name;
-    Scope scope;
-    Handler handler;
-  };
-  static const std::vector<Directive>& Directives();
+  friend const std::vector<SettingForm>& SettingForms();
 
   void File(std::uint32_t file);
   void Line(std::string_view text, Location at);
@@ -193,43 +186,37 @@ class Parser {
   std::optional<std::uint16_t> Mark(std::string_view word, Location at);
 
   // Settings.
-  void Kind(std::string_view rest, Location at);
-  void Background(std::string_view rest, Location at);
-  void Frame(std::string_view rest, Location at);
-  void FrameBox(std::string_view rest, Location at);
-  void FrameColour(std::string_view rest, Location at);
-  void FrameShadow(std::string_view rest, Location at);
-  void TextColour(std::string_view rest, Location at);
-  void LinkColour(std::string_view rest, Location at);
-  void SelectedColour(std::string_view rest, Location at);
-  void LinkMarks(std::string_view rest, Location at);
-  void ShowMarks(std::string_view rest, Location at);
-  void ShowCounter(std::string_view rest, Location at);
-  void ShowTitle(std::string_view rest, Location at);
-  void Printable(std::string_view rest, Location at);
-  void Reserved(std::string_view rest, Location at);
-  void Fill(std::string_view rest, Location at);
+  void Kind(const SettingForm&, std::string_view rest, Location at);
+  void Background(const SettingForm&, std::string_view rest, Location at);
+  void Frame(const SettingForm&, std::string_view rest, Location at);
+  void FrameBox(const SettingForm&, std::string_view rest, Location at);
+  void FrameColour(const SettingForm&, std::string_view rest, Location at);
+  void FrameShadow(const SettingForm&, std::string_view rest, Location at);
+  void TextColour(const SettingForm&, std::string_view rest, Location at);
+  void LinkColour(const SettingForm&, std::string_view rest, Location at);
+  void SelectedColour(const SettingForm&, std::string_view rest, Location at);
+  void LinkMarks(const SettingForm&, std::string_view rest, Location at);
+  void ShowMarks(const SettingForm&, std::string_view rest, Location at);
+  void ShowCounter(const SettingForm&, std::string_view rest, Location at);
+  void ShowTitle(const SettingForm&, std::string_view rest, Location at);
+  void Printable(const SettingForm&, std::string_view rest, Location at);
+  void Reserved(const SettingForm&, std::string_view rest, Location at);
+  void Fill(const SettingForm&, std::string_view rest, Location at);
   void Place(std::string_view rest, Location at, std::uint16_t& row, std::uint16_t& column,
              std::uint16_t& attr, std::size_t width);
   std::optional<std::uint8_t> Flag(std::string_view rest, Location at);
 
   // Properties.
-  void TextTag(TagKind kind, std::string_view rest, Location at);
-  void Title(std::string_view rest, Location at) { TextTag(TagKind::kTitle, rest, at); }
-  void Author(std::string_view rest, Location at) { TextTag(TagKind::kAuthor, rest, at); }
-  void Date(std::string_view rest, Location at) { TextTag(TagKind::kDate, rest, at); }
-  void Previous(std::string_view rest, Location at) { TextTag(TagKind::kPrevious, rest, at); }
-  void Next(std::string_view rest, Location at) { TextTag(TagKind::kNext, rest, at); }
-  void SeeAlso(std::string_view rest, Location at) { TextTag(TagKind::kSeeAlso, rest, at); }
-  void PageLength(std::string_view rest, Location at);
-  void KeyBar(std::string_view rest, Location at);
-  void AliasLine(std::string_view rest, Location at);
+  void TextTag(const SettingForm& form, std::string_view rest, Location at);
+  void PageLength(const SettingForm&, std::string_view rest, Location at);
+  void KeyBar(const SettingForm&, std::string_view rest, Location at);
+  void AliasLine(const SettingForm&, std::string_view rest, Location at);
 
   // Preamble commands and text commands.
-  void SequenceLine(std::string_view rest, Location at);
-  void NoFill(std::string_view rest, Location at);
-  void End(std::string_view rest, Location at);
-  void Contents(std::string_view rest, Location at);
+  void SequenceLine(const SettingForm&, std::string_view rest, Location at);
+  void NoFill(const SettingForm&, std::string_view rest, Location at);
+  void End(const SettingForm&, std::string_view rest, Location at);
+  void Contents(const SettingForm&, std::string_view rest, Location at);
   void CheckTagLine(std::string_view tag, std::string_view argument, Location at);
 
   const FileReader& read_;
@@ -253,45 +240,6 @@ class Parser {
   std::vector<std::pair<std::string, Location>> emptyLines_;  // not yet known to be inside
   std::vector<std::string> includeStack_;
 };
-
-const std::vector<Parser::Directive>& Parser::Directives() {
-  static const std::vector<Directive> kDirectives = {
-      {"kind", Scope::kSetting, &Parser::Kind},
-      {"background", Scope::kSetting, &Parser::Background},
-      {"frame", Scope::kSetting, &Parser::Frame},
-      {"frame-box", Scope::kSetting, &Parser::FrameBox},
-      {"frame-colour", Scope::kSetting, &Parser::FrameColour},
-      {"frame-color", Scope::kSetting, &Parser::FrameColour},
-      {"frame-shadow", Scope::kSetting, &Parser::FrameShadow},
-      {"text-colour", Scope::kSetting, &Parser::TextColour},
-      {"text-color", Scope::kSetting, &Parser::TextColour},
-      {"link-colour", Scope::kSetting, &Parser::LinkColour},
-      {"link-color", Scope::kSetting, &Parser::LinkColour},
-      {"selected-colour", Scope::kSetting, &Parser::SelectedColour},
-      {"selected-color", Scope::kSetting, &Parser::SelectedColour},
-      {"link-marks", Scope::kSetting, &Parser::LinkMarks},
-      {"show-marks", Scope::kSetting, &Parser::ShowMarks},
-      {"show-counter", Scope::kSetting, &Parser::ShowCounter},
-      {"show-title", Scope::kSetting, &Parser::ShowTitle},
-      {"printable", Scope::kSetting, &Parser::Printable},
-      {"reserved", Scope::kSetting, &Parser::Reserved},
-      {"fill", Scope::kSetting, &Parser::Fill},
-      {"title", Scope::kProperty, &Parser::Title},
-      {"author", Scope::kProperty, &Parser::Author},
-      {"date", Scope::kProperty, &Parser::Date},
-      {"previous", Scope::kProperty, &Parser::Previous},
-      {"next", Scope::kProperty, &Parser::Next},
-      {"see-also", Scope::kProperty, &Parser::SeeAlso},
-      {"page-length", Scope::kProperty, &Parser::PageLength},
-      {"key-bar", Scope::kProperty, &Parser::KeyBar},
-      {"alias", Scope::kProperty, &Parser::AliasLine},
-      {"sequence", Scope::kPreamble, &Parser::SequenceLine},
-      {"nofill", Scope::kText, &Parser::NoFill},
-      {"end", Scope::kText, &Parser::End},
-      {"contents", Scope::kText, &Parser::Contents},
-  };
-  return kDirectives;
-}
 
 DocumentSource Parser::Run(const std::string& path) {
   std::string why;
@@ -363,7 +311,7 @@ void Parser::Line(std::string_view text, Location at) {
     const auto blanks = static_cast<std::uint32_t>(text.find_first_not_of(' '));
     Location where = at;
     where.column = blanks + 1;
-    Contents({}, where);
+    Command(kContentsLine.substr(1), {}, where, where);
     if (!chapter_->contents.empty()) chapter_->contents.back().indent = blanks;
     return;
   }
@@ -410,8 +358,8 @@ void Parser::Command(std::string_view name, std::string_view rest, Location at,
   if (name == "include") return Include(rest, argumentsAt);
   if (name == "set") return Set(rest, argumentsAt);
   if (name == "bytes") return Bytes(rest, argumentsAt);
-  for (const Directive& d : Directives()) {
-    if (d.name != name) continue;
+  for (const SettingForm& d : SettingForms()) {
+    if (d.directive != name) continue;
     if (d.scope == Scope::kPreamble && chapter_) {
       diagnostics_.Error(at, "@" + std::string(name) +
                                  " goes in the preamble, before the first chapter: it speaks "
@@ -429,7 +377,7 @@ void Parser::Command(std::string_view name, std::string_view rest, Location at,
                                  "go under its \"::\" line");
       return;
     }
-    (this->*d.handler)(Trimmed(rest), argumentsAt);
+    (this->*d.parse)(d, Trimmed(rest), argumentsAt);
     return;
   }
   diagnostics_.Error(at, "unknown command @" + std::string(name));
@@ -638,7 +586,7 @@ std::optional<std::uint8_t> Parser::Flag(std::string_view rest, Location at) {
   return std::nullopt;
 }
 
-void Parser::Kind(std::string_view rest, Location at) {
+void Parser::Kind(const SettingForm&, std::string_view rest, Location at) {
   const std::string word(Trimmed(rest));
   char kind = 0;
   if (word == "text" || word == "texte" || word == "T") kind = DocFormat::kTextChapter;
@@ -651,12 +599,13 @@ void Parser::Kind(std::string_view rest, Location at) {
   Entry().kind = kind;
 }
 
-void Parser::Background(std::string_view rest, Location at) {
+void Parser::Background(const SettingForm&, std::string_view rest, Location at) {
   const std::string_view word = Trimmed(rest);
   std::optional<std::uint32_t> number;
   if (word == "none") {
     number = 0;
-  } else if (word.starts_with(kFondPrefix) && word.size() == kFondPrefix.size() + 3) {
+  } else if (word.starts_with(kFondPrefix) &&
+             word.size() == kFondPrefix.size() + DocFormat::kBackgroundDigits) {
     number = ParseNumber(word.substr(kFondPrefix.size()));
   } else {
     number = ParseNumber(word);
@@ -671,7 +620,7 @@ void Parser::Background(std::string_view rest, Location at) {
   (chapter_ ? chapter_->backgroundAt : document_.defaultBackgroundAt) = at;
 }
 
-void Parser::Frame(std::string_view rest, Location at) {
+void Parser::Frame(const SettingForm&, std::string_view rest, Location at) {
   if (const auto style = ParseFrameStyle(rest)) {
     Entry().frameStyle = *style;
   } else {
@@ -682,7 +631,7 @@ void Parser::Frame(std::string_view rest, Location at) {
   }
 }
 
-void Parser::FrameBox(std::string_view rest, Location at) {
+void Parser::FrameBox(const SettingForm&, std::string_view rest, Location at) {
   const std::vector<std::string_view> words = Words(rest);
   if (words.size() != 4) {
     diagnostics_.Error(at,
@@ -717,7 +666,7 @@ void Parser::FrameBox(std::string_view rest, Location at) {
   (chapter_ ? chapter_->frameAt : document_.defaultFrameAt) = at;
 }
 
-void Parser::FrameColour(std::string_view rest, Location at) {
+void Parser::FrameColour(const SettingForm&, std::string_view rest, Location at) {
   const std::size_t comma = rest.find(',');
   const auto topLeft = Attribute(rest.substr(0, comma), at);
   if (!topLeft) return;
@@ -728,19 +677,19 @@ void Parser::FrameColour(std::string_view rest, Location at) {
   Entry().frameAttrBottomRight = *bottomRight;
 }
 
-void Parser::FrameShadow(std::string_view rest, Location at) {
+void Parser::FrameShadow(const SettingForm&, std::string_view rest, Location at) {
   if (const auto flag = Flag(rest, at)) Entry().frameShadow = *flag;
 }
 
-void Parser::TextColour(std::string_view rest, Location at) {
+void Parser::TextColour(const SettingForm&, std::string_view rest, Location at) {
   if (const auto attr = Attribute(rest, at)) Entry().textAttr = *attr;
 }
 
-void Parser::LinkColour(std::string_view rest, Location at) {
+void Parser::LinkColour(const SettingForm&, std::string_view rest, Location at) {
   if (const auto attr = Attribute(rest, at)) Entry().linkAttr = *attr;
 }
 
-void Parser::SelectedColour(std::string_view rest, Location at) {
+void Parser::SelectedColour(const SettingForm&, std::string_view rest, Location at) {
   if (const auto attr = Attribute(rest, at)) Entry().selectedLinkAttr = *attr;
 }
 
@@ -753,7 +702,7 @@ std::optional<std::uint16_t> Parser::Mark(std::string_view word, Location at) {
   return std::nullopt;
 }
 
-void Parser::LinkMarks(std::string_view rest, Location at) {
+void Parser::LinkMarks(const SettingForm&, std::string_view rest, Location at) {
   const std::vector<std::string_view> words = Words(rest);
   if (words.size() != 2) {
     diagnostics_.Error(at,
@@ -800,7 +749,7 @@ void Parser::LinkMarks(std::string_view rest, Location at) {
   Entry().linkClose = *close;
 }
 
-void Parser::ShowMarks(std::string_view rest, Location at) {
+void Parser::ShowMarks(const SettingForm&, std::string_view rest, Location at) {
   if (const auto flag = Flag(rest, at)) Entry().showMarks = *flag;
 }
 
@@ -834,17 +783,17 @@ void Parser::Place(std::string_view rest, Location at, std::uint16_t& row, std::
   attr = *a;
 }
 
-void Parser::ShowCounter(std::string_view rest, Location at) {
+void Parser::ShowCounter(const SettingForm&, std::string_view rest, Location at) {
   authoring::ChapterEntry& e = Entry();
   Place(rest, at, e.counterRow, e.counterCol, e.counterAttr, kCounterColumns);
 }
 
-void Parser::ShowTitle(std::string_view rest, Location at) {
+void Parser::ShowTitle(const SettingForm&, std::string_view rest, Location at) {
   authoring::ChapterEntry& e = Entry();
   Place(rest, at, e.titleRow, e.titleCol, e.titleAttr, 0);
 }
 
-void Parser::Printable(std::string_view rest, Location at) {
+void Parser::Printable(const SettingForm&, std::string_view rest, Location at) {
   if (const auto yes = ParseYesNo(rest)) {
     Entry().printable = *yes ? 1 : 0;
   } else if (const auto n = Number(Trimmed(rest), at, 0xFFFF, "printable")) {
@@ -852,12 +801,12 @@ void Parser::Printable(std::string_view rest, Location at) {
   }
 }
 
-void Parser::Reserved(std::string_view rest, Location at) {
+void Parser::Reserved(const SettingForm&, std::string_view rest, Location at) {
   if (const auto n = Number(Trimmed(rest), at, kLowByte, "the reserved byte"))
     Entry().reserved = static_cast<std::uint8_t>(*n);
 }
 
-void Parser::Fill(std::string_view rest, Location at) {
+void Parser::Fill(const SettingForm&, std::string_view rest, Location at) {
   SourceSettings& settings = chapter_ ? chapter_->settings : document_.defaultSettings;
   if (const auto yes = ParseYesNo(rest)) {
     settings.fill = *yes;
@@ -875,7 +824,7 @@ void Parser::Fill(std::string_view rest, Location at) {
   settings.fillWidth = *width;
 }
 
-void Parser::SequenceLine(std::string_view rest, Location at) {
+void Parser::SequenceLine(const SettingForm&, std::string_view rest, Location at) {
   const std::string_view word = Trimmed(rest);
   if (word == "source") {
     document_.sequence = Sequence::kSource;
@@ -890,7 +839,7 @@ void Parser::SequenceLine(std::string_view rest, Location at) {
   document_.sequenceAt = at;
 }
 
-void Parser::NoFill(std::string_view rest, Location at) {
+void Parser::NoFill(const SettingForm&, std::string_view rest, Location at) {
   if (!Trimmed(rest).empty()) {
     diagnostics_.Error(at, "@nofill takes nothing after it");
     return;
@@ -904,7 +853,7 @@ void Parser::NoFill(std::string_view rest, Location at) {
   noFillAt_ = at;
 }
 
-void Parser::End(std::string_view rest, Location at) {
+void Parser::End(const SettingForm&, std::string_view rest, Location at) {
   if (Trimmed(rest) != "nofill") {
     diagnostics_.Error(at, "@end closes @nofill: write \"@end nofill\"");
     return;
@@ -916,7 +865,7 @@ void Parser::End(std::string_view rest, Location at) {
   noFill_ = false;
 }
 
-void Parser::Contents(std::string_view rest, Location at) {
+void Parser::Contents(const SettingForm&, std::string_view rest, Location at) {
   if (!Trimmed(rest).empty()) {
     diagnostics_.Error(at, "@contents stands on a line of its own, with nothing after it");
     return;
@@ -939,42 +888,43 @@ void Parser::CheckTagLine(std::string_view tag, std::string_view argument, Locat
     diagnostics_.Error(at, problem);
 }
 
-void Parser::TextTag(TagKind kind, std::string_view rest, Location at) {
-  const TagSpec& form = TagSpecs()[static_cast<std::size_t>(kind)];
+void Parser::TextTag(const SettingForm& form, std::string_view rest, Location at) {
+  const DocFormat::TagForm& tag = DocFormat::FormOf(*form.tag);
   Location where = at;
   where.length = std::max<std::uint32_t>(Characters(rest), 1);
   const auto text = Argument(rest, where);
   if (!text) return;
-  if (text->size() > form.kept) {
-    diagnostics_.Warning(where, "the reader keeps the first " + std::to_string(form.kept) +
+  if (text->size() > tag.kept) {
+    diagnostics_.Warning(where, "the reader keeps the first " + std::to_string(tag.kept) +
                                     " characters of @" + std::string(form.directive) +
                                     "; this one has " + std::to_string(text->size()));
   }
-  CheckTagLine(form.tag, *text, where);
-  Props().tags[static_cast<std::size_t>(kind)] = Located{*text, where};
+  CheckTagLine(tag.name, *text, where);
+  Props().tags[static_cast<std::size_t>(tag.tag)] = Located{*text, where};
 }
 
-void Parser::PageLength(std::string_view rest, Location at) {
+void Parser::PageLength(const SettingForm& form, std::string_view rest, Location at) {
   const std::string_view word = Trimmed(rest);
-  const bool digits = !word.empty() && word.size() <= 5 &&
+  const bool digits = !word.empty() && word.size() <= DocFormat::kPageLengthDigits &&
                       word.find_first_not_of("0123456789") == std::string_view::npos;
   if (!digits || std::stoul(std::string(word)) > 0xFFFF) {
     diagnostics_.Error(at, "@page-length is a number of lines, from 0 to 65535");
     return;
   }
-  Props().tags[static_cast<std::size_t>(TagKind::kPageLength)] = Located{std::string(word), at};
+  Props().tags[static_cast<std::size_t>(*form.tag)] = Located{std::string(word), at};
 }
 
-void Parser::KeyBar(std::string_view rest, Location at) {
+// The key bar shown is no tag; hidden, the tag alone.
+void Parser::KeyBar(const SettingForm& form, std::string_view rest, Location at) {
   const auto shown = ParseYesNo(rest);
   if (!shown) {
     diagnostics_.Error(at, "write @key-bar yes or @key-bar no");
     return;
   }
-  Props().tags[static_cast<std::size_t>(TagKind::kNoBar)] = Located{*shown ? "" : "1", at};
+  Props().tags[static_cast<std::size_t>(*form.tag)] = Located{*shown ? "" : "1", at};
 }
 
-void Parser::AliasLine(std::string_view rest, Location at) {
+void Parser::AliasLine(const SettingForm&, std::string_view rest, Location at) {
   const std::size_t arrow = rest.find("->");
   if (arrow == std::string_view::npos) {
     diagnostics_.Error(at, "write @alias NAME -> CHAPTER");
@@ -1010,24 +960,190 @@ void Parser::AliasLine(std::string_view rest, Location at) {
     diagnostics_.Error(at, "a chapter has at most 10 aliases, the preamble's included");
     return;
   }
-  CheckTagLine("AL1", *fromText + "==" + *toText, at);
+  CheckTagLine(
+      std::string(DocFormat::FormOf(DocFormat::Tag::kAlias).name) + DocFormat::AliasDigit(0),
+      *fromText + std::string(DocFormat::kAliasSign) + *toText, at);
   Props().aliases.push_back({{*fromText, fromAt}, {*toText, toAt}});
+}
+
+namespace {
+
+using authoring::ChapterEntry;
+
+std::string Place(std::uint16_t row, std::uint16_t column, std::uint16_t attr) {
+  if (row == 0 && column == 0 && attr == 0) return "none";
+  return std::to_string(row) + ' ' + std::to_string(column) + ' ' + AttributeText(attr);
+}
+
+std::string KindName(char kind) {
+  if (kind == DocFormat::kNoteChapter) return "note";
+  if (kind == DocFormat::kScriptChapter) return "script";
+  return "text";
+}
+
+std::string BackgroundLine(const ChapterEntry& e) {
+  return "@background " +
+         (e.backgroundNo == 0 ? "none" : DocFormat::BackgroundName(e.backgroundNo));
+}
+
+std::string FrameColourLine(const ChapterEntry& e) {
+  std::string line = "@frame-colour " + AttributeText(e.frameAttrTopLeft);
+  if (e.frameAttrBottomRight != e.frameAttrTopLeft)
+    line += ", " + AttributeText(e.frameAttrBottomRight);
+  return line;
 }
 
 }  // namespace
 
-const std::array<TagSpec, kTagKinds>& TagSpecs() {
-  static const std::array<TagSpec, kTagKinds> kSpecs = {{
-      {"title", "TIT", 60, false},
-      {"author", "AUT", 40, false},
-      {"date", "DAT", 10, false},
-      {"previous", "PDT", 20, true},
-      {"next", "SVT", 20, true},
-      {"see-also", "NOT", 20, true},
-      {"page-length", "NBL", 5, false},
-      {"key-bar", "BRF", 0, false},
-  }};
-  return kSpecs;
+const std::vector<SettingForm>& SettingForms() {
+  using E = ChapterEntry;
+  using P = Parser;
+  using DocFormat::Tag;
+  static const std::vector<SettingForm> kForms = {
+      {"kind",
+       Scope::kSetting,
+       &P::Kind,
+       [](const E& e) { return "@kind " + KindName(e.kind); },
+       [](E& to, const E& from) { to.kind = from.kind; },
+       {}},
+      {"reserved",
+       Scope::kSetting,
+       &P::Reserved,
+       [](const E& e) { return "@reserved " + std::to_string(e.reserved); },
+       [](E& to, const E& from) { to.reserved = from.reserved; },
+       {}},
+      {"background",
+       Scope::kSetting,
+       &P::Background,
+       BackgroundLine,
+       [](E& to, const E& from) { to.backgroundNo = from.backgroundNo; },
+       {}},
+      {"frame",
+       Scope::kSetting,
+       &P::Frame,
+       [](const E& e) { return "@frame " + FrameStyleName(e.frameStyle); },
+       [](E& to, const E& from) { to.frameStyle = from.frameStyle; },
+       {}},
+      {"frame-box",
+       Scope::kSetting,
+       &P::FrameBox,
+       [](const E& e) {
+         return "@frame-box " + std::to_string(e.frameTop) + ' ' + std::to_string(e.frameLeft) +
+                ' ' + std::to_string(e.frameBottom) + ' ' + std::to_string(e.frameRight);
+       },
+       [](E& to, const E& from) {
+         to.frameTop = from.frameTop;
+         to.frameLeft = from.frameLeft;
+         to.frameBottom = from.frameBottom;
+         to.frameRight = from.frameRight;
+       },
+       {}},
+      {"frame-colour",
+       Scope::kSetting,
+       &P::FrameColour,
+       FrameColourLine,
+       [](E& to, const E& from) {
+         to.frameAttrTopLeft = from.frameAttrTopLeft;
+         to.frameAttrBottomRight = from.frameAttrBottomRight;
+       },
+       {}},
+      {"frame-color", Scope::kSetting, &P::FrameColour, nullptr, nullptr, {}},
+      {"frame-shadow",
+       Scope::kSetting,
+       &P::FrameShadow,
+       [](const E& e) { return "@frame-shadow " + YesNoName(e.frameShadow); },
+       [](E& to, const E& from) { to.frameShadow = from.frameShadow; },
+       {}},
+      {"text-colour",
+       Scope::kSetting,
+       &P::TextColour,
+       [](const E& e) { return "@text-colour " + AttributeText(e.textAttr); },
+       [](E& to, const E& from) { to.textAttr = from.textAttr; },
+       {}},
+      {"text-color", Scope::kSetting, &P::TextColour, nullptr, nullptr, {}},
+      {"link-colour",
+       Scope::kSetting,
+       &P::LinkColour,
+       [](const E& e) { return "@link-colour " + AttributeText(e.linkAttr); },
+       [](E& to, const E& from) { to.linkAttr = from.linkAttr; },
+       {}},
+      {"link-color", Scope::kSetting, &P::LinkColour, nullptr, nullptr, {}},
+      {"selected-colour",
+       Scope::kSetting,
+       &P::SelectedColour,
+       [](const E& e) { return "@selected-colour " + AttributeText(e.selectedLinkAttr); },
+       [](E& to, const E& from) { to.selectedLinkAttr = from.selectedLinkAttr; },
+       {}},
+      {"selected-color", Scope::kSetting, &P::SelectedColour, nullptr, nullptr, {}},
+      {"link-marks",
+       Scope::kSetting,
+       &P::LinkMarks,
+       [](const E& e) {
+         return "@link-marks " + MarkText(e.linkOpen) + ' ' + MarkText(e.linkClose);
+       },
+       [](E& to, const E& from) {
+         to.linkOpen = from.linkOpen;
+         to.linkClose = from.linkClose;
+       },
+       {}},
+      {"show-marks",
+       Scope::kSetting,
+       &P::ShowMarks,
+       [](const E& e) { return "@show-marks " + YesNoName(e.showMarks); },
+       [](E& to, const E& from) { to.showMarks = from.showMarks; },
+       {}},
+      {"show-counter",
+       Scope::kSetting,
+       &P::ShowCounter,
+       [](const E& e) {
+         return "@show-counter " + Place(e.counterRow, e.counterCol, e.counterAttr);
+       },
+       [](E& to, const E& from) {
+         to.counterRow = from.counterRow;
+         to.counterCol = from.counterCol;
+         to.counterAttr = from.counterAttr;
+       },
+       {}},
+      {"show-title",
+       Scope::kSetting,
+       &P::ShowTitle,
+       [](const E& e) { return "@show-title " + Place(e.titleRow, e.titleCol, e.titleAttr); },
+       [](E& to, const E& from) {
+         to.titleRow = from.titleRow;
+         to.titleCol = from.titleCol;
+         to.titleAttr = from.titleAttr;
+       },
+       {}},
+      {"printable",
+       Scope::kSetting,
+       &P::Printable,
+       [](const E& e) { return "@printable " + YesNoName(e.printable); },
+       [](E& to, const E& from) { to.printable = from.printable; },
+       {}},
+      // The document does not keep how its lines were laid out.
+      {"fill", Scope::kSetting, &P::Fill, nullptr, nullptr, {}},
+      {"title", Scope::kProperty, &P::TextTag, nullptr, nullptr, Tag::kTitle},
+      {"author", Scope::kProperty, &P::TextTag, nullptr, nullptr, Tag::kAuthor},
+      {"date", Scope::kProperty, &P::TextTag, nullptr, nullptr, Tag::kDate},
+      {"previous", Scope::kProperty, &P::TextTag, nullptr, nullptr, Tag::kPrevious},
+      {"next", Scope::kProperty, &P::TextTag, nullptr, nullptr, Tag::kNext},
+      {"see-also", Scope::kProperty, &P::TextTag, nullptr, nullptr, Tag::kSeeAlso},
+      {"page-length", Scope::kProperty, &P::PageLength, nullptr, nullptr, Tag::kPageLength},
+      {"key-bar", Scope::kProperty, &P::KeyBar, nullptr, nullptr, Tag::kNoBar},
+      {"alias", Scope::kProperty, &P::AliasLine, nullptr, nullptr, Tag::kAlias},
+      {"sequence", Scope::kPreamble, &P::SequenceLine, nullptr, nullptr, {}},
+      {"nofill", Scope::kText, &P::NoFill, nullptr, nullptr, {}},
+      {"end", Scope::kText, &P::End, nullptr, nullptr, {}},
+      {"contents", Scope::kText, &P::Contents, nullptr, nullptr, {}},
+  };
+  return kForms;
+}
+
+const SettingForm& PropertyOf(DocFormat::Tag tag) {
+  for (const SettingForm& form : SettingForms()) {
+    if (form.tag == tag) return form;
+  }
+  throw std::logic_error("a tag no property writes");
 }
 
 bool IsTextLine(std::string_view stored) {

@@ -16,31 +16,17 @@
 #include "authoring/diagnostics.h"
 #include "authoring/doc_writer.h"
 #include "authoring/line_compiler.h"
+#include "document/format.h"
 
 namespace texopal {
 
-// The tags a chapter's properties write, in the order they are written.
-enum class TagKind : std::uint8_t {
-  kTitle,
-  kAuthor,
-  kDate,
-  kPrevious,
-  kNext,
-  kSeeAlso,
-  kPageLength,
-  kNoBar,
-};
-inline constexpr std::size_t kTagKinds = 8;
+// The tags a chapter's properties write, in the order they are written:
+// every tag of DocFormat but the alias pairs, which are kept apart.
+using TagKind = DocFormat::Tag;
+static_assert(DocFormat::kTags.back().tag == TagKind::kAlias);
+inline constexpr std::size_t kTagKinds = DocFormat::kTags.size() - 1;
 
-struct TagSpec {
-  std::string_view directive;  // @title
-  std::string_view tag;        // TIT
-  std::size_t kept;            // characters the reader keeps
-  bool namesChapter;
-};
-const std::array<TagSpec, kTagKinds>& TagSpecs();
-
-inline constexpr std::size_t kAliasPairs = 10;
+inline constexpr std::size_t kAliasPairs = DocFormat::kAliasPairs;
 
 // A text of the source, in CP437, and where it was written.
 struct Located {

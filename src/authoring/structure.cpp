@@ -10,9 +10,9 @@
 namespace texopal {
 namespace {
 
-constexpr std::string_view kFondPrefix = "Fond";
-constexpr std::size_t kFondDigits = 3;
-constexpr std::size_t kTitleKept = 60;  // the reader keeps 60 characters of a title
+constexpr std::string_view kFondPrefix = DocFormat::kBackgroundPrefix;
+constexpr std::size_t kFondDigits = DocFormat::kBackgroundDigits;
+constexpr std::size_t kTitleKept = DocFormat::kTitleKept;
 constexpr std::string_view kListMark = "- ";
 constexpr std::uint8_t kLowByte = 0xFF;
 

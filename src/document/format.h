@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace DocFormat {
@@ -64,6 +65,18 @@ enum EntryOffset : std::size_t {
   kShowMarks = 65,
 };
 
+// A background chapter, drawn under the chapter whose entry names its
+// number (1..255): this prefix and the number in three digits, Fond007.
+inline constexpr std::string_view kBackgroundPrefix = "Fond";
+inline constexpr std::size_t kBackgroundDigits = 3;
+inline std::string BackgroundName(std::uint8_t number) {
+  std::string name(kBackgroundPrefix);
+  name += static_cast<char>('0' + number / 100);
+  name += static_cast<char>('0' + number / 10 % 10);
+  name += static_cast<char>('0' + number % 10);
+  return name;
+}
+
 // Chapter kinds.
 inline constexpr char kTextChapter = 'T';
 inline constexpr char kNoteChapter = 'N';
@@ -82,7 +95,79 @@ inline constexpr std::uint8_t kRunCode = 0xFF;
 inline constexpr std::uint32_t kRunBytes = 3;
 inline constexpr std::uint32_t kLongestRun = 255;
 inline constexpr std::size_t kMaxLineBytes = 220;
+
+// Tag lines: the mark, a name of three letters, a blank and the argument. A
+// tag line of another name is passed over.
 inline constexpr std::size_t kTagNameSize = 3;
+enum class Tag : std::uint8_t {
+  kTitle,
+  kAuthor,
+  kDate,
+  kPrevious,
+  kNext,
+  kSeeAlso,
+  kPageLength,
+  kNoBar,
+  kAlias,
+};
+// What follows a tag's name.
+enum class TagArgument : std::uint8_t {
+  kText,
+  kChapter,    // a chapter's name
+  kNumber,     // decimal digits
+  kNone,       // the tag alone says it
+  kAliasPair,  // NAME==CHAPTER: the lookup takes CHAPTER for NAME
+};
+// How many characters of the argument the reader keeps.
+inline constexpr std::size_t kTitleKept = 60, kAuthorKept = 40, kDateKept = 10;
+inline constexpr std::size_t kPageLengthDigits = 5;
+inline constexpr std::size_t kAliasPairs = 10;
+inline constexpr std::string_view kAliasSign = "==";
+struct TagForm {
+  Tag tag;
+  std::string_view name;  // the alias pairs': "AL" and the pair's digit, 1..9 then 0
+  TagArgument argument;
+  std::size_t kept;
+};
+// The tags the reader knows, in the order texopal writes them.
+inline constexpr std::array<TagForm, 9> kTags = {{
+    {Tag::kTitle, "TIT", TagArgument::kText, kTitleKept},
+    {Tag::kAuthor, "AUT", TagArgument::kText, kAuthorKept},
+    {Tag::kDate, "DAT", TagArgument::kText, kDateKept},
+    {Tag::kPrevious, "PDT", TagArgument::kChapter, kNameSize},
+    {Tag::kNext, "SVT", TagArgument::kChapter, kNameSize},
+    {Tag::kSeeAlso, "NOT", TagArgument::kChapter, kNameSize},
+    {Tag::kPageLength, "NBL", TagArgument::kNumber, kPageLengthDigits},
+    {Tag::kNoBar, "BRF", TagArgument::kNone, 0},
+    {Tag::kAlias, "AL", TagArgument::kAliasPair, kNameSize},
+}};
+constexpr bool TagsInTheirOrder() {
+  for (std::size_t k = 0; k < kTags.size(); ++k) {
+    if (kTags[k].tag != static_cast<Tag>(k)) return false;
+  }
+  return true;
+}
+static_assert(TagsInTheirOrder());
+constexpr const TagForm& FormOf(Tag tag) {
+  return kTags[static_cast<std::size_t>(tag)];
+}
+// The form of a tag line's name (three letters); none for a name the reader
+// does not know.
+constexpr const TagForm* TagNamed(std::string_view name) {
+  if (name.size() != kTagNameSize) return nullptr;
+  for (const TagForm& form : kTags) {
+    if (form.argument == TagArgument::kAliasPair) {
+      if (name.starts_with(form.name) && name.back() >= '0' && name.back() <= '9') return &form;
+    } else if (name == form.name) {
+      return &form;
+    }
+  }
+  return nullptr;
+}
+// The alias pair n (0 for the first), as its tag names it.
+constexpr char AliasDigit(std::size_t n) {
+  return static_cast<char>('0' + (n + 1) % kAliasPairs);
+}
 
 // Image length of an MZ executable from the header words at offsets 2 and 4;
 // negative when the header is impossible.

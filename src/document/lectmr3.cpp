@@ -33,27 +33,10 @@ using MemvVars::lineStore;
 
 constexpr std::uint32_t kProgressStep = 100;
 
-// Tags in the order the table text holds them; a tag is found by its place.
-constexpr std::string_view kTagTable =
-    "\xF0PDT\xF0SVT\xF0TIT\xF0"
-    "AUT\xF0"
-    "DAT\xF0NOT\xF0"
-    "BRF\xF0"
-    "AL0\xF0"
-    "AL1\xF0"
-    "AL2\xF0"
-    "AL3\xF0"
-    "AL4\xF0"
-    "AL5\xF0"
-    "AL6\xF0"
-    "AL7\xF0"
-    "AL8\xF0"
-    "AL9\xF0NBL";
-enum Tag : std::size_t { kPdt, kSvt, kTit, kAut, kDat, kNot, kBrf, kAl0, kAl9 = kAl0 + 9, kNbl };
-constexpr std::size_t kTagBytes = 4;
-constexpr std::size_t kDateLength = 10;
+using DocFormat::Tag;
+
+constexpr std::size_t kTagBytes = 1 + DocFormat::kTagNameSize;  // the mark and the name
 constexpr char kBlank = ' ';
-constexpr std::string_view kAliasSign = "==";
 
 // The line buffer holds 220 characters and the NUL.
 constexpr std::size_t kLineRoom = DocFormat::kMaxLineBytes;
@@ -158,51 +141,50 @@ void ApplyNumberTag(std::string argument) {
   }
 }
 
-void ApplyTag(Tag tag, char digit, const std::string& argument) {
-  switch (tag) {
-    case kPdt:
-      chapter.previous = Padded(argument);
-      break;
-    case kSvt:
-      chapter.next = Padded(argument);
-      break;
-    case kTit:
-      chapter.title = argument;
-      break;
-    case kAut:
-      chapter.author = argument;
-      break;
-    case kDat:
-      chapter.date = std::string_view(argument).substr(0, kDateLength);
-      break;
-    case kNot:
-      chapter.extraInfo = argument;
-      break;
-    case kBrf:
-      MemvVars::view.statusBar = false;
-      break;
-    case kNbl:
-      ApplyNumberTag(argument);
-      break;
-    default:
-      ParseAlias(digit, argument);
-      break;
+// What each tag does to the chapter being loaded, given the digit that ends
+// its name and its argument.
+struct TagEffect {
+  Tag tag;
+  void (*apply)(char digit, const std::string& argument);
+};
+
+constexpr std::array<TagEffect, DocFormat::kTags.size()> kTagEffects = {{
+    {Tag::kTitle, [](char, const std::string& a) { chapter.title = a; }},
+    {Tag::kAuthor, [](char, const std::string& a) { chapter.author = a; }},
+    {Tag::kDate,
+     [](char, const std::string& a) {
+       chapter.date = std::string_view(a).substr(0, DocFormat::kDateKept);
+     }},
+    {Tag::kPrevious, [](char, const std::string& a) { chapter.previous = Padded(a); }},
+    {Tag::kNext, [](char, const std::string& a) { chapter.next = Padded(a); }},
+    {Tag::kSeeAlso, [](char, const std::string& a) { chapter.extraInfo = a; }},
+    {Tag::kPageLength, [](char, const std::string& a) { ApplyNumberTag(a); }},
+    {Tag::kNoBar, [](char, const std::string&) { MemvVars::view.statusBar = false; }},
+    {Tag::kAlias, [](char digit, const std::string& a) { ParseAlias(digit, a); }},
+}};
+
+constexpr bool EveryTagHasItsEffect() {
+  for (std::size_t k = 0; k < kTagEffects.size(); ++k) {
+    if (kTagEffects[k].tag != static_cast<Tag>(k)) return false;
   }
+  return true;
 }
+static_assert(EveryTagHasItsEffect());
 
 // A tag line: runs expanded, the tag and one blank after it removed, the
-// rest is the argument. Tags not in the table are ignored.
+// rest is the argument. Tags the reader does not know are ignored.
 void TakeTagLine(std::string_view line) {
   std::string text = UpToNul(line);
   ANALLEXI::ExpandRuns(text, kLineRoom);
   text = UpToNul(text);
-  if (text.size() < kTagBytes) return;
-  const std::size_t at = kTagTable.find(std::string_view(text).substr(0, kTagBytes));
-  if (at == std::string_view::npos || at % kTagBytes != 0) return;
+  if (text.size() < kTagBytes || static_cast<std::uint8_t>(text[0]) != DocFormat::kTagMark) return;
+  const DocFormat::TagForm* form =
+      DocFormat::TagNamed(std::string_view(text).substr(1, kTagBytes - 1));
+  if (form == nullptr) return;
   const char digit = text[kTagBytes - 1];
   text.erase(0, kTagBytes);
   if (!text.empty() && text.front() == kBlank) text.erase(0, 1);
-  ApplyTag(static_cast<Tag>(at / kTagBytes), digit, text);
+  kTagEffects[static_cast<std::size_t>(form->tag)].apply(digit, text);
 }
 
 // The text at the list's end, or the memory report and an empty chapter.
@@ -420,10 +402,10 @@ void ParseAlias(char digit, std::string_view argument) {
   constexpr std::size_t kPairOfZero = 10;
   const std::size_t pair = digit == '0' ? kPairOfZero : static_cast<std::size_t>(digit - '0');
   if (pair < 1 || pair > MemvVars::kAliasPairs) return;
-  const std::size_t sign = argument.find(kAliasSign);
+  const std::size_t sign = argument.find(DocFormat::kAliasSign);
   if (sign == std::string_view::npos) return;
   chapter.aliasFrom[pair - 1] = Padded(argument.substr(0, sign));
-  chapter.aliasTo[pair - 1] = Padded(argument.substr(sign + kAliasSign.size()));
+  chapter.aliasTo[pair - 1] = Padded(argument.substr(sign + DocFormat::kAliasSign.size()));
 }
 
 }  // namespace LECTMR3

@@ -28,7 +28,7 @@ inline constexpr std::size_t kNameLength = DocFormat::kNameSize;
 // A chapter name, blank-padded to 20 characters where the record says so.
 using ChapterName = platform::FixedText<kNameLength>;
 
-inline constexpr std::size_t kAliasPairs = 10;
+inline constexpr std::size_t kAliasPairs = DocFormat::kAliasPairs;
 
 // The most of a stored line the viewer examines: rendered, its links looked
 // through, printed.
@@ -38,8 +38,8 @@ struct ChapterRecord {
   ChapterName name;
   ChapterName previous;
   ChapterName next;
-  platform::FixedText<60> title;
-  platform::FixedText<40> author;
+  platform::FixedText<DocFormat::kTitleKept> title;
+  platform::FixedText<DocFormat::kAuthorKept> author;
   platform::FixedText<12> date;
   ChapterName extraInfo;
   std::array<ChapterName, kAliasPairs> aliasFrom;

@@ -32,16 +32,7 @@ constexpr std::uint8_t kReadingAttr = 0x7F;
 constexpr char kErrorBox = 'E';
 constexpr std::uint16_t kBackgroundPause = 4;
 constexpr std::uint16_t kChapterPause = 5;
-constexpr std::string_view kBackgroundPrefix = "Fond";
 constexpr int kBlinkBit = 0x80;
-
-std::string BackgroundName(std::uint8_t number) {
-  std::string name(kBackgroundPrefix);
-  name += static_cast<char>('0' + number / 100);
-  name += static_cast<char>('0' + number / 10 % 10);
-  name += static_cast<char>('0' + number % 10);
-  return name;
-}
 
 // The notice on the bar and the title in its own background colour, from
 // the chapter still on view (a script page's title was never shown).
@@ -79,7 +70,7 @@ void ShowBackground(std::uint8_t number) {
   s.topLine = 1;
   s.linkColumn = s.linkRow = s.horizontalOffset = 0;
   std::uint32_t ref = 0;
-  if (Document::FindChapter(BackgroundName(number), true, ref)) {
+  if (Document::FindChapter(DocFormat::BackgroundName(number), true, ref)) {
     LECTMR3::LoadChapter(ref);
     MEMV::RedrawPage();
     MemvMore::DrawStatusBar();

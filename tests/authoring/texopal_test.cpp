@@ -24,6 +24,7 @@
 #include "authoring/doc_writer.h"
 #include "authoring/dump.h"
 #include "authoring/filling.h"
+#include "authoring/settings.h"
 #include "document/container.h"
 #include "document/directory.h"
 #include "document/format.h"
@@ -543,6 +544,71 @@ TEST_F(TexopalDocument, EverySettingAndTagReachesTheReader) {
   EXPECT_EQ(seen.aliasTo[0], "Sommaire            ");
   EXPECT_EQ(seen.aliasFrom[1], "Deux                ");
   EXPECT_EQ(seen.aliasTo[1], "Aide/Help           ");
+}
+
+// What the tags can change of a chapter the reader opens.
+std::string TagFields(const MemvVars::ChapterRecord& c, bool statusBar) {
+  std::string fields = c.title.str() + '|' + c.author.str() + '|' + c.date.str() + '|' +
+                       c.previous.str() + '|' + c.next.str() + '|' + c.extraInfo.str() + '|' +
+                       std::to_string(c.pageLength) + '|' + (statusBar ? "bar" : "no bar");
+  for (std::size_t k = 0; k < MemvVars::kAliasPairs; ++k)
+    fields += '|' + c.aliasFrom[k].str() + "==" + c.aliasTo[k].str();
+  return fields;
+}
+
+// One row each way: every tag the reader knows is written by one property,
+// which the parser reads into the tag line, the reader's loader applies, and
+// dump writes back as the same property.
+TEST_F(TexopalDocument, EveryTagTheReaderKnowsIsOnePropertyReadAndWrittenBack) {
+  const auto opened = [this](const Compilation& c) {
+    const std::string path = testimages::WriteFile("tags.exe", BookOf(c));
+    bool statusBar = false;
+    const MemvVars::ChapterRecord seen =
+        Opened(path, "A", [&] { statusBar = MemvVars::view.statusBar; });
+    return TagFields(seen, statusBar);
+  };
+  const Compilation plain = CompileText(":: A\ntexte\n");
+  ASSERT_TRUE(plain.ok()) << plain.diagnostics.Format(plain.files);
+  const std::string untagged = opened(plain);
+  for (const DocFormat::TagForm& form : DocFormat::kTags) {
+    const std::string name(form.name);
+    const auto rows = std::count_if(SettingForms().begin(), SettingForms().end(),
+                                    [&](const SettingForm& f) { return f.tag == form.tag; });
+    ASSERT_EQ(rows, 1) << name;
+    const std::string directive = "@" + std::string(PropertyOf(form.tag).directive);
+    std::string value;
+    switch (form.argument) {
+      case DocFormat::TagArgument::kText:
+        value = "Une valeur";
+        break;
+      case DocFormat::TagArgument::kChapter:
+        value = "Aide/Help";
+        break;
+      case DocFormat::TagArgument::kNumber:
+        value = "42";
+        break;
+      case DocFormat::TagArgument::kNone:
+        value = "no";
+        break;
+      case DocFormat::TagArgument::kAliasPair:
+        value = "Un -> Aide/Help";
+        break;
+    }
+    const Compilation c = CompileText(":: A\n" + directive + " " + value + "\ntexte\n");
+    ASSERT_TRUE(c.ok()) << directive << "\n" << c.diagnostics.Format(c.files);
+    const std::vector<std::string> lines = Lines(Named(c, "A"));
+    const std::string tagged = "\xF0" + name;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.starts_with(tagged); }))
+        << directive << " writes no " << name;
+    EXPECT_NE(opened(c), untagged) << "the reader does nothing with " << name;
+    const std::vector<std::uint8_t> book = BookOf(c);
+    std::string dumped;
+    EXPECT_EQ(Rebuilt(book, &dumped), book) << directive;
+    EXPECT_NE(dumped.find("\n" + directive + " " + value + "\n"), std::string::npos)
+        << directive << " is not written back:\n"
+        << dumped;
+  }
 }
 
 TEST(TexopalRoundTrip, TheDemo) {
