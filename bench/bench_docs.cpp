@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// implementation of bench_docs.h
 #include "bench_docs.h"
 
 #include <cstdio>

@@ -2,7 +2,9 @@
 // Copyright (c) 2026 the PAGIRANT authors
 // Writes the documents the reading benchmark opens, each behind a copy of the
 // reader, and the same texts as plain text and Info files for the pagers it
-// is compared with:
+// is compared with.
+//
+// The files:
 //   text-full     "Introduction": 100 lines in a full-width frame, links to
 //                 "Suite" (100 other lines, same frame)
 //   text-narrow   the same two chapters in a frame of 60 x 19 cells

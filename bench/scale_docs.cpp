@@ -2,7 +2,9 @@
 // Copyright (c) 2026 the PAGIRANT authors
 // Writes the documents the scale benchmark opens, each behind a copy of the
 // reader, and the same texts as plain text and Info files for the pagers and
-// grep it is compared with:
+// grep it is compared with.
+//
+// The files:
 //   big-start     "Introduction" is a chapter of about 100 MB: 1,450,000 lines
 //                 of 30 to 108 bytes, some with a colour change or a link
 //   ones-start    "Introduction" is 1,000,000 lines of one character

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// implementation of reserved_memory.h
 #include "platform/reserved_memory.h"
 
 #include <sys/mman.h>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The document writer: the header, the sorted directory, every entry field at its offset, bodies
+// with tags, codes and the end line, images' ends, and what it refuses.
 #include "authoring/doc_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// Whole files written or not at all: the old file replaced by a rename, failures that say what is
+// wrong and leave nothing, and a signal during the write or in a scratch directory removing what it
+// made.
 #include "authoring/executable_file.h"
 
 #include <gtest/gtest.h>

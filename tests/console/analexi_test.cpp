@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// ANALLEXI on its own: numbers, number lists and what stays of the line, runs (damaged ones too)
+// and leading blanks.
 #include "console/analexi.h"
 
 #include <gtest/gtest.h>

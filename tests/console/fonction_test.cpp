@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// Fonction on the scripted PC: key tests and flushes, waits for a key or a click, timed pauses in
+// ticks, the two-answer prompt by key and mouse, upper-casing.
 #include "console/fonction.h"
 
 #include <gtest/gtest.h>

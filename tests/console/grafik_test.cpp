@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// Grafik's strings, character runs and framed boxes, cell for cell: wrapping, NULs, styles,
+// shadows, boxes that do not fit.
 #include "console/grafik.h"
 
 #include <gtest/gtest.h>

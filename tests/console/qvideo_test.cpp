@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// Qvideo's cells, cursor, scrolls, screen copies and key readers, on each adapter.
 #include "console/qvideo.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The input field: its modes, typing, erasing, cursor moves, the keys that leave it and the
+// optional keys, a marked initial text, the cursor shape.
 #include "console/saisie.h"
 
 #include <gtest/gtest.h>

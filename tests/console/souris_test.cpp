@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// SOURIS over the emulated driver, with and without one: reset, the pointer around screen writes,
+// buttons, cells, ranges.
 #include "console/souris.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The container: the identification text, damaged images, ELF image ends, and the program's own
+// path from the environment (under DOS 2 too).
 #include <gtest/gtest.h>
 
 #include <filesystem>

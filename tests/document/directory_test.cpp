@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The directory lookup: every name found within the read bound, keys cut and padded, aliases first,
+// entries field by field, damaged directories, the missing chapter's box.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The chapter loader: bodies cut into lines across block edges, tag lines, the window inside the
+// frame, background chapters, the start line, running out of memory, note pages.
 #include "viewer/chapter_screen.h"
 
 #include <gtest/gtest.h>

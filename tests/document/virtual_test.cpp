@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The page image and the line store: the in-line codes rendered, long lines, scrolls, the window
+// copied to video memory in each mode, node sizes and the heap's bound.
 #include "document/virtual.h"
 
 #include <gtest/gtest.h>

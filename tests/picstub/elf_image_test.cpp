@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// Where an ELF image ends and what follows it.
 #include "picstub/elf_image.h"
 
 #include <gtest/gtest.h>

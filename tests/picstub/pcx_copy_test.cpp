@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// mkpicture's copies: the pictures and stubs it refuses, the record and the file where the stub
+// looks, a picture replaced.
 #include "authoring/pcx_copy.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// picstub's decoder: the record search, the palette, the row walk, damaged copies that never read
+// past the data, and the visible colours.
 #include "picstub/picture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// picstub on a terminal: the device attributes answer, sixel placement and decoding, the half-block
+// picture.
 #include <gtest/gtest.h>
 
 #include <sixel.h>

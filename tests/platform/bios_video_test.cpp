@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The emulated BIOS video services: writes across rows, scrolls, modes and their segments, the
+// status port.
 #include "platform/bios_video.h"
 
 #include <gtest/gtest.h>

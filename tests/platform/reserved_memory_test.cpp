@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The address space reserved for the line store: it grows in place, gives back what lies past a
+// point, and makes do with less.
 #include "platform/reserved_memory.h"
 
 #include <gtest/gtest.h>

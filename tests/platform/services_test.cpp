@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The emulated PC's services: the keyboard's type-ahead, the mouse driver's rules, the timer, DOS
+// files, names and the environment, Execute, fixed texts and the scripted host.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The terminal's bytes decoded into BIOS keys: function and editing keys in every terminal's forms,
+// terminal strings swallowed, pastes, Alt keys, CP437 text.
 #include "platform/term_keys.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The terminal's mouse reports decoded: press, motion and release, a release missed, CSI
+// parameters.
 #include "platform/term_mouse.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// What the presenter sends a terminal for each change of the screen: the first frame whole, then
+// only the cells that changed, colour runs, blanks, scrolls, the pointer.
 #include "platform/term_present.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The colours chosen from TERM and NO_COLOR.
 #include "platform/term_tty.h"
 
 #include <gtest/gtest.h>

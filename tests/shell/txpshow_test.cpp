@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The main module: the switches and the command line, the termination procedures, the start-up
+// failures and their boxes, the video mode kept or restored, a document named on the command line.
 #include "shell/txpshow.h"
 
 #include <gtest/gtest.h>

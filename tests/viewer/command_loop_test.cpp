@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The command loop: the first page, going back, the history's fifty pages, note pages over the page
+// under them, the home chapter and what happens without one.
 #include "viewer/command_loop.h"
 
 #include <gtest/gtest.h>

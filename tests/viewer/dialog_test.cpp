@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// Nested dialogs each give back the screen they were drawn over.
 #include "viewer/dialog.h"
 
 #include <gtest/gtest.h>

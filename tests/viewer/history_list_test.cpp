@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The history window: its first page and colours, moves and scrolls, Enter cutting the history, the
+// wheel, clicks on the prompt line.
 #include "viewer/history_list.h"
 
 #include <gtest/gtest.h>

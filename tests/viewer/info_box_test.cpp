@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The chapter information box: the values as stored, further information offered, answered by key
+// or click.
 #include "viewer/info_box.h"
 
 #include <gtest/gtest.h>

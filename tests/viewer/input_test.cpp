@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The viewer's events: keys translated or dropped, clicks on links, on the window's edges and on
+// the bar, Shift with a click or an arrow, the wheel's three lines a notch.
 #include "viewer/input.h"
 
 #include <gtest/gtest.h>

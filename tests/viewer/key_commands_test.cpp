@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// Every viewer key's command on each kind of page, from the key map.
 #include "viewer/key_commands.h"
 
 #include <gtest/gtest.h>

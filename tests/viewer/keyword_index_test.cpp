@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The keyword index: scrolling through the names, the last page, Esc, an empty directory, a name an
+// alias sends nowhere.
 #include "viewer/keyword_index.h"
 
 #include <gtest/gtest.h>

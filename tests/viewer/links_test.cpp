@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// Links: Tab and Shift-Tab around the page, visible texts and hidden targets, tabs and colour codes
+// before a link, runs in a target, a link to no chapter, links scrolled sideways.
 #include "viewer/links.h"
 
 #include <gtest/gtest.h>

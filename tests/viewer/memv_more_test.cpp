@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The key bar, message boxes, chapter frames and the cursor stack.
 #include "viewer/memv_more.h"
 
 #include <gtest/gtest.h>

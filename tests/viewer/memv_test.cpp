@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The viewer's start: the home chapter found, the mouse prepared or absent, no home chapter.
 #include "viewer/memv.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// Page display and scrolling: line by line and page by page, sideways over the 132 columns, the
+// counter and the title, the selection carried while scrolling.
 #include "viewer/page.h"
 
 #include <gtest/gtest.h>

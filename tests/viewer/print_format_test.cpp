@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// The printed form of a chapter: lines without their codes, headers and footers, pages of the page
+// length.
 #include "viewer/print_format.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
+// Printing a chapter: pages, headers and footers, links in braces, files appended to, devices, a
+// key that stops it, the destination asked for.
 #include "viewer/printing.h"
 
 #include <fcntl.h>
