@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/analexi.h"
+#include "console/fonction.h"
 #include "document/memv_vars.h"
 #include "document/script_commands.h"
 #include "platform/cp437.h"
@@ -26,10 +27,10 @@ constexpr char kBlank = ' ';
 // "/C" and a blank, before the command of a '*' line.
 constexpr std::size_t kRunCommandLength = Loader::kRunCommand.size() + 1;
 
+// The line as the interpreter reads it: its letters upper-cased.
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  Fonction::UpperCase(upper);
   return upper;
 }
 
