@@ -28,6 +28,25 @@ constexpr std::uint8_t kAttr = 0x1E;
 constexpr int kFieldCount = 5;
 constexpr int kFieldNo = 3;
 
+// A field of width cells at the tests' place, in their attribute, alone in
+// its form.
+Field FieldOf(int width, std::string_view initial, char mode) {
+  return {.width = Console::Width(width),
+          .row = Console::Row(kRow),
+          .column = Console::Column(kColumn),
+          .attr = kAttr,
+          .initial = initial,
+          .mode = mode};
+}
+
+// The same as field 3 of a form of 5.
+Field FormFieldOf(int width, std::string_view initial, char mode) {
+  Field field = FieldOf(width, initial, mode);
+  field.fieldCount = kFieldCount;
+  field.fieldNo = kFieldNo;
+  return field;
+}
+
 std::uint16_t C(char c) {
   return KeyWordForCharacter(static_cast<std::uint8_t>(c));
 }
@@ -82,16 +101,9 @@ Outcome Edit(const FieldCase& c, ScriptedHost& host) {
     DisableAllKeys();
     for (std::string_view name : c.enabled)
       EnableKey(name);
-    EditField({.fieldCount = kFieldCount,
-               .fieldNo = kFieldNo,
-               .width = Console::Width(c.width),
-               .row = Console::Row(kRow),
-               .column = Console::Column(kColumn),
-               .attr = kAttr,
-               .initial = c.initial,
-               .mode = c.mode,
-               .initialText = c.initialText},
-              out.result, out.currentField, out.exitKey);
+    Field field = FormFieldOf(c.width, c.initial, c.mode);
+    field.initialText = c.initialText;
+    EditField(field, out.result, out.currentField, out.exitKey);
     return 0;
   });
   out.ended = host.Ended();
@@ -420,15 +432,7 @@ TEST(EditField, LettersSentWithTheEighthBitAreTextInTheField) {
   std::uint16_t after = 0;
   host.Start([&] {
     DisableAllKeys();
-    EditField({.fieldCount = kFieldCount,
-               .fieldNo = kFieldNo,
-               .width = Console::Width(10),
-               .row = Console::Row(kRow),
-               .column = Console::Column(kColumn),
-               .attr = kAttr,
-               .initial = "",
-               .mode = 'a'},
-              result, currentField, exitKey);
+    EditField(FormFieldOf(10, "", 'a'), result, currentField, exitKey);
     after = bios::ReadKeyWord();
     return 0;
   });
@@ -561,14 +565,9 @@ TEST(EditField, AMarkedInitialTextShowsInTheReverseOfTheFieldUntilTheFirstKey) {
     std::uint8_t exitKey = 0;
     host.Start([&] {
       EnableKey("FIN");
-      EditField({.width = Console::Width(6),
-                 .row = Console::Row(kRow),
-                 .column = Console::Column(kColumn),
-                 .attr = kAttr,
-                 .initial = "AB",
-                 .mode = 'A',
-                 .initialText = InitialText::kReplacedByTyping},
-                result, current, exitKey);
+      Field field = FieldOf(6, "AB", 'A');
+      field.initialText = InitialText::kReplacedByTyping;
+      EditField(field, result, current, exitKey);
       return 0;
     });
     std::vector<int> attrs;
@@ -595,13 +594,7 @@ std::string HomeThenX(ScriptedHost& host) {
   FieldText result;
   int current = 0;
   std::uint8_t exitKey = 0;
-  EditField({.width = Console::Width(10),
-             .row = Console::Row(kRow),
-             .column = Console::Column(kColumn),
-             .attr = kAttr,
-             .initial = "AB",
-             .mode = 'A'},
-            result, current, exitKey);
+  EditField(FieldOf(10, "AB", 'A'), result, current, exitKey);
   return result.str();
 }
 
@@ -638,13 +631,7 @@ TEST(EditField, CursorShapeShowsInsertModeOnEveryAdapter) {
     int current = 0;
     std::uint8_t exitKey = 0;
     host.Start([&] {
-      EditField({.width = Console::Width(10),
-                 .row = Console::Row(kRow),
-                 .column = Console::Column(kColumn),
-                 .attr = kAttr,
-                 .initial = "AB",
-                 .mode = 'A'},
-                result, current, exitKey);
+      EditField(FieldOf(10, "AB", 'A'), result, current, exitKey);
       return 0;
     });
     auto shape = [] {
@@ -676,13 +663,7 @@ TEST(EditField, FieldIsDrawnInItsAttribute) {
   int current = 0;
   std::uint8_t exitKey = 0;
   host.Start([&] {
-    EditField({.width = Console::Width(6),
-               .row = Console::Row(kRow),
-               .column = Console::Column(kColumn),
-               .attr = kAttr,
-               .initial = "AB",
-               .mode = 'A'},
-              result, current, exitKey);
+    EditField(FieldOf(6, "AB", 'A'), result, current, exitKey);
     return 0;
   });
   for (int column = kColumn; column < kColumn + 6; ++column) {
@@ -701,13 +682,7 @@ TEST(EditField, InsertModeStartsOnEveryCall) {
     EnableKey("HOME");
     console.host.Key(X(kScanIns));
     console.host.Key(kEnterKey);
-    EditField({.width = Console::Width(10),
-               .row = Console::Row(kRow),
-               .column = Console::Column(kColumn),
-               .attr = kAttr,
-               .initial = "AB",
-               .mode = 'A'},
-              result, current, exitKey);
+    EditField(FieldOf(10, "AB", 'A'), result, current, exitKey);
     results.push_back(HomeThenX(console.host));
     return 0;
   });
