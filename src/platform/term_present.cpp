@@ -26,6 +26,8 @@ constexpr int kEraseRun = 5;
 // Up to this many unchanged cells that look the same in the current
 // attribute are written over rather than skipped with a cursor move.
 constexpr int kBridge = 3;
+// ESC 8, which restores the saved cursor and its attribute.
+constexpr std::size_t kRestoreBytes = 2;
 // A scroll costs about this many bytes, so it must save more cells.
 constexpr int kMinScrollGain = 12;
 // What the presenter takes a cell to show when it does not know: no
@@ -211,6 +213,9 @@ Frame CaptureFrame() {
 }
 
 std::string Presenter::Present(const Frame& frame) {
+  ++frame_;
+  previousJumps_ = std::move(jumps_);
+  jumps_.clear();
   Cells target;
   for (std::size_t i = 0; i < target.size(); ++i)
     target[i] = Canonical(frame.cells[i], frame.mono);
@@ -221,18 +226,28 @@ std::string Presenter::Present(const Frame& frame) {
     guessing_ = false;
     Clear(target, out);
   } else if (target != screen_ && !guessing_) {
-    // Scrolling pays only when it saves more than it costs: try it and see.
+    // Scrolling pays only when it saves more than it costs: try it and see,
+    // across the width and, where the terminal takes side margins, between
+    // the columns that change (a frame's edges stay).
     const Scroll scroll = BestScroll(target);
     if (scroll.gain >= kMinScrollGain) {
-      Presenter scrolled = *this;
-      std::string viaScroll;
-      scrolled.ApplyScroll(scroll, target, viaScroll);
-      scrolled.Draw(frame, target, viaScroll);
-      Draw(frame, target, out);
-      if (viaScroll.size() < out.size()) {
-        *this = scrolled;
-        return viaScroll;
+      Presenter best = *this;
+      best.Draw(frame, target, out);
+      const Scroll inner = WithinMargins(scroll, target);
+      const bool narrower = inner.left != scroll.left || inner.right != scroll.right;
+      const std::array<Scroll, 2> candidates = {scroll, inner};
+      for (std::size_t i = 0; i < (narrower ? 2u : 1u); ++i) {
+        const Scroll& candidate = candidates[i];
+        Presenter scrolled = *this;
+        std::string viaScroll;
+        scrolled.ApplyScroll(candidate, target, viaScroll);
+        scrolled.Draw(frame, target, viaScroll);
+        if (viaScroll.size() < out.size()) {
+          best = std::move(scrolled);
+          out = std::move(viaScroll);
+        }
       }
+      *this = std::move(best);
       return out;
     }
   }
@@ -252,8 +267,10 @@ bool Presenter::Shows(std::uint16_t cell) const {
 }
 
 bool Presenter::Erasable(std::uint16_t cell) const {
-  // Mode 7 erases to the terminal's own colours only.
-  return IsBlank(cell) && (!mono_ || cell == Cell(kBlank, kNormal));
+  // Mode 7 erases to the terminal's own colours only; colours erase so only
+  // where the terminal paints the current background.
+  if (mono_) return cell == Cell(kBlank, kNormal);
+  return IsBlank(cell) && features_.backgroundErase;
 }
 
 void Presenter::UseFor(std::uint16_t cell, std::string& out) {
@@ -261,23 +278,41 @@ void Presenter::UseFor(std::uint16_t cell, std::string& out) {
 }
 
 void Presenter::Clear(const Cells& target, std::string& out) {
-  // Erasing paints the current background (as xterm, tmux and VTE do), so
+  // Erasing paints the current background (where the terminal has bce), so
   // the most common blank costs nothing; beyond 80 x 25 stays the terminal's.
   const std::uint16_t blank = FillBlank(target, 0, kRows - 1);
   if (regionBottom_ != kWholeWindow) out += "\x1b[r";
   regionTop_ = 0;
   regionBottom_ = kWholeWindow;
-  out += "\x1b[0m\x1b[2J\x1b[H";
+  if (sideMargins_ == SideMargins::kUnknown) {
+    out += "\x1b[?69l";  // which also puts the margins back
+    sideMargins_ = SideMargins::kOff;
+  }
+  SetMargins(0, windowColumns_ - 1, out);
   attribute_ = -1;
   style_ = CursorStyle::kUnknown;
-  UseFor(blank, out);
-  for (int r = 0; r < kRows; ++r) {
-    AppendCsi(out, kColumns, 'X');
-    if (r + 1 < kRows) out += "\r\n";
+  row_ = column_ = -1;
+  const bool paints = mono_ || features_.backgroundErase;
+  const bool wider = windowColumns_ > kColumns || windowRows_ > kRows;
+  if (paints && !wider) {
+    UseFor(blank, out);
+    out += "\x1b[2J";  // the cursor stays
+    screen_.fill(blank);
+  } else if (paints) {
+    out += "\x1b[0m\x1b[2J\x1b[H";
+    UseFor(blank, out);
+    for (int r = 0; r < kRows; ++r) {
+      AppendCsi(out, kColumns, 'X');
+      if (r + 1 < kRows) out += "\r\n";
+    }
+    screen_.fill(blank);
+    row_ = kRows - 1;
+    column_ = 0;
+  } else {
+    // Blanks in the terminal's own colours, which no cell is: all are drawn.
+    out += "\x1b[0m\x1b[2J";
+    screen_.fill(kUnknownCell);
   }
-  screen_.fill(blank);
-  row_ = kRows - 1;
-  column_ = 0;
   valid_ = true;
 }
 
@@ -310,15 +345,53 @@ Presenter::Scroll Presenter::BestScroll(const Cells& target) const {
   return best;
 }
 
+Presenter::Scroll Presenter::WithinMargins(Scroll scroll, const Cells& target) const {
+  if (!features_.sideMargins) return scroll;
+  // A column that shows the same in every row of the region need not move.
+  const auto still = [&](int column) {
+    for (int r = scroll.top; r <= scroll.bottom; ++r)
+      if (target[At(r, column)] != screen_[At(r, column)]) return false;
+    return true;
+  };
+  while (scroll.left + 1 < scroll.right && still(scroll.left))
+    ++scroll.left;
+  while (scroll.right - 1 > scroll.left && still(scroll.right))
+    --scroll.right;
+  return scroll;
+}
+
+void Presenter::SetMargins(int left, int right, std::string& out) {
+  const bool whole = left == 0 && right >= windowColumns_ - 1;
+  if (whole ? !MarginsSet() : left == left_ && right == right_) return;
+  if (!features_.sideMargins) return;  // the terminal's width is all it has
+  if (sideMargins_ != SideMargins::kOn) {
+    out += "\x1b[?69h";
+    sideMargins_ = SideMargins::kOn;
+  }
+  out += "\x1b[";
+  if (!whole) {
+    AppendNumber(out, left + 1);
+    out.push_back(';');
+    AppendNumber(out, right + 1);
+  }
+  out.push_back('s');
+  left_ = whole ? 0 : left;
+  right_ = whole ? kWholeWindow : right;
+  row_ = column_ = 0;  // setting the margins homes the cursor
+}
+
 void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::string& out) {
   const int lines = std::abs(scroll.lines);
   const int firstNew = scroll.lines > 0 ? scroll.bottom - lines + 1 : scroll.top;
-  // The rows that come in are erased across the whole window: in a wider
-  // one, in the terminal's own colours, and drawn afterwards.
-  const bool wider = windowColumns_ > kColumns;
+  SetMargins(scroll.left, scroll.right, out);
+  // The rows come in erased between the margins: in the current background
+  // where the terminal paints it and they stay in the screen's 80 columns,
+  // else in the terminal's own colours, and drawn afterwards.
+  const bool spills = RightEdge() >= kColumns;
+  const bool paints = mono_ || features_.backgroundErase;
   const std::uint16_t blank =
-      wider ? kUnknownCell : FillBlank(target, firstNew, firstNew + lines - 1);
-  if (wider) {
+      spills || !paints ? kUnknownCell : FillBlank(target, firstNew, firstNew + lines - 1);
+  if (blank == kUnknownCell) {
     out += "\x1b[0m";
     attribute_ = -1;  // the terminal's own, which no attribute names
   } else {
@@ -337,15 +410,17 @@ void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::stri
     regionBottom_ = scroll.bottom;
     row_ = column_ = 0;  // setting the region homes the cursor
   }
-  // A line feed at the bottom margin scrolls up; a reverse index at the top one down.
-  MoveTo(scroll.lines > 0 ? scroll.bottom : scroll.top, 0, out);
+  // A line feed at the bottom margin scrolls up, a reverse index at the top
+  // one down, from any column between the side margins.
+  const int edge = scroll.lines > 0 ? scroll.bottom : scroll.top;
+  if (row_ != edge || column_ < left_ || column_ > RightEdge()) MoveTo(edge, left_, out);
   for (int i = 0; i < lines; ++i)
     out += scroll.lines > 0 ? "\n" : "\x1bM";
 
   Cells moved = screen_;
   for (int r = scroll.top; r <= scroll.bottom; ++r) {
     const int from = r + scroll.lines;
-    for (int c = 0; c < kColumns; ++c) {
+    for (int c = scroll.left; c <= scroll.right; ++c) {
       const bool inside = from >= scroll.top && from <= scroll.bottom;
       moved[At(r, c)] = inside ? screen_[At(from, c)] : blank;
     }
@@ -367,20 +442,62 @@ void Presenter::DrawRow(const Cells& target, const std::bitset<kCells>& written,
       ++c;
       continue;
     }
+    const int limit = RunLimit(c);
     int run = 1;
-    while (c + run < kColumns && target[At(row, c + run)] == cell)
+    while (c + run < limit && target[At(row, c + run)] == cell)
       ++run;
     if (Erasable(cell) && run >= kEraseRun) {
-      MoveTo(row, c, out);
-      UseFor(cell, out);
+      Reach(row, c, cell, out);
       AppendCsi(out, run, 'X');  // the cursor stays
       std::fill_n(screen_.begin() + static_cast<std::ptrdiff_t>(At(row, c)), run, cell);
       c += run;
       continue;
     }
-    MoveTo(row, c, out);
-    Put(row, c, cell, out);
-    ++c;
+    // The cells at its end that already show it need no writing.
+    while (run > 1 && screen_[At(row, c + run - 1)] == cell && !guessing_)
+      --run;
+    PutRun(row, c, run, cell, out);
+    c += run;
+  }
+}
+
+void Presenter::Reach(int row, int column, std::uint16_t cell, std::string& out) {
+  if (row == row_ && column == column_ && Shows(cell)) return;
+  const int attribute = Attribute(cell);
+  if (saved_ && saved_->spot.row == row && saved_->spot.column == column &&
+      Canonical(Cell(Character(cell), static_cast<std::uint8_t>(saved_->spot.attribute)), mono_) ==
+          cell) {
+    const Presenter before = *this;
+    std::string plain;
+    MoveTo(row, column, plain);
+    UseFor(cell, plain);
+    if (plain.size() <= kRestoreBytes) {
+      out += plain;
+      return;
+    }
+    *this = before;
+    out += "\x1b" "8";
+    row_ = row;
+    column_ = column;
+    attribute_ = saved_->spot.attribute;
+    if (style_ != saved_->style) style_ = CursorStyle::kUnknown;
+    saved_->frame = frame_;
+    return;
+  }
+  const bool jump = MoveTo(row, column, out);
+  if (Shows(cell)) return;
+  SetAttribute(static_cast<std::uint8_t>(attribute), out);
+  if (!jump || !features_.savedCursor) return;
+  // A spot reached across the screen and coloured in two frames running
+  // (a counter, a line coming in) is likely to be in the next: saving it
+  // costs two bytes, restoring it two instead of a move and a colour.
+  const Spot spot{row, column, attribute_};
+  jumps_.push_back(spot);
+  const bool again =
+      std::find(previousJumps_.begin(), previousJumps_.end(), spot) != previousJumps_.end();
+  if (again && (!saved_ || saved_->frame < frame_ - 1)) {
+    out += "\x1b" "7";
+    saved_ = Saved{spot, style_, frame_};
   }
 }
 
@@ -388,14 +505,43 @@ void Presenter::Put(int row, int column, std::uint16_t cell, std::string& out) {
   UseFor(cell, out);
   AppendGlyph(out, cell, mono_);
   screen_[At(row, column)] = cell;
-  // At the last column the terminal may hold the cursor or wrap: forget it.
-  column_ = column + 1 < kColumns ? column + 1 : -1;
+  AfterWriting(column);
 }
 
-void Presenter::MoveTo(int row, int column, std::string& out) {
-  if (row == row_ && column == column_) return;
+void Presenter::AfterWriting(int column) {
+  // At the last column, or a right margin, the terminal may hold the cursor
+  // or wrap: forget it.
+  const bool held = column + 1 >= kColumns || (InsideMargins(column) && column == RightEdge());
+  column_ = held ? -1 : column + 1;
+}
+
+void Presenter::PutRun(int row, int column, int run, std::uint16_t cell, std::string& out) {
+  std::string glyph;
+  AppendGlyph(glyph, cell, mono_);
+  std::string repeat;
+  AppendCsi(repeat, run - 1, 'b');
+  Reach(row, column, cell, out);
+  if (!features_.repeat || run < 2 || glyph.size() * static_cast<std::size_t>(run - 1) <= repeat.size()) {
+    for (int i = 0; i < run; ++i) {
+      if (i > 0) MoveTo(row, column + i, out);  // after a held cursor
+      Put(row, column + i, cell, out);
+    }
+    return;
+  }
+  out += glyph;
+  out += repeat;
+  std::fill_n(screen_.begin() + static_cast<std::ptrdiff_t>(At(row, column)), run, cell);
+  AfterWriting(column + run - 1);
+}
+
+bool Presenter::MoveTo(int row, int column, std::string& out) {
+  if (row == row_ && column == column_) return false;
+  // Writing what the cells already show moves on cheapest, unless it would
+  // write at a right margin from inside it.
+  const bool pastMargin = MarginsSet() && std::max(column_, left_) <= RightEdge() &&
+                          RightEdge() < column;
   if (!guessing_ && row == row_ && column_ >= 0 && column > column_ &&
-      column - column_ <= kBridge) {
+      column - column_ <= kBridge && !pastMargin) {
     bool alike = true;
     for (int c = column_; c < column; ++c)
       alike &= Shows(screen_[At(row, c)]);
@@ -403,7 +549,7 @@ void Presenter::MoveTo(int row, int column, std::string& out) {
       for (int c = column_; c < column; ++c)
         AppendGlyph(out, screen_[At(row, c)], mono_);
       column_ = column;
-      return;
+      return false;
     }
   }
   std::string best = "\x1b[";
@@ -413,17 +559,24 @@ void Presenter::MoveTo(int row, int column, std::string& out) {
     AppendNumber(best, column + 1);
   }
   best.push_back('H');
+  // Terminals differ on what a carriage return or a relative move does
+  // beside margins: those go only where they all agree.
+  const bool toStart = column == 0 && column_ >= 0 && (!MarginsSet() || column_ < left_);
+  const bool sideways =
+      column_ >= 0 && (!MarginsSet() || (InsideMargins(column) && InsideMargins(column_)));
   std::string other;
-  if (row == row_ && column == 0) {
+  if (row == row_ && toStart) {
     other = "\r";
-  } else if (row == row_ && column_ >= 0) {
+  } else if (row == row_ && sideways) {
     AppendCsi(other, std::abs(column - column_), column > column_ ? 'C' : 'D');
-  } else if (row == row_ + 1 && row_ >= 0 && column == 0 && row_ != regionBottom_) {
+  } else if (row == row_ + 1 && row_ >= 0 && toStart && row_ != regionBottom_) {
     other = "\r\n";
   }
-  out += !other.empty() && other.size() < best.size() ? other : best;
+  const bool absolute = other.empty() || other.size() >= best.size();
+  out += absolute ? best : other;
   row_ = row;
   column_ = column;
+  return absolute;
 }
 
 void Presenter::SetAttribute(std::uint8_t attribute, std::string& out) {
@@ -447,11 +600,26 @@ void Presenter::PlaceCursor(const Frame& frame, std::string& out) {
   }
 }
 
+void Presenter::Invalidate() {
+  valid_ = false;
+  guessing_ = false;
+  // The terminal may have been given back meanwhile, its margins reset and
+  // its saved cursor used.
+  if (features_.sideMargins) sideMargins_ = SideMargins::kUnknown;
+  left_ = 0;
+  right_ = kWholeWindow;
+  saved_.reset();
+}
+
 void Presenter::ResumeAfterChild() {
   row_ = column_ = -1;
   attribute_ = -1;
-  regionTop_ = 0;  // the terminal was taken back with no region
+  regionTop_ = 0;  // the terminal was taken back with no region nor margins
   regionBottom_ = kWholeWindow;
+  left_ = 0;
+  right_ = kWholeWindow;
+  if (features_.sideMargins) sideMargins_ = SideMargins::kUnknown;
+  saved_.reset();  // taking it back saved the child's cursor
   style_ = CursorStyle::kHidden;
   guessing_ = true;
 }

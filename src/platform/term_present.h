@@ -8,8 +8,10 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -25,6 +27,19 @@ using Cells = std::array<std::uint16_t, kCells>;  // attribute << 8 | character
 // How the 16 colours are sent: as the terminal's own 16 SGR colours (its
 // theme draws them), or as the VGA palette's exact values in 24-bit colour.
 enum class Palette : std::uint8_t { kSixteen, kVga };
+
+// What the terminal does beyond a VT100's, as terminfo and its answers say;
+// the presenter uses nothing else.
+struct TerminalFeatures {
+  bool repeat = false;           // CSI n b repeats the character before it
+  bool backgroundErase = false;  // erasing paints the current background
+  bool sideMargins = false;      // left and right margins (DECLRMM, now reset)
+  // ESC 7 and ESC 8 may save and restore the cursor with its colours: the
+  // host puts back what the end of the alternate screen restores.
+  bool savedCursor = false;
+
+  bool operator==(const TerminalFeatures&) const = default;
+};
 
 struct Frame {
   Cells cells{};
@@ -44,7 +59,8 @@ Frame CaptureFrame();
 
 class Presenter {
  public:
-  explicit Presenter(Palette palette = Palette::kSixteen) : palette_(palette) {}
+  explicit Presenter(Palette palette = Palette::kSixteen, TerminalFeatures features = {})
+      : palette_(palette), features_(features) {}
   // The bytes that turn what the terminal shows into frame.
   std::string Present(const Frame& frame);
   Palette palette() const { return palette_; }
@@ -54,11 +70,9 @@ class Presenter {
     windowColumns_ = columns;
     windowRows_ = rows;
   }
-  // Forgets what the terminal shows; the next frame is drawn whole.
-  void Invalidate() {
-    valid_ = false;
-    guessing_ = false;
-  }
+  // Forgets what the terminal shows and how it is set (it may have been
+  // given back and taken again); the next frame is drawn whole.
+  void Invalidate();
   // A child had the terminal: its cursor, colours and region are unknown and
   // its cells may hold what the child wrote. From then on the cells the
   // machine writes are drawn, changed or not, and nothing is drawn on the
@@ -75,13 +89,40 @@ class Presenter {
     int top = 0, bottom = 0;  // region, 0-based rows
     int lines = 0;            // > 0 moves the rows up, < 0 down
     int gain = 0;             // cells that need no drawing thanks to it
+    int left = 0, right = kColumns - 1;  // the columns that move
   };
+  // A cell the cursor was moved to across the screen and given a colour.
+  struct Spot {
+    int row = 0, column = 0;
+    int attribute = 0;
+    bool operator==(const Spot&) const = default;
+  };
+  // What ESC 7 saved: the cursor and its attribute (and, on some terminals,
+  // whether the cursor shows, which restoring it brings back).
+  struct Saved {
+    Spot spot;
+    CursorStyle style = CursorStyle::kUnknown;
+    int frame = 0;  // the last frame that saved or restored it
+  };
+  enum class SideMargins : std::uint8_t { kOff, kOn, kUnknown };
 
   // The blank the terminal erases rows first..last of target with.
   std::uint16_t FillBlank(const Cells& target, int first, int last) const;
   void Clear(const Cells& target, std::string& out);
   Scroll BestScroll(const Cells& target) const;
+  // The scroll with only the columns that change moving, where the terminal
+  // takes side margins.
+  Scroll WithinMargins(Scroll scroll, const Cells& target) const;
   void ApplyScroll(const Scroll& scroll, const Cells& target, std::string& out);
+  void SetMargins(int left, int right, std::string& out);
+  bool MarginsSet() const { return left_ != 0 || right_ != kWholeWindow; }
+  int RightEdge() const { return right_ == kWholeWindow ? windowColumns_ - 1 : right_; }
+  bool InsideMargins(int column) const {
+    return MarginsSet() && column >= left_ && column <= RightEdge();
+  }
+  // The first column a run from column may not reach in one write or erase:
+  // the cursor stops at a right margin on some terminals, not on others.
+  int RunLimit(int column) const { return InsideMargins(column) ? RightEdge() + 1 : kColumns; }
   void Draw(const Frame& frame, const Cells& target, std::string& out);
   void DrawRow(const Cells& target, const std::bitset<kCells>& written, int row, std::string& out);
   // Whether the cell's character in the current attribute looks like cell.
@@ -90,12 +131,22 @@ class Presenter {
   bool Erasable(std::uint16_t cell) const;
   // Sets an attribute that shows cell, unless the current one does.
   void UseFor(std::uint16_t cell, std::string& out);
+  // The cursor to the cell in an attribute that shows it: moved and set, or
+  // the saved cursor restored where that costs less; saved there when the
+  // last frame moved to the same spot across the screen too.
+  void Reach(int row, int column, std::uint16_t cell, std::string& out);
   void Put(int row, int column, std::uint16_t cell, std::string& out);
-  void MoveTo(int row, int column, std::string& out);
+  // Where the cursor is after a character written at column.
+  void AfterWriting(int column);
+  // A run of one cell, written once and repeated where the terminal repeats.
+  void PutRun(int row, int column, int run, std::uint16_t cell, std::string& out);
+  // Returns whether the move is a cursor position (an absolute move).
+  bool MoveTo(int row, int column, std::string& out);
   void SetAttribute(std::uint8_t attribute, std::string& out);
   void PlaceCursor(const Frame& frame, std::string& out);
 
   Palette palette_;
+  TerminalFeatures features_;
   int windowColumns_ = kColumns, windowRows_ = kRows;
   Cells screen_{};  // what the terminal shows, as canonical cells
   bool valid_ = false;
@@ -106,8 +157,14 @@ class Presenter {
   // than the screen, until a scroll sets one.
   static constexpr int kWholeWindow = -1;
   int regionTop_ = 0, regionBottom_ = kWholeWindow;
+  // The side margins, which the terminal's mode DECLRMM allows.
+  SideMargins sideMargins_ = SideMargins::kOff;
+  int left_ = 0, right_ = kWholeWindow;
   CursorStyle style_ = CursorStyle::kUnknown;
   bool guessing_ = false;  // since a child had the terminal
+  std::optional<Saved> saved_;
+  int frame_ = 0;                            // frames presented
+  std::vector<Spot> jumps_, previousJumps_;  // this frame's, and the last one's
 };
 
 // The frame's rows from the first to the last that shows something, for the

@@ -3,6 +3,7 @@
 #include "platform/terminfo.h"
 
 #include <string>
+#include <string_view>
 
 // Last: these define macros named after every capability and curses call.
 #include <curses.h>
@@ -27,9 +28,23 @@ bool HasNumber(const char* name) {
   return tigetnum(name) > 0;
 }
 
-bool HasString(const char* name) {
+const char* String(const char* name) {
   const char* const value = tigetstr(name);
-  return value != nullptr && value != kNotAString;
+  return value != kNotAString ? value : nullptr;
+}
+
+bool HasString(const char* name) {
+  return String(name) != nullptr;
+}
+
+// rep as the repeat sequence the presenter sends: a character, then CSI and
+// the count less one, then b (xterm's and most others'); another form, or
+// none, says nothing the presenter can use.
+bool RepeatsAsEcma48(const char* rep) {
+  if (rep == nullptr) return false;
+  constexpr int kSample = 'x', kTimes = 5;
+  const char* const made = tiparm(rep, kSample, kTimes);
+  return made != nullptr && std::string_view(made) == "x\x1b[4b";
 }
 
 // Read from the entry setupterm made current.
@@ -37,6 +52,8 @@ TerminfoCapabilities CurrentCapabilities() {
   TerminfoCapabilities capabilities;
   capabilities.directColour =
       HasFlag("RGB") || HasNumber("RGB") || HasString("RGB") || HasFlag("Tc");
+  capabilities.repeat = RepeatsAsEcma48(String("rep"));
+  capabilities.backgroundErase = HasFlag("bce");
   return capabilities;
 }
 

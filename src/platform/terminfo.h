@@ -14,6 +14,10 @@ struct TerminfoCapabilities {
   // The RGB capability (a flag, a number or a string, as ncurses' *-direct
   // entries have it) or tmux's Tc flag.
   bool directColour = false;
+  // rep, in ECMA-48's form (CSI n b repeats the character before it n times).
+  bool repeat = false;
+  // bce: erasing paints the current background.
+  bool backgroundErase = false;
 };
 
 // The entry of the terminal named term (TERM's value), looked up where

@@ -53,7 +53,9 @@ std::string Text(const Frame& frame, int row) {
     // Black on black in mode 7; in colour, a character in its background's colour.
     const bool invisible =
         frame.mono ? (attribute & 0x77) == 0 : (attribute & 0x0F) == (attribute & 0x70) >> 4;
-    AppendGlyphUtf8(text, invisible ? ' ' : static_cast<std::uint8_t>(cell));
+    // The no-break blank is a blank on the screen.
+    const auto character = static_cast<std::uint8_t>(cell);
+    AppendGlyphUtf8(text, invisible || character == 0xFF ? ' ' : character);
   }
   return text;
 }
@@ -75,6 +77,19 @@ Frame Window(int firstLine) {
   }
   Put(frame, 24, 0, " F1 Aide  Esc Quitter", 0x30);
   return frame;
+}
+
+// What xterm (and libvterm) do: the repeat sequence, erasing in colour, side
+// margins; and the host puts back the cursor its alternate screen restores.
+constexpr TerminalFeatures kXterm{true, true, true, true};
+// The Linux console: erasing in colour only.
+constexpr TerminalFeatures kConsole{false, true, false, false};
+// A terminal that does none of it (GNU screen's default).
+constexpr TerminalFeatures kBare{};
+
+// The virtual terminal lacks what the presenter is told it lacks.
+Lacking LackingOf(const TerminalFeatures& features) {
+  return {!features.repeat, !features.backgroundErase, !features.sideMargins};
 }
 
 // A window larger than the screen, as users have: nothing may be drawn
@@ -115,8 +130,16 @@ class PresenterTest : public testing::Test {
   void UseWindow(int columns, int rows) {
     windowColumns_ = columns;
     windowRows_ = rows;
-    terminal_ = std::make_unique<VirtualTerminal>(rows, columns);
+    terminal_ = std::make_unique<VirtualTerminal>(rows, columns, LackingOf(features_));
     presenter_.SetWindow(columns, rows);
+  }
+
+  // A terminal that does this much (before anything is shown).
+  void UseTerminal(Palette palette, const TerminalFeatures& features) {
+    palette_ = palette;
+    features_ = features;
+    presenter_ = Presenter(palette, features);
+    UseWindow(windowColumns_, windowRows_);
   }
 
   void ExpectCellColours(const Frame& frame, int r, int c) {
@@ -127,7 +150,9 @@ class PresenterTest : public testing::Test {
     ExpectColour(cell.bg, (attribute >> 4) & 7);
     const auto character = static_cast<std::uint8_t>(word & 0xFF);
     // A blank, or a character in its background's colour, shows no foreground.
-    if (character == ' ' || character == 0 || (attribute & 0x0F) == (attribute & 0x70) >> 4) return;
+    if (character == ' ' || character == 0 || character == 0xFF ||
+        (attribute & 0x0F) == (attribute & 0x70) >> 4)
+      return;
     ExpectColour(cell.fg, attribute & 0x0F);
     EXPECT_EQ(cell.attrs.blink, (attribute & 0x80) != 0) << r << "," << c;
   }
@@ -145,11 +170,7 @@ class PresenterTest : public testing::Test {
               kTerminalColour[static_cast<std::size_t>(colour & 7)] + (colour & 8));
   }
 
-  void UsePalette(Palette palette) {
-    palette_ = palette;
-    presenter_ = Presenter(palette);
-    presenter_.SetWindow(windowColumns_, windowRows_);
-  }
+  void UsePalette(Palette palette) { UseTerminal(palette, features_); }
 
   // Mode 7: reverse for 70h, underline for 01h, bold for the bright bit.
   void ExpectMonoLook(const Frame& frame, int r, int c) {
@@ -161,7 +182,8 @@ class PresenterTest : public testing::Test {
   }
 
   Palette palette_ = Palette::kSixteen;
-  Presenter presenter_;
+  TerminalFeatures features_ = kXterm;
+  Presenter presenter_{Palette::kSixteen, kXterm};
   int windowColumns_ = kColumns, windowRows_ = kRows;
   std::unique_ptr<VirtualTerminal> terminal_ = std::make_unique<VirtualTerminal>(kRows, kColumns);
 };
@@ -301,35 +323,47 @@ TEST_F(PresenterTest, ScrollOfAWindowNarrowerThanTheScreen) {
 }
 
 enum class Look { kSixteenColours, kVgaColours, kModeSeven };
+enum class Kind { kLikeXterm, kLikeTheConsole, kBareTerminal };
+constexpr std::array<TerminalFeatures, 3> kKinds = {kXterm, kConsole, kBare};
 
-// The look, and whether the window is wider and taller than the screen.
+// The look, the terminal, and whether the window is wider and taller than the screen.
 class RandomFrames : public PresenterTest,
-                     public testing::WithParamInterface<std::tuple<Look, bool>> {};
+                     public testing::WithParamInterface<std::tuple<Look, Kind, bool>> {};
 
 TEST_P(RandomFrames, EditsAndScrollsAlwaysLeaveTheFrameShown) {
   std::mt19937 random(20241);
-  const auto [look, wide] = GetParam();
+  const auto [look, kind, wide] = GetParam();
+  UseTerminal(look == Look::kVgaColours ? Palette::kVga : Palette::kSixteen,
+              kKinds[static_cast<std::size_t>(kind)]);
   if (wide) UseWindow(kWideColumns, kWideRows);
   Frame frame = Window(1);
   frame.mono = look == Look::kModeSeven;
-  if (look == Look::kVgaColours) UsePalette(Palette::kVga);
   Show(frame);
   for (int step = 0; step < 200; ++step) {
     SCOPED_TRACE(step);
-    const int kind = static_cast<int>(random() % 3);
-    if (kind == 0) {  // a few cells anywhere
+    const int change = static_cast<int>(random() % 4);
+    if (change == 0) {  // a few cells anywhere
       for (int i = 0; i < 5; ++i) {
         frame.cells[random() % kCells] = static_cast<std::uint16_t>(random() & 0xFFFF);
       }
-    } else {  // a band of rows moves by k, new rows filled with one cell
+    } else if (change == 3) {  // a run of one cell, as a rule or a blank stretch
+      const auto start = random() % kCells;
+      const auto length = std::min<std::size_t>(random() % 90, kCells - start);
+      const auto cell = static_cast<std::uint16_t>(random() & (random() % 2 ? 0xFFFF : 0xFF20));
+      std::fill_n(frame.cells.begin() + static_cast<std::ptrdiff_t>(start), length, cell);
+    } else {  // a band of rows moves by k, new rows filled with one cell;
+              // half the time, the band's columns only (a frame's inside)
       const int top = static_cast<int>(random() % kRows);
       const int bottom = top + static_cast<int>(random() % static_cast<unsigned>(kRows - top));
       const int k = static_cast<int>(random() % 4) + 1;
       const auto fill = static_cast<std::uint16_t>((random() & 0x7F00) | ' ');
+      const bool inside = random() % 2 != 0;
+      const int left = inside ? static_cast<int>(random() % 10) : 0;
+      const int right = inside ? kColumns - 1 - static_cast<int>(random() % 10) : kColumns - 1;
       Frame moved = frame;
       for (int r = top; r <= bottom; ++r) {
-        const int from = kind == 1 ? r + k : r - k;
-        for (int c = 0; c < kColumns; ++c) {
+        const int from = change == 1 ? r + k : r - k;
+        for (int c = left; c <= right; ++c) {
           moved.cells[static_cast<std::size_t>(r * kColumns + c)] =
               from >= top && from <= bottom
                   ? frame.cells[static_cast<std::size_t>(from * kColumns + c)]
@@ -346,19 +380,25 @@ TEST_P(RandomFrames, EditsAndScrollsAlwaysLeaveTheFrameShown) {
     if (frame.cursor != CursorStyle::kHidden) {
       EXPECT_EQ(terminal_->Cursor().row, frame.cursorRow);
       EXPECT_EQ(terminal_->Cursor().col, frame.cursorColumn);
+      EXPECT_TRUE(terminal_->CursorVisible());
+    } else {
+      EXPECT_FALSE(terminal_->CursorVisible());
     }
   }
 }
 
-std::string LookName(const testing::TestParamInfo<std::tuple<Look, bool>>& param) {
-  constexpr const char* kNames[] = {"SixteenColours", "VgaColours", "ModeSeven"};
-  const auto [look, wide] = param.param;
-  return std::string(kNames[static_cast<std::size_t>(look)]) + (wide ? "InALargerWindow" : "");
+std::string LookName(const testing::TestParamInfo<std::tuple<Look, Kind, bool>>& param) {
+  constexpr const char* kLooks[] = {"SixteenColours", "VgaColours", "ModeSeven"};
+  constexpr const char* kTerminals[] = {"OnXterm", "OnTheConsole", "OnABareTerminal"};
+  const auto [look, kind, wide] = param.param;
+  return std::string(kLooks[static_cast<std::size_t>(look)]) +
+         kTerminals[static_cast<std::size_t>(kind)] + (wide ? "InALargerWindow" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(ColoursAndModeSeven, RandomFrames,
+INSTANTIATE_TEST_SUITE_P(ColoursAndTerminals, RandomFrames,
                          testing::Combine(testing::Values(Look::kSixteenColours, Look::kVgaColours,
                                                           Look::kModeSeven),
+                                          testing::Values(Kind::kLikeXterm, Kind::kLikeTheConsole, Kind::kBareTerminal),
                                           testing::Bool()),
                          LookName);
 
@@ -377,18 +417,30 @@ Frame Numbered(int first) {
 
 // In a window of 100 x 30, a scroll of the whole screen moves rows 1 to 25
 // only (a script page's drawing pushes the page down), and a scroll of a
-// few rows leaves the colours beside them the terminal's.
+// few rows leaves the colours beside them the terminal's: between side
+// margins where the terminal has them (the rows come in coloured), else
+// across the window in its own colours.
 TEST_F(PresenterTest, ScrollsInALargerWindowStayInTheScreensCells) {
-  UseWindow(kWideColumns, kWideRows);
-  Show(Numbered(100));
-  // Down a row, with a reverse index at row 1: of rows 1 to 25 alone.
-  const std::string down = Show(Numbered(99));
-  EXPECT_TRUE(down.starts_with("\x1b[0m\x1b[1;25r\x1bM")) << testing::PrintToString(down);
-  EXPECT_LE(Show(Numbered(100)).size(), 120u);  // and up again
-  Show(Numbered(76));
-  Show(Window(1));
-  Show(Window(3));
-  Show(Window(2));
+  struct Case {
+    TerminalFeatures features;
+    std::string_view down;  // how the scroll down a row starts
+    std::size_t upAgain;    // its bytes at most
+  };
+  for (const Case& c : {Case{kXterm, "\x1b[?69h\x1b[1;80s\x1b[1;25r\x1bM", 75},
+                        Case{kConsole, "\x1b[0m\x1b[1;25r\x1bM", 120}}) {
+    SCOPED_TRACE(c.down);
+    UseTerminal(Palette::kSixteen, c.features);
+    UseWindow(kWideColumns, kWideRows);
+    Show(Numbered(100));
+    // Down a row, with a reverse index at row 1: of rows 1 to 25 alone.
+    const std::string down = Show(Numbered(99));
+    EXPECT_TRUE(down.starts_with(c.down)) << testing::PrintToString(down);
+    EXPECT_LE(Show(Numbered(100)).size(), c.upAgain);  // and up again
+    Show(Numbered(76));
+    Show(Window(1));
+    Show(Window(3));
+    Show(Window(2));
+  }
 }
 
 // What a child wrote beside and below the screen goes; over the screen it

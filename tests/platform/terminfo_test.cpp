@@ -32,7 +32,11 @@ constexpr char kEntries[] =
     "pagirant-rgbstr|direct colour as a string,\n\tcols#80, RGB=8/8/8,\n"
     "pagirant-tc|tmux's flag,\n\tcols#80, Tc, XT,\n"
     "pagirant-plain|sixteen colours,\n\tcols#80, colors#16, XT,\n"
-    "pagirant-paper|a printing terminal,\n\thc, cols#132, RGB,\n";
+    "pagirant-paper|a printing terminal,\n\thc, cols#132, RGB,\n"
+    // The repeat sequence in ECMA-48's form, in another, and erasing in colour.
+    "pagirant-rep|repeats,\n\tcols#80, rep=%p1%c\\E[%p2%{1}%-%db,\n"
+    "pagirant-repother|repeats its own way,\n\tcols#80, rep=\\E[%p2%d;%p1%dr,\n"
+    "pagirant-bce|erases in colour,\n\tcols#80, bce,\n";
 
 class Terminfo : public testing::Test {
  protected:
@@ -109,6 +113,28 @@ TEST_F(Terminfo, RgbOrTcSaysDirectColour) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Read(c.term).directColour, c.direct) << c.term.substr(0, 40);
+}
+
+TEST_F(Terminfo, RepeatAndBackgroundErase) {
+  struct Case {
+    std::string term;
+    bool repeat, backgroundErase;
+  };
+  const Case cases[] = {
+      {"pagirant-rep", true, false},
+      {"pagirant-repother", false, false},  // a form the presenter does not send
+      {"pagirant-bce", false, true},
+      {"pagirant-plain", false, false},
+      {"no-such-terminal", false, false},
+      // The system's: xterm has both, tmux's entry neither.
+      {"xterm-256color", true, true},
+      {"tmux-256color", false, false},
+  };
+  for (const Case& c : cases) {
+    const TerminfoCapabilities read = Read(c.term);
+    EXPECT_EQ(read.repeat, c.repeat) << c.term;
+    EXPECT_EQ(read.backgroundErase, c.backgroundErase) << c.term;
+  }
 }
 
 // ncurses looks in TERMINFO, then ~/.terminfo, the list TERMINFO_DIRS
