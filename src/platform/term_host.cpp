@@ -132,10 +132,21 @@ void TerminalHost::LearnTerminal() {
     TtyLine line(startNs_);
     answers = AskTerminal(line, decoder_, typed);
   }
+  const TerminfoCapabilities terminfo = ReadTerminfo(term);
   const ColourSigns signs{Variable("PAGIRANT_COLOURS"), Variable("COLORTERM"), term,
-                          ReadTerminfo(term).directColour};
-  presenter_ = Presenter(ChoosePalette(signs, answers));
+                          terminfo.directColour};
+  presenter_ = Presenter(ChoosePalette(signs, answers), ChooseFeatures(terminfo, answers));
+  keepsCursor_ = answers.cursor.has_value();
+  if (answers.cursor) tty::KeepCursorToRestore(answers.cursor->row, answers.cursor->column);
   decoder_.DecodeEightBitAlt(EightBitAltKeys(term, answers));
+  Queue(typed);
+}
+
+void TerminalHost::KeepCursor() {
+  TtyLine line(startNs_);
+  std::vector<InputEvent> typed;
+  if (const std::optional<CellPosition> at = AskCursor(line, decoder_, typed))
+    tty::KeepCursorToRestore(at->row, at->column);
   Queue(typed);
 }
 
@@ -196,6 +207,8 @@ void TerminalHost::CheckSize() {
 void TerminalHost::HandleWake() {
   const unsigned reasons = tty::TakeWakeReasons();
   if (reasons == 0) return;
+  // Taken again after a stop, the terminal's saved cursor holds the shell's.
+  if ((reasons & tty::kContinued) != 0 && keepsCursor_) KeepCursor();
   // A resize may reflow or cut what the terminal shows: draw it all again.
   Redraw();
   CheckSize();

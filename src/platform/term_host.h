@@ -44,6 +44,8 @@ class TerminalHost final : public Host {
   void LearnTerminal();
   // The BIOS cursor where the child left the terminal's.
   void FollowChildCursor();
+  // Asks where the cursor is as the screen is taken again, to restore it there.
+  void KeepCursor();
   void Present();
   // Reads and decodes what arrived.
   void ReadInput();
@@ -64,6 +66,7 @@ class TerminalHost final : public Host {
   InputQueue arrived_;  // decoded, not yet in the machine
   bool tooSmall_ = false;
   bool resizeAsked_ = false;
+  bool keepsCursor_ = false;  // the terminal said where its cursor was
 };
 
 }  // namespace platform::term

@@ -26,6 +26,8 @@ constexpr int kEraseRun = 5;
 // Up to this many unchanged cells that look the same in the current
 // attribute are written over rather than skipped with a cursor move.
 constexpr int kBridge = 3;
+// Spots the cursor was moved to are remembered over this many frames.
+constexpr std::size_t kRememberedFrames = 3;
 // ESC 8, which restores the saved cursor and its attribute.
 constexpr std::size_t kRestoreBytes = 2;
 // A scroll costs about this many bytes, so it must save more cells.
@@ -213,9 +215,19 @@ Frame CaptureFrame() {
 }
 
 std::string Presenter::Present(const Frame& frame) {
-  ++frame_;
-  previousJumps_ = std::move(jumps_);
-  jumps_.clear();
+  std::string out = Compose(frame);
+  // Frames that draw nothing (the cursor's, or a step of long work's) do
+  // not count: spots are remembered over the last few that drew.
+  if (!jumps_.empty()) {
+    recentJumps_.insert(recentJumps_.begin(), std::move(jumps_));
+    if (recentJumps_.size() > kRememberedFrames) recentJumps_.pop_back();
+    jumps_.clear();
+  }
+  if (!out.empty()) ++frame_;
+  return out;
+}
+
+std::string Presenter::Compose(const Frame& frame) {
   Cells target;
   for (std::size_t i = 0; i < target.size(); ++i)
     target[i] = Canonical(frame.cells[i], frame.mono);
@@ -256,14 +268,49 @@ std::string Presenter::Present(const Frame& frame) {
 }
 
 void Presenter::Draw(const Frame& frame, const Cells& target, std::string& out) {
+  // Row by row, or one attribute at a time where that costs less: a long
+  // colour (24-bit colour) is then set once for a frame's edges on every row.
+  Presenter grouped = *this;
+  std::string byAttribute;
+  for (const int attribute : grouped.AttributesToDraw(frame, target))
+    for (int r = 0; r < kRows; ++r)
+      grouped.DrawRow(target, frame.written, r, attribute, byAttribute);
+  grouped.PlaceCursor(frame, byAttribute);
+  std::string inOrder;
   for (int r = 0; r < kRows; ++r)
-    DrawRow(target, frame.written, r, out);
-  PlaceCursor(frame, out);
+    DrawRow(target, frame.written, r, kAnyAttribute, inOrder);
+  PlaceCursor(frame, inOrder);
+  if (byAttribute.size() < inOrder.size()) {
+    *this = std::move(grouped);
+    out += byAttribute;
+  } else {
+    out += inOrder;
+  }
+}
+
+std::vector<int> Presenter::AttributesToDraw(const Frame& frame, const Cells& target) const {
+  std::vector<int> order;
+  if (attribute_ >= 0) order.push_back(attribute_);  // the one set costs nothing
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const int attribute = Attribute(target[i]);
+    if (NeedsDrawing(target, frame.written, i) &&
+        std::find(order.begin(), order.end(), attribute) == order.end())
+      order.push_back(attribute);
+  }
+  return order;
+}
+
+bool Presenter::NeedsDrawing(const Cells& target, const std::bitset<kCells>& written,
+                             std::size_t i) const {
+  return target[i] != screen_[i] || (guessing_ && written[i]);
 }
 
 bool Presenter::Shows(std::uint16_t cell) const {
-  return attribute_ >= 0 &&
-         Canonical(Cell(Character(cell), static_cast<std::uint8_t>(attribute_)), mono_) == cell;
+  return attribute_ >= 0 && ShowsIn(cell, attribute_);
+}
+
+bool Presenter::ShowsIn(std::uint16_t cell, int attribute) const {
+  return Canonical(Cell(Character(cell), static_cast<std::uint8_t>(attribute)), mono_) == cell;
 }
 
 bool Presenter::Erasable(std::uint16_t cell) const {
@@ -394,8 +441,8 @@ void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::stri
   if (blank == kUnknownCell) {
     out += "\x1b[0m";
     attribute_ = -1;  // the terminal's own, which no attribute names
-  } else {
-    UseFor(blank, out);
+  } else if (!Shows(blank)) {
+    SetAttribute(ColourFor(blank, target, firstNew, firstNew + lines - 1), out);
   }
   // The region stays set: the next scroll of the same rows costs a move and
   // a line feed (or reverse index) only. Even the whole screen's scroll
@@ -428,17 +475,31 @@ void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::stri
   screen_ = moved;
 }
 
+std::uint8_t Presenter::ColourFor(std::uint16_t blank, const Cells& target, int first,
+                                  int last) const {
+  // The text of the rows coming in, when it shows the blank too: set once
+  // for the erase and the text.
+  std::array<int, 256> counts{};
+  for (int i = first * kColumns; i < (last + 1) * kColumns; ++i) {
+    const std::uint16_t cell = target[static_cast<std::size_t>(i)];
+    if (!IsBlank(cell) && ShowsIn(blank, Attribute(cell))) ++counts[Attribute(cell)];
+  }
+  const auto most = std::max_element(counts.begin(), counts.end());
+  return *most > 0 ? static_cast<std::uint8_t>(most - counts.begin()) : Attribute(blank);
+}
+
 std::uint16_t Presenter::FillBlank(const Cells& target, int first, int last) const {
   // Mode 7 erases to the terminal's own colours, as its attribute 07h shows.
   return mono_ ? Cell(kBlank, kNormal) : CommonBlank(target, first, last);
 }
 
 void Presenter::DrawRow(const Cells& target, const std::bitset<kCells>& written, int row,
-                        std::string& out) {
+                        int only, std::string& out) {
   int c = 0;
   while (c < kColumns) {
     const std::uint16_t cell = target[At(row, c)];
-    if (cell == screen_[At(row, c)] && !(guessing_ && written[At(row, c)])) {
+    const bool shown = only == kAnyAttribute || ShowsIn(cell, only);
+    if (!shown || !NeedsDrawing(target, written, At(row, c))) {
       ++c;
       continue;
     }
@@ -465,8 +526,7 @@ void Presenter::Reach(int row, int column, std::uint16_t cell, std::string& out)
   if (row == row_ && column == column_ && Shows(cell)) return;
   const int attribute = Attribute(cell);
   if (saved_ && saved_->spot.row == row && saved_->spot.column == column &&
-      Canonical(Cell(Character(cell), static_cast<std::uint8_t>(saved_->spot.attribute)), mono_) ==
-          cell) {
+      ShowsIn(cell, saved_->spot.attribute)) {
     const Presenter before = *this;
     std::string plain;
     MoveTo(row, column, plain);
@@ -488,14 +548,16 @@ void Presenter::Reach(int row, int column, std::uint16_t cell, std::string& out)
   if (Shows(cell)) return;
   SetAttribute(static_cast<std::uint8_t>(attribute), out);
   if (!jump || !features_.savedCursor) return;
-  // A spot reached across the screen and coloured in two frames running
+  // A spot reached across the screen and coloured in frames just before
   // (a counter, a line coming in) is likely to be in the next: saving it
-  // costs two bytes, restoring it two instead of a move and a colour.
+  // costs two bytes, restoring it two instead of a move and a colour. The
+  // saved one keeps its place while it is used.
   const Spot spot{row, column, attribute_};
   jumps_.push_back(spot);
-  const bool again =
-      std::find(previousJumps_.begin(), previousJumps_.end(), spot) != previousJumps_.end();
-  if (again && (!saved_ || saved_->frame < frame_ - 1)) {
+  const bool again = std::any_of(recentJumps_.begin(), recentJumps_.end(), [&](const auto& jumps) {
+    return std::find(jumps.begin(), jumps.end(), spot) != jumps.end();
+  });
+  if (again && (!saved_ || saved_->frame + 1 < frame_)) {
     out += "\x1b" "7";
     saved_ = Saved{spot, style_, frame_};
   }
@@ -560,16 +622,21 @@ bool Presenter::MoveTo(int row, int column, std::string& out) {
   }
   best.push_back('H');
   // Terminals differ on what a carriage return or a relative move does
-  // beside margins: those go only where they all agree.
-  const bool toStart = column == 0 && column_ >= 0 && (!MarginsSet() || column_ < left_);
+  // beside margins: those go only where they all agree. A carriage return
+  // goes to the row's start from anywhere, a held cursor too.
+  const bool toStart = !MarginsSet() || (column_ >= 0 && column_ < left_);
   const bool sideways =
       column_ >= 0 && (!MarginsSet() || (InsideMargins(column) && InsideMargins(column_)));
+  const bool down = row == row_ + 1 && row_ >= 0 && row_ != regionBottom_;
   std::string other;
-  if (row == row_ && toStart) {
+  if (row == row_ && column == 0 && toStart) {
     other = "\r";
   } else if (row == row_ && sideways) {
     AppendCsi(other, std::abs(column - column_), column > column_ ? 'C' : 'D');
-  } else if (row == row_ + 1 && row_ >= 0 && toStart && row_ != regionBottom_) {
+  } else if (down && toStart && !MarginsSet()) {
+    other = "\r\n";
+    if (column > 0) AppendCsi(other, column, 'C');
+  } else if (down && column == 0 && toStart) {
     other = "\r\n";
   }
   const bool absolute = other.empty() || other.size() >= best.size();
@@ -609,6 +676,7 @@ void Presenter::Invalidate() {
   left_ = 0;
   right_ = kWholeWindow;
   saved_.reset();
+  recentJumps_.clear();
 }
 
 void Presenter::ResumeAfterChild() {

@@ -108,12 +108,16 @@ class Presenter {
 
   // The blank the terminal erases rows first..last of target with.
   std::uint16_t FillBlank(const Cells& target, int first, int last) const;
+  // Present's bytes, with the spots moved to in jumps_.
+  std::string Compose(const Frame& frame);
   void Clear(const Cells& target, std::string& out);
   Scroll BestScroll(const Cells& target) const;
   // The scroll with only the columns that change moving, where the terminal
   // takes side margins.
   Scroll WithinMargins(Scroll scroll, const Cells& target) const;
   void ApplyScroll(const Scroll& scroll, const Cells& target, std::string& out);
+  // An attribute that shows blank, for rows first..last of target to come in with.
+  std::uint8_t ColourFor(std::uint16_t blank, const Cells& target, int first, int last) const;
   void SetMargins(int left, int right, std::string& out);
   bool MarginsSet() const { return left_ != 0 || right_ != kWholeWindow; }
   int RightEdge() const { return right_ == kWholeWindow ? windowColumns_ - 1 : right_; }
@@ -124,9 +128,17 @@ class Presenter {
   // the cursor stops at a right margin on some terminals, not on others.
   int RunLimit(int column) const { return InsideMargins(column) ? RightEdge() + 1 : kColumns; }
   void Draw(const Frame& frame, const Cells& target, std::string& out);
-  void DrawRow(const Cells& target, const std::bitset<kCells>& written, int row, std::string& out);
+  // The attributes of the cells to draw, the current one first.
+  std::vector<int> AttributesToDraw(const Frame& frame, const Cells& target) const;
+  bool NeedsDrawing(const Cells& target, const std::bitset<kCells>& written, std::size_t i) const;
+  // The row's cells that need drawing and that attribute only shows (all
+  // with kAnyAttribute).
+  void DrawRow(const Cells& target, const std::bitset<kCells>& written, int row, int only,
+               std::string& out);
+  static constexpr int kAnyAttribute = -1;
   // Whether the cell's character in the current attribute looks like cell.
   bool Shows(std::uint16_t cell) const;
+  bool ShowsIn(std::uint16_t cell, int attribute) const;
   // Whether erasing gives this cell.
   bool Erasable(std::uint16_t cell) const;
   // Sets an attribute that shows cell, unless the current one does.
@@ -163,8 +175,10 @@ class Presenter {
   CursorStyle style_ = CursorStyle::kUnknown;
   bool guessing_ = false;  // since a child had the terminal
   std::optional<Saved> saved_;
-  int frame_ = 0;                            // frames presented
-  std::vector<Spot> jumps_, previousJumps_;  // this frame's, and the last one's
+  int frame_ = 0;  // frames that drew something
+  // Spots moved to in this frame, and in the last few that moved to any.
+  std::vector<Spot> jumps_;
+  std::vector<std::vector<Spot>> recentJumps_;
 };
 
 // The frame's rows from the first to the last that shows something, for the

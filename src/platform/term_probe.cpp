@@ -9,12 +9,14 @@ namespace platform::term {
 namespace {
 
 // A 24-bit colour set and asked back (DECRQSS), put back to normal; the
-// terminal's name (XTVERSION); whether Alt keys now send Esc (DECRQM); the
-// device attributes last.
+// terminal's name (XTVERSION); whether Alt keys now send Esc and whether it
+// has side margins (DECRQM); where the cursor is; the device attributes last.
 constexpr std::string_view kQueries =
     "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
     "\x1b[>0q"
     "\x1b[?1036$p"
+    "\x1b[?69$p"
+    "\x1b[6n"
     "\x1b[c";
 // The cursor's position, then the device attributes: a terminal that answers
 // those alone has no answer for the first.
@@ -29,7 +31,11 @@ constexpr std::array<std::string_view, 6> kDirectColourNames = {"tmux ", "XTerm(
                                                                 "foot(", "WezTerm ", "iTerm2 "};
 
 constexpr int kAltSendsEscMode = 1036;
-constexpr int kModeSet = 1, kModePermanentlySet = 3;
+constexpr int kSideMarginsMode = 69;
+constexpr int kModeSet = 1, kModeReset = 2, kModePermanentlySet = 3;
+// Terminals that erase in the current background though their entries do
+// not say bce.
+constexpr std::string_view kErasesInColourName = "tmux ";
 constexpr std::string_view kLinuxConsole = "linux";
 
 void Note(const TerminalReply& reply, TerminalAnswers& answers) {
@@ -50,8 +56,11 @@ void Note(const TerminalReply& reply, TerminalAnswers& answers) {
     case Kind::kModeReport:
       if (reply.first == kAltSendsEscMode)
         answers.altSendsEsc = reply.second == kModeSet || reply.second == kModePermanentlySet;
+      // Only a mode now off is used: the presenter turns it on, the host off.
+      if (reply.first == kSideMarginsMode) answers.sideMargins = reply.second == kModeReset;
       break;
     case Kind::kCursorPosition:
+      answers.cursor = CellPosition{reply.first - 1, reply.second - 1};
       break;
   }
 }
@@ -80,13 +89,14 @@ void ReadAnswers(TerminalLine& line, InputDecoder& decoder, std::vector<InputEve
 TerminalAnswers AskTerminal(TerminalLine& line, InputDecoder& decoder,
                             std::vector<InputEvent>& typed) {
   TerminalAnswers answers;
-  const std::uint32_t query = decoder.ExpectAnswers(false, line.NowNs());
+  const std::uint32_t query = decoder.ExpectAnswers(true, line.NowNs());
   line.Write(kQueries);
   ReadAnswers(
       line, decoder, typed, [&] { return answers.answered; },
       [&](const TerminalReply& reply) {
-        if (reply.kind != TerminalReply::Kind::kDeviceAttributes || reply.query == query)
-          Note(reply, answers);
+        const bool answersQuery = reply.kind != TerminalReply::Kind::kDeviceAttributes &&
+                                  reply.kind != TerminalReply::Kind::kCursorPosition;
+        if (answersQuery || reply.query == query) Note(reply, answers);
       });
   return answers;
 }
@@ -132,6 +142,17 @@ Palette ChoosePalette(const ColourSigns& signs, const TerminalAnswers& answers) 
   const bool direct = answers.directColour || signs.colourTerm == "truecolor" ||
                       signs.colourTerm == "24bit" || signs.terminfoDirect || namedDirect;
   return direct ? Palette::kVga : Palette::kSixteen;
+}
+
+TerminalFeatures ChooseFeatures(const TerminfoCapabilities& terminfo,
+                                const TerminalAnswers& answers) {
+  TerminalFeatures features;
+  features.repeat = terminfo.repeat;
+  features.backgroundErase =
+      terminfo.backgroundErase || answers.version.starts_with(kErasesInColourName);
+  features.sideMargins = answers.sideMargins;
+  features.savedCursor = answers.cursor.has_value();
+  return features;
 }
 
 bool EightBitAltKeys(std::string_view term, const TerminalAnswers& answers) {

@@ -16,6 +16,7 @@
 #include "platform/term_event.h"
 #include "platform/term_keys.h"
 #include "platform/term_present.h"
+#include "platform/terminfo.h"
 
 namespace platform::term {
 
@@ -32,24 +33,26 @@ class TerminalLine {
 // A terminal that answers nothing is waited for this long.
 inline constexpr std::uint64_t kAnswerTimeoutNs = 100'000'000;
 
+struct CellPosition {
+  int row = 0;  // 0-based
+  int column = 0;
+  bool operator==(const CellPosition&) const = default;
+};
+
 // What the terminal said of itself.
 struct TerminalAnswers {
   bool answered = false;      // its device attributes came, so every other answer did
   bool directColour = false;  // a 24-bit colour set came back as it was set
   std::string version;        // its name and version: "XTerm(379)", "tmux 3.3a"
   bool altSendsEsc = false;   // Alt with a key comes as Esc and the key (mode 1036 is on)
+  bool sideMargins = false;   // it has side margins' mode (DECLRMM, 69), and it is off
+  std::optional<CellPosition> cursor;  // where its cursor was as the screen was taken
 };
 
 // Sends the queries (after the reader asked for Alt keys as an Esc prefix)
 // and reads their answers; keys typed meanwhile are added to typed.
 TerminalAnswers AskTerminal(TerminalLine& line, InputDecoder& decoder,
                             std::vector<InputEvent>& typed);
-
-struct CellPosition {
-  int row = 0;  // 0-based
-  int column = 0;
-  bool operator==(const CellPosition&) const = default;
-};
 
 // Where the terminal's cursor is; nothing when the terminal does not say in
 // time. Keys typed meanwhile are added to typed; an answer that comes later
@@ -83,6 +86,14 @@ struct ColourSigns {
 // (the terminal's answers, COLORTERM, terminfo) gives the VGA's values;
 // without a sign, the terminal's 16 colours.
 Palette ChoosePalette(const ColourSigns& signs, const TerminalAnswers& answers);
+
+// What the presenter may use: the repeat sequence where terminfo says so;
+// erasing in colour where terminfo says so or the terminal names itself as
+// one that does (tmux, whose entries leave bce out); side margins where the
+// terminal said it has them; the saved cursor where it said where its
+// cursor was (so that what its alternate screen's end restores is put back).
+TerminalFeatures ChooseFeatures(const TerminfoCapabilities& terminfo,
+                                const TerminalAnswers& answers);
 
 // Whether a letter + 80h is taken as Alt with the letter: unless the
 // terminal said its Alt keys send Esc (or is the Linux console, whose do).

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,21 +20,23 @@ namespace {
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 // Button presses and releases (1000), with motion (1003), in SGR form (1006).
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
-constexpr char kLeaveScreen[] =
-    "\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Side margins' mode (DECLRMM) off, which puts the margins back too.
+constexpr char kLeaveModes[] =
+    "\x1b[r\x1b[?69l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h";
+constexpr char kLeaveAlternateScreen[] = "\x1b[?1049l";
 
 // A child gets the terminal as a shell leaves it: no scrolling region, plain
 // colours, no mouse reports, the cursor on and autowrap; the alternate screen
 // stays, so what the child writes shows over the reader's screen.
 constexpr char kLendScreen[] =
-    "\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h";
+    "\x1b[r\x1b[?69l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h";
 // After it, the alternate screen again by mode 47, which never clears it
 // (1049 does, and so does 1047 on some terminals): nothing changes when the
 // child stayed on it; one that left it may leave it blank, or shown as the
 // child left it.
 constexpr char kTakeBackScreen[] = "\x1b[?47h\x1b[r\x1b[0m\x1b[?7l\x1b[?25l";
 // The end of the process while a child has the terminal.
-constexpr char kLeaveLentScreen[] = "\x1b[0m\x1b[?1049l";
+constexpr char kLeaveLentScreen[] = "\x1b[0m";
 // Bracketed paste, so that a paste is told from typing: on while the reader
 // has the terminal, off whenever it gives it to anyone else.
 constexpr char kPasteOn[] = "\x1b[?2004h";
@@ -74,6 +77,10 @@ termios saved{};
 bool haveSaved = false;
 enum Holding : int { kReleased, kTaken, kLent };
 volatile std::sig_atomic_t holding = kReleased;
+// ESC 7 at the cell the cursor was in when the screen was taken, written
+// before the alternate screen is left; empty while that is not known.
+std::array<char, 32> cursorToRestore{};
+std::size_t cursorToRestoreSize = 0;
 std::array<int, 2> wakePipe = {-1, -1};
 
 // Only async-signal-safe calls from here to RestoreNow.
@@ -131,12 +138,16 @@ void RestoreNow() {
   if (was == kTaken) {
     WriteLiteral(kPasteOff);
     WriteLiteral(kAltAsEscOff);
-    WriteLiteral(kLeaveScreen);
-    SetSavedMode();
+    WriteLiteral(kLeaveModes);
   } else if (was == kLent) {
     WriteLiteral(kNoRegion);
     WriteLiteral(kLeaveLentScreen);
   }
+  if (was != kReleased) {
+    WriteRaw(cursorToRestore.data(), cursorToRestoreSize);
+    WriteLiteral(kLeaveAlternateScreen);
+  }
+  if (was == kTaken) SetSavedMode();
 }
 
 void Wake(char reason) {
@@ -162,6 +173,8 @@ void OnStop(int signal) {
   if (wasLent) {
     WriteLiteral(kNoRegion);
     WriteLiteral(kLeaveLentScreen);
+    WriteRaw(cursorToRestore.data(), cursorToRestoreSize);
+    WriteLiteral(kLeaveAlternateScreen);
   }
   std::signal(signal, SIG_DFL);
   sigset_t set;
@@ -262,6 +275,14 @@ void TakeBack() {
   WriteLiteral(kMouseOn);
   WriteLiteral(kPasteOn);
   holding = kTaken;
+}
+
+void KeepCursorToRestore(int row, int column) {
+  cursorToRestoreSize = 0;  // a signal meanwhile writes none of it
+  const int n = std::snprintf(cursorToRestore.data(), cursorToRestore.size(), "\x1b[%d;%dH\x1b" "7",
+                              row + 1, column + 1);
+  cursorToRestoreSize =
+      n > 0 && static_cast<std::size_t>(n) < cursorToRestore.size() ? static_cast<std::size_t>(n) : 0;
 }
 
 std::optional<Size> CurrentSize() {

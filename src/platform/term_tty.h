@@ -34,14 +34,20 @@ void Take();
 // Gives the terminal back as it was; harmless when not taken.
 void Release();
 // Hands the taken terminal to a child in its normal mode (the saved line
-// mode, the cursor on at this 0-based cell, no mouse reports, Alt keys as
-// the terminal had them), keeping the alternate screen and what it shows;
+// mode, the cursor on at this 0-based cell, no mouse reports nor side
+// margins, Alt keys as the terminal had them), keeping the alternate screen and what it shows;
 // the child's output scrolls rows 1 to 25.
 void Lend(int row, int column);
 // Takes a lent terminal back (raw mode, the alternate screen, the cursor off
 // where the child left it, Alt keys as an Esc prefix, mouse reports) without
 // clearing what the child left.
 void TakeBack();
+
+// Where the cursor was when the screen was taken (0-based), as the terminal
+// said: before the alternate screen is left, ESC 7 saves it there, for
+// terminals that keep one saved cursor for both screens (libvterm) and so
+// restore the presenter's or a child's on the way back.
+void KeepCursorToRestore(int row, int column);
 
 std::optional<Size> CurrentSize();
 // Readable when a signal has something to say; TakeWakeReasons empties it.

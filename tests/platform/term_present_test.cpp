@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 #include <random>
 #include <tuple>
 
@@ -92,6 +95,13 @@ Lacking LackingOf(const TerminalFeatures& features) {
   return {!features.repeat, !features.backgroundErase, !features.sideMargins};
 }
 
+// A terminal as the host takes it: autowrap off.
+std::unique_ptr<VirtualTerminal> TakenTerminal(int rows, int columns, Lacking lacking) {
+  auto terminal = std::make_unique<VirtualTerminal>(rows, columns, lacking);
+  terminal->Feed("\x1b[?7l");
+  return terminal;
+}
+
 // A window larger than the screen, as users have: nothing may be drawn
 // beside or below the screen's cells.
 constexpr int kWideRows = 30, kWideColumns = 100;
@@ -130,7 +140,7 @@ class PresenterTest : public testing::Test {
   void UseWindow(int columns, int rows) {
     windowColumns_ = columns;
     windowRows_ = rows;
-    terminal_ = std::make_unique<VirtualTerminal>(rows, columns, LackingOf(features_));
+    terminal_ = TakenTerminal(rows, columns, LackingOf(features_));
     presenter_.SetWindow(columns, rows);
   }
 
@@ -185,7 +195,7 @@ class PresenterTest : public testing::Test {
   TerminalFeatures features_ = kXterm;
   Presenter presenter_{Palette::kSixteen, kXterm};
   int windowColumns_ = kColumns, windowRows_ = kRows;
-  std::unique_ptr<VirtualTerminal> terminal_ = std::make_unique<VirtualTerminal>(kRows, kColumns);
+  std::unique_ptr<VirtualTerminal> terminal_ = TakenTerminal(kRows, kColumns, {});
 };
 
 TEST_F(PresenterTest, FirstFrameDrawsTheWholeScreen) {
@@ -440,6 +450,82 @@ TEST_F(PresenterTest, ScrollsInALargerWindowStayInTheScreensCells) {
     Show(Window(1));
     Show(Window(3));
     Show(Window(2));
+  }
+}
+
+// A page as the reader shows one: the title bar with the line counter,
+// a double-ruled frame whose 21 text rows show lines from first on (yellow
+// on blue, a link in cyan every seventh line, the selected one white on
+// red), and the key bar. Lines are 40 to 72 characters of words.
+Frame Page(int first, int selected = -1) {
+  Frame frame = Blank(0x1F);
+  Put(frame, 0, 0, std::string(kColumns, ' '), 0x70);
+  Put(frame, 0, 2, "Introduction", 0x70);
+  Put(frame, 0, 68, std::to_string(first), 0x70);
+  Put(frame, 1, 0, "\xda" + std::string(78, '\xc4') + "\xbf", 0x1F);
+  Put(frame, 23, 0, "\xc0" + std::string(78, '\xc4') + "\xd9", 0x1F);
+  constexpr const char* kWords[] = {"lecteur", "page", "liens", "de", "chapitre", "un",
+                                    "texte", "ailleurs", "au", "fil", "sans", "montre"};
+  for (int r = 2; r < 23; ++r) {
+    const int line = first + r - 2;
+    Put(frame, r, 0, "\xb3", 0x1F);
+    Put(frame, r, 79, "\xb3", 0x1F);
+    std::minstd_rand words(static_cast<unsigned>(line));
+    std::string text;
+    while (text.size() < 40 + words() % 33)
+      text += std::string(kWords[words() % 12]) + " ";
+    Put(frame, r, 1, text.substr(0, 72), 0x1E);
+    if (line % 7 == 0) Put(frame, r, 3, "Suite", line == selected ? 0x4F : 0x1B);
+  }
+  Put(frame, 24, 0, std::string(kColumns, ' '), 0x30);
+  Put(frame, 24, 1, "F1 Aide  Esc Retour  Alt-X Quitter", 0x30);
+  return frame;
+}
+
+// What the terminal gets for the reader's screens, per palette and per
+// terminal: the first screen, a line down (the median of ten) and a page
+// down; the screen stays cell for cell the same. Where the terminal has it
+// all (xterm, libvterm), a line costs at most 100 bytes in 16 colours and
+// 130 in 24-bit colour, a page no more than less sends (1,708), the first
+// screen at most 2,000. Elsewhere the screen is just as right, in more.
+// Printed, for the record.
+TEST_F(PresenterTest, BytesForTheReadersScreens) {
+  struct Case {
+    Palette palette;
+    TerminalFeatures features;
+    std::size_t first, line, page;  // at most
+  };
+  const Case cases[] = {
+      {Palette::kSixteen, kXterm, 2000, 100, 1708},
+      {Palette::kVga, kXterm, 2000, 130, 1708},
+      // No more than before the presenter knew rep and side margins.
+      {Palette::kSixteen, kConsole, 2391, 111, 1359},
+      {Palette::kVga, kConsole, 3112, 186, 1404},
+      // Blanks written, every one, for want of a coloured erase.
+      {Palette::kSixteen, kBare, 4000, 250, 2000},
+      {Palette::kVga, kBare, 4500, 330, 2200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.palette == Palette::kVga ? "VGA" : "16")
+                                    << " rep " << c.features.repeat << " bce "
+                                    << c.features.backgroundErase << " margins "
+                                    << c.features.sideMargins);
+    UseTerminal(c.palette, c.features);
+    const std::size_t first = Show(Page(1)).size();
+    std::vector<std::size_t> lines;
+    for (int line = 2; line <= 11; ++line) {
+      SCOPED_TRACE(line);
+      lines.push_back(Show(Page(line)).size());
+    }
+    std::sort(lines.begin(), lines.end());
+    const std::size_t page = Show(Page(32)).size();
+    EXPECT_LE(first, c.first);
+    EXPECT_LE(lines[lines.size() / 2], c.line);
+    EXPECT_LE(page, c.page);
+    std::printf("%-4s rep %d bce %d margins %d: first %zu, line %zu (%zu-%zu), page %zu\n",
+                c.palette == Palette::kVga ? "VGA" : "16", c.features.repeat,
+                c.features.backgroundErase, c.features.sideMargins, first,
+                lines[lines.size() / 2], lines.front(), lines.back(), page);
   }
 }
 

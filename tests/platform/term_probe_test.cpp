@@ -66,6 +66,7 @@ class ScriptedTerminal final : public TerminalLine {
         return {{"\x1bP$qm\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\"},
                 {"\x1b[>0q", "\x1bP>|XTerm(379)\x1b\\"},
                 {"\x1b[?1036$p", "\x1b[?1036;1$y"},
+                {"\x1b[?69$p", "\x1b[?69;2$y"},
                 {"\x1b[6n", cursor_},
                 {"\x1b[c", attributes}};
       case Kind::kTmux:
@@ -115,19 +116,25 @@ TEST(AskTerminal, EachTerminalAnswersAsItDoes) {
     bool altSendsEsc;
     std::uint64_t tookNs;
     Palette palette;
+    bool sideMargins;
+    std::optional<CellPosition> cursor;
   };
   const Case cases[] = {
       {Kind::kXterm, "xterm", true, true, "XTerm(379)", true, ScriptedTerminal::kLatencyNs,
-       Palette::kVga},
+       Palette::kVga, true, CellPosition{4, 6}},
       {Kind::kTmux, "tmux-256color", true, false, "tmux 3.3a", false, ScriptedTerminal::kLatencyNs,
-       Palette::kVga},
-      {Kind::kSilent, "xterm", false, false, "", false, kAnswerTimeoutNs, Palette::kSixteen},
+       Palette::kVga, false, CellPosition{4, 6}},
+      {Kind::kSilent, "xterm", false, false, "", false, kAnswerTimeoutNs, Palette::kSixteen, false,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
     ScriptedTerminal terminal(c.kind);
+    terminal.SetCursor(5, 7);
     InputDecoder decoder;
     const Asked asked = Ask(terminal, decoder);
+    EXPECT_EQ(asked.answers.sideMargins, c.sideMargins);
+    EXPECT_EQ(asked.answers.cursor, c.cursor);
     EXPECT_EQ(asked.answers.answered, c.answered);
     EXPECT_EQ(asked.answers.directColour, c.directColour);
     EXPECT_EQ(asked.answers.version, c.version);
@@ -267,6 +274,51 @@ TEST(ChoosePalette, FromTheEnvironmentAndTheAnswers) {
         << "PAGIRANT_COLOURS=" << c.signs.forced << " COLORTERM=" << c.signs.colourTerm
         << " TERM=" << c.signs.term << " terminfo " << c.signs.terminfoDirect << " kept "
         << c.answers.directColour << " " << c.answers.version;
+  }
+}
+
+// What the presenter is let use: terminfo's rep and bce (and bce where the
+// terminal names itself tmux, whose entries leave it out), side margins
+// where the terminal said it has their mode and it is off, the saved cursor
+// where it said where its cursor was.
+TEST(ChooseFeatures, FromTerminfoAndTheAnswers) {
+  TerminalAnswers xterm;
+  xterm.version = "XTerm(379)";
+  xterm.sideMargins = true;
+  xterm.cursor = CellPosition{3, 0};
+  TerminalAnswers tmux;
+  tmux.version = "tmux 3.3a";
+  tmux.cursor = CellPosition{0, 0};
+  const TerminalAnswers silent;
+  struct Case {
+    TerminfoCapabilities terminfo;
+    const TerminalAnswers& answers;
+    TerminalFeatures features;
+  };
+  const Case cases[] = {
+      {{false, true, true}, xterm, {true, true, true, true}},
+      {{false, false, false}, tmux, {false, true, false, true}},
+      {{false, false, true}, silent, {false, true, false, false}},  // the Linux console
+      {{false, false, false}, silent, {}},                          // GNU screen
+      {{true, true, false}, silent, {true, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseFeatures(c.terminfo, c.answers), c.features)
+        << c.answers.version << " rep " << c.terminfo.repeat << " bce "
+        << c.terminfo.backgroundErase;
+  }
+}
+
+// Side margins' mode is used only where the terminal has it and it is off:
+// the host turns it off on the way out.
+TEST(AskTerminal, SideMarginsOnlyWhenTheirModeIsOff) {
+  for (const auto& [reply, margins] : std::vector<std::pair<std::string, bool>>{
+           {"\x1b[?69;2$y", true}, {"\x1b[?69;1$y", false}, {"\x1b[?69;0$y", false},
+           {"\x1b[?69;4$y", false}}) {
+    ScriptedTerminal terminal(Kind::kAttributesOnly);
+    terminal.Arrive(reply, 1);
+    InputDecoder decoder;
+    EXPECT_EQ(Ask(terminal, decoder).answers.sideMargins, margins) << reply.substr(1);
   }
 }
 
