@@ -152,12 +152,14 @@ void AppendGlyph(std::string& out, std::uint16_t cell, bool mono) {
   AppendGlyphUtf8(out, invisible ? kBlank : Character(cell));
 }
 
-// The blank most cells of the rows share, to clear them with.
-std::uint16_t CommonBlank(const Cells& cells, int first, int last) {
+// The blank most cells of the rows share (between the columns), to clear them with.
+std::uint16_t CommonBlank(const Cells& cells, int first, int last, int left, int right) {
   std::array<int, 256> counts{};  // by attribute
-  for (int i = first * kColumns; i < (last + 1) * kColumns; ++i) {
-    const std::uint16_t cell = cells[static_cast<std::size_t>(i)];
-    if (IsBlank(cell)) ++counts[Attribute(cell)];
+  for (int r = first; r <= last; ++r) {
+    for (int c = left; c <= right; ++c) {
+      const std::uint16_t cell = cells[static_cast<std::size_t>(r * kColumns + c)];
+      if (IsBlank(cell)) ++counts[Attribute(cell)];
+    }
   }
   const auto most = std::max_element(counts.begin(), counts.end());
   if (*most == 0) return Cell(kBlank, 0);
@@ -437,12 +439,13 @@ void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::stri
   const bool spills = RightEdge() >= kColumns;
   const bool paints = mono_ || features_.backgroundErase;
   const std::uint16_t blank =
-      spills || !paints ? kUnknownCell : FillBlank(target, firstNew, firstNew + lines - 1);
+      spills || !paints ? kUnknownCell
+                        : FillBlank(target, firstNew, firstNew + lines - 1, scroll.left, scroll.right);
   if (blank == kUnknownCell) {
     out += "\x1b[0m";
     attribute_ = -1;  // the terminal's own, which no attribute names
   } else if (!Shows(blank)) {
-    SetAttribute(ColourFor(blank, target, firstNew, firstNew + lines - 1), out);
+    SetAttribute(ColourFor(blank, target, firstNew, firstNew + lines - 1, scroll), out);
   }
   // The region stays set: the next scroll of the same rows costs a move and
   // a line feed (or reverse index) only. Even the whole screen's scroll
@@ -475,22 +478,25 @@ void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::stri
   screen_ = moved;
 }
 
-std::uint8_t Presenter::ColourFor(std::uint16_t blank, const Cells& target, int first,
-                                  int last) const {
+std::uint8_t Presenter::ColourFor(std::uint16_t blank, const Cells& target, int first, int last,
+                                  const Scroll& scroll) const {
   // The text of the rows coming in, when it shows the blank too: set once
   // for the erase and the text.
   std::array<int, 256> counts{};
-  for (int i = first * kColumns; i < (last + 1) * kColumns; ++i) {
-    const std::uint16_t cell = target[static_cast<std::size_t>(i)];
-    if (!IsBlank(cell) && ShowsIn(blank, Attribute(cell))) ++counts[Attribute(cell)];
+  for (int r = first; r <= last; ++r) {
+    for (int c = scroll.left; c <= scroll.right; ++c) {
+      const std::uint16_t cell = target[At(r, c)];
+      if (!IsBlank(cell) && ShowsIn(blank, Attribute(cell))) ++counts[Attribute(cell)];
+    }
   }
   const auto most = std::max_element(counts.begin(), counts.end());
   return *most > 0 ? static_cast<std::uint8_t>(most - counts.begin()) : Attribute(blank);
 }
 
-std::uint16_t Presenter::FillBlank(const Cells& target, int first, int last) const {
+std::uint16_t Presenter::FillBlank(const Cells& target, int first, int last, int left,
+                                   int right) const {
   // Mode 7 erases to the terminal's own colours, as its attribute 07h shows.
-  return mono_ ? Cell(kBlank, kNormal) : CommonBlank(target, first, last);
+  return mono_ ? Cell(kBlank, kNormal) : CommonBlank(target, first, last, left, right);
 }
 
 void Presenter::DrawRow(const Cells& target, const std::bitset<kCells>& written, int row,

@@ -106,8 +106,9 @@ class Presenter {
   };
   enum class SideMargins : std::uint8_t { kOff, kOn, kUnknown };
 
-  // The blank the terminal erases rows first..last of target with.
-  std::uint16_t FillBlank(const Cells& target, int first, int last) const;
+  // The blank the terminal erases rows first..last (between the columns) of target with.
+  std::uint16_t FillBlank(const Cells& target, int first, int last, int left = 0,
+                          int right = kColumns - 1) const;
   // Present's bytes, with the spots moved to in jumps_.
   std::string Compose(const Frame& frame);
   void Clear(const Cells& target, std::string& out);
@@ -116,8 +117,10 @@ class Presenter {
   // takes side margins.
   Scroll WithinMargins(Scroll scroll, const Cells& target) const;
   void ApplyScroll(const Scroll& scroll, const Cells& target, std::string& out);
-  // An attribute that shows blank, for rows first..last of target to come in with.
-  std::uint8_t ColourFor(std::uint16_t blank, const Cells& target, int first, int last) const;
+  // An attribute that shows blank, for rows first..last of target to come
+  // in with, between the scroll's columns.
+  std::uint8_t ColourFor(std::uint16_t blank, const Cells& target, int first, int last,
+                         const Scroll& scroll) const;
   void SetMargins(int left, int right, std::string& out);
   bool MarginsSet() const { return left_ != 0 || right_ != kWholeWindow; }
   int RightEdge() const { return right_ == kWholeWindow ? windowColumns_ - 1 : right_; }
