@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev libsixel-dev libpng-dev libncurses-dev
   python3 python3-pil imagemagick tmux less info
-  mandoc dpkg-dev lintian tidy chromium fonts-dejavu-core
+  mandoc dpkg-dev lintian tidy chromium fonts-dejavu-core texinfo
 )
 
 missing=()

@@ -48,6 +48,17 @@ std::string ClassOf(std::uint8_t attr) {
   return "c" + Hex2(attr);
 }
 
+// The VGA colours, whose levels are 00, 55, AA and FF, in CSS's three digits.
+std::string ShortColour(std::size_t index) {
+  const char* const colour = kPalette[index];
+  return {'#', colour[1], colour[3], colour[5]};
+}
+
+std::string Colours(std::uint8_t a) {
+  return "{color:" + ShortColour(a & kForeground) +
+         ";background:" + ShortColour((a >> kBackgroundShift) & kBackground) + "}\n";
+}
+
 void AppendEscaped(std::string& out, std::string_view utf8) {
   for (char c : utf8) {
     switch (c) {
@@ -104,81 +115,132 @@ std::string Stem(std::string_view name) {
   return stem.empty() ? "page" : stem;
 }
 
-class Styles {
- public:
-  void Use(std::uint8_t attr) { used_.insert(attr); }
-  // The selected link's cells take the selection's colours from its class.
-  void Select(std::uint8_t attr) { selected_ = attr; }
-  std::string Css() const {
-    std::string css;
-    for (std::uint8_t a : used_)
-      css += "." + ClassOf(a) + Colours(a);
-    if (selected_) css += "a.sel span" + Colours(*selected_);
-    return css;
-  }
-
- private:
-  static std::string Colours(std::uint8_t a) {
-    return std::string("{color:") + kPalette[a & kForeground] +
-           ";background-color:" + kPalette[(a >> kBackgroundShift) & kBackground] + "}\n";
-  }
-
-  std::set<std::uint8_t> used_;
-  std::optional<std::uint8_t> selected_;
-};
-
 // A character in its own background colour shows nothing (the reader
 // erases text so): it is a blank, as the terminal shows it, and out of
-// copied text.
+// copied text. A blank shows its background only.
 bool Hidden(std::uint8_t attr) {
   return (attr & kForeground) == ((attr >> kBackgroundShift) & kBackground);
 }
 
-// A run of cells of one attribute as a span.
-void AppendRun(std::string& out, Styles& styles, std::span<const ScreenCell> cells) {
-  std::size_t i = 0;
-  while (i < cells.size()) {
-    std::size_t j = i;
-    std::string text;
-    const bool hidden = Hidden(cells[i].attribute);
-    for (; j < cells.size() && cells[j].attribute == cells[i].attribute; ++j)
-      platform::AppendGlyphUtf8(text, hidden ? ' ' : cells[j].character);
-    styles.Use(cells[i].attribute);
-    out += "<span class=\"" + ClassOf(cells[i].attribute) + "\">";
-    AppendEscaped(out, text);
-    out += "</span>";
-    i = j;
+std::uint8_t BackgroundOf(std::uint8_t attr) {
+  return (attr >> kBackgroundShift) & kBackground;
+}
+
+bool IsBlank(const ScreenCell& cell) {
+  return cell.character == ' ' || cell.character == 0 || Hidden(cell.attribute);
+}
+
+// Whether the attribute's colours show the cell as it is.
+bool ShowsIn(std::uint8_t attr, const ScreenCell& cell) {
+  return IsBlank(cell) ? BackgroundOf(attr) == BackgroundOf(cell.attribute) : attr == cell.attribute;
+}
+
+// The attribute that shows the most cells: the container's own colours,
+// in which text needs no element of its own.
+std::uint8_t BaseOf(const std::vector<std::vector<ScreenCell>>& rows) {
+  std::array<int, 256> shown{};
+  for (const auto& row : rows) {
+    for (const ScreenCell& cell : row) {
+      if (!IsBlank(cell)) {
+        ++shown[cell.attribute];
+        continue;
+      }
+      // A blank counts for every attribute of its background that appears.
+      for (int a = 0; a < 256; ++a)
+        if (BackgroundOf(static_cast<std::uint8_t>(a)) == BackgroundOf(cell.attribute) &&
+            (a == cell.attribute || shown[a] > 0))
+          ++shown[a];
+    }
+  }
+  return static_cast<std::uint8_t>(std::max_element(shown.begin(), shown.end()) - shown.begin());
+}
+
+// A run of cells of one look: its attribute and its text.
+struct Run {
+  std::uint8_t attr = 0;
+  std::string text;
+};
+
+// The cells as runs of one look: a blank joins the run it follows when its
+// background is the run's (text in another colour with the same background
+// takes it over), else starts one in the base colours where they show it.
+std::vector<Run> RunsOf(std::span<const ScreenCell> cells, std::uint8_t base) {
+  std::vector<Run> runs;
+  bool blanksOnly = false;  // the last run holds blanks only so far
+  for (const ScreenCell& cell : cells) {
+    const bool blank = IsBlank(cell);
+    Run* const last = runs.empty() ? nullptr : &runs.back();
+    const bool sameBackground =
+        last != nullptr && BackgroundOf(last->attr) == BackgroundOf(cell.attribute);
+    if (last != nullptr && blank && sameBackground) {
+      // A blank joins the run it follows.
+    } else if (last != nullptr && !blank && cell.attribute == last->attr) {
+      blanksOnly = false;
+    } else if (last != nullptr && !blank && blanksOnly && sameBackground) {
+      last->attr = cell.attribute;  // blanks of its background, then its text
+      blanksOnly = false;
+    } else {
+      runs.push_back({blank && ShowsIn(base, cell) ? base : cell.attribute, {}});
+      blanksOnly = blank;
+    }
+    platform::AppendGlyphUtf8(runs.back().text, blank ? ' ' : cell.character);
+  }
+  return runs;
+}
+
+void AppendRuns(std::string& out, const std::vector<Run>& runs, std::uint8_t base) {
+  for (const Run& run : runs) {
+    if (run.attr != base) out += "<span class=\"" + ClassOf(run.attr) + "\">";
+    AppendEscaped(out, run.text);
+    if (run.attr != base) out += "</span>";
   }
 }
 
 struct Anchor {
   std::size_t first = 0, last = 0;
-  std::string open;  // the tag that opens it
+  std::string open;  // the tag that opens it, without its closing ">"
   bool selected = false;
   std::string close = "</a>";
 };
 // Anchors by screen row, their columns 0-based on the screen.
 using RowAnchors = std::map<int, std::vector<Anchor>>;
 
-// One row: cells, with the anchors (sorted, not overlapping) around theirs.
-void AppendRow(std::string& out, Styles& styles, std::vector<ScreenCell> cells,
-               const std::vector<Anchor>& anchors, std::uint8_t linkAttr) {
+// One row: cells in the base colours as bare text, others in elements of
+// their colours, the anchors (sorted, not overlapping) around theirs; the
+// blanks that end it in the base colours left out, the container's colour
+// shows there.
+void AppendRow(std::string& out, std::vector<ScreenCell> cells, const std::vector<Anchor>& anchors,
+               std::uint8_t base, std::uint8_t linkAttr) {
+  std::size_t end = cells.size();
+  while (end > 0 && IsBlank(cells[end - 1]) && ShowsIn(base, cells[end - 1]))
+    --end;
   std::size_t at = 0;
   for (const Anchor& a : anchors) {
     if (a.first >= cells.size() || a.first < at) continue;
     const std::size_t last = std::min(a.last, cells.size() - 1);
-    AppendRun(out, styles, std::span(cells).subspan(at, a.first - at));
+    AppendRuns(out, RunsOf(std::span(cells).subspan(at, a.first - at), base), base);
     // The selection is the anchor's class: its cells keep the link's colour.
     if (a.selected) {
       for (std::size_t c = a.first; c <= last; ++c)
         cells[c].attribute = linkAttr;
     }
+    const std::vector<Run> runs = RunsOf(std::span(cells).subspan(a.first, last - a.first + 1), base);
+    // One run in other colours: the anchor carries them.
+    const bool one = runs.size() == 1 && runs[0].attr != base;
+    std::string classes = a.selected ? "sel" : "";
+    if (one) classes += (classes.empty() ? "" : " ") + ClassOf(runs[0].attr);
     out += a.open;
-    AppendRun(out, styles, std::span(cells).subspan(a.first, last - a.first + 1));
+    if (!classes.empty()) out += " class=\"" + classes + "\"";
+    out += ">";
+    if (one) {
+      AppendEscaped(out, runs[0].text);
+    } else {
+      AppendRuns(out, runs, base);
+    }
     out += a.close;
     at = last + 1;
   }
-  AppendRun(out, styles, std::span(cells).subspan(at));
+  if (at < end) AppendRuns(out, RunsOf(std::span(cells).subspan(at, end - at), base), base);
 }
 
 std::string Area(int rowFrom, int columnFrom, int rowTo, int columnTo) {
@@ -206,18 +268,37 @@ std::vector<Anchor> AnchorsIn(const RowAnchors& marks, int row, int first, int l
   return anchors;
 }
 
-// Screen rows from..to, whole, as one block.
-void AppendBand(std::string& out, Styles& styles, const Screen& screen, const RowAnchors& marks,
-                int from, int to, int first = 1, int last = kScreenColumns) {
-  if (from > to || first > last) return;
-  out += "<div class=\"block\" style=\"" + Area(from, first, to, last) + "\">";
-  for (int r = from; r <= to; ++r) {
-    out += "<div class=\"row\">";
-    AppendRow(out, styles, Cells(RowOf(screen, r), first, last), AnchorsIn(marks, r, first, last),
-              0);
-    out += "</div>";
+// Rows of cells as one element of the base colours, a line of text each.
+void AppendLines(std::string& out, const std::vector<std::vector<ScreenCell>>& rows,
+                 const std::vector<std::vector<Anchor>>& anchors, std::uint8_t base) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (r > 0) out += "\n";
+    AppendRow(out, rows[r], r < anchors.size() ? anchors[r] : std::vector<Anchor>{}, base, 0);
   }
-  out += "</div>\n";
+}
+
+// Screen rows from..to as blocks, one for each stretch of rows whose own
+// colours are the same (a frame's edges, a key bar).
+void AppendBand(std::string& out, const Screen& screen, const RowAnchors& marks, int from, int to,
+                int first = 1, int last = kScreenColumns) {
+  if (first > last) return;
+  for (int top = from; top <= to;) {
+    std::vector<std::vector<ScreenCell>> rows = {Cells(RowOf(screen, top), first, last)};
+    std::vector<std::vector<Anchor>> anchors = {AnchorsIn(marks, top, first, last)};
+    const std::uint8_t base = BaseOf(rows);
+    int bottom = top;
+    while (bottom < to) {
+      std::vector<std::vector<ScreenCell>> next = {Cells(RowOf(screen, bottom + 1), first, last)};
+      if (BaseOf(next) != base) break;
+      rows.push_back(std::move(next[0]));
+      anchors.push_back(AnchorsIn(marks, ++bottom, first, last));
+    }
+    out += "<div class=\"block " + ClassOf(base) + "\" style=\"" + Area(top, first, bottom, last) +
+           "\">";
+    AppendLines(out, rows, anchors, base);
+    out += "</div>\n";
+    top = bottom + 1;
+  }
 }
 
 std::string FileOf(const std::map<std::string, std::string>& files, const std::string& name) {
@@ -230,8 +311,8 @@ std::string NoteId(const std::string& file) {
 }
 
 // The window: every line of the chapter, the first screenful as the screen
-// shows it, with its links.
-void AppendWindow(std::string& out, Styles& styles, const ChapterView& v,
+// shows it, with its links; a row an element each, for the key script.
+void AppendWindow(std::string& out, const ChapterView& v,
                   const std::map<std::string, std::string>& files,
                   const std::map<std::string, ChapterView>& notes,
                   std::vector<std::string>& warnings) {
@@ -250,15 +331,12 @@ void AppendWindow(std::string& out, Styles& styles, const ChapterView& v,
     Anchor a{l.first, l.last, "", v.selected == i};
     a.open = "<a href=\"" + file + "\"";
     if (notes.contains(l.chapter)) a.open += " data-note=\"" + NoteId(file) + "\"";
-    if (a.selected) a.open += " class=\"sel\"";
-    a.open += ">";
     anchors[l.line].push_back(a);
   }
-  const std::size_t width = static_cast<std::size_t>(v.right - v.left + 1);
-  out += "<div class=\"window\" id=\"window\" data-width=\"" + std::to_string(width) +
-         "\" style=\"" + Area(v.top, v.left, v.bottom, v.right) + "\">";
+  std::vector<std::vector<ScreenCell>> rows(count);
   for (std::size_t i = 0; i < count; ++i) {
-    std::vector<ScreenCell> cells = i < v.lines.size() ? v.lines[i] : std::vector<ScreenCell>{};
+    std::vector<ScreenCell>& cells = rows[i];
+    if (i < v.lines.size()) cells = v.lines[i];
     // The first screenful is the screen's; what lies beyond the window's
     // right edge is there to scroll sideways to.
     if (i < height) {
@@ -267,8 +345,14 @@ void AppendWindow(std::string& out, Styles& styles, const ChapterView& v,
       if (cells.size() < shown.size()) cells.resize(shown.size());
       std::copy(shown.begin(), shown.end(), cells.begin());
     }
-    out += "<div class=\"row\">";
-    AppendRow(out, styles, std::move(cells), anchors[i], v.linkAttr);
+  }
+  const std::uint8_t base = BaseOf(rows);
+  const std::size_t width = static_cast<std::size_t>(v.right - v.left + 1);
+  out += "<div class=\"window " + ClassOf(base) + "\" id=\"window\" data-width=\"" +
+         std::to_string(width) + "\" style=\"" + Area(v.top, v.left, v.bottom, v.right) + "\">";
+  for (std::size_t i = 0; i < count; ++i) {
+    out += "<div>";
+    AppendRow(out, rows[i], anchors[i], base, v.linkAttr);
     out += "</div>";
   }
   out += "</div>\n";
@@ -304,11 +388,11 @@ constexpr BarEntry kBarEntries[] = {
 std::string BarTag(const MemvMore::BarKey& key, const std::map<std::string, std::string>& files) {
   for (const BarEntry& e : kBarEntries) {
     if (e.extended != key.extended || e.code != key.code) continue;
-    if (e.page.empty()) return "<a class=\"key\" data-key=\"" + std::string(e.key) + "\">";
+    if (e.page.empty()) return "<a data-key=\"" + std::string(e.key) + "\"";
     const std::string file = e.page == kToHome    ? std::string(kIndexFile)
                              : e.page == kToIndex ? std::string(kKeywordFile)
                                                   : FileOf(files, std::string(kHelpName));
-    return file.empty() ? std::string() : "<a class=\"key\" href=\"" + file + "\">";
+    return file.empty() ? std::string() : "<a data-key href=\"" + file + "\"";
   }
   return {};
 }
@@ -337,7 +421,7 @@ std::vector<Anchor> KeyBarAnchors(const std::map<std::string, std::string>& file
 // The counter's number, which the script rewrites as the window scrolls.
 Anchor CounterAnchor(const ChapterView& v) {
   const auto first = static_cast<std::size_t>(v.counterColumn - 1);
-  return {first, first + kCounterDigits - 1, "<span id=\"counter\">", false, "</span>"};
+  return {first, first + kCounterDigits - 1, "<span id=\"counter\"", false, "</span>"};
 }
 
 RowAnchors ScreenAnchors(const ChapterView& v, const std::map<std::string, std::string>& files) {
@@ -349,31 +433,30 @@ RowAnchors ScreenAnchors(const ChapterView& v, const std::map<std::string, std::
   return marks;
 }
 
-void AppendScreen(std::string& out, Styles& styles, const ChapterView& v,
+void AppendScreen(std::string& out, const ChapterView& v,
                   const std::map<std::string, std::string>& files,
                   const std::map<std::string, ChapterView>& notes,
                   std::vector<std::string>& warnings) {
   const RowAnchors marks = ScreenAnchors(v, files);
   out += "<main class=\"screen\" id=\"screen\">\n";
-  AppendBand(out, styles, v.screen, marks, 1, v.top - 1);
-  AppendBand(out, styles, v.screen, marks, v.top, v.bottom, 1, v.left - 1);
-  AppendWindow(out, styles, v, files, notes, warnings);
-  AppendBand(out, styles, v.screen, marks, v.top, v.bottom, v.right + 1, kScreenColumns);
-  AppendBand(out, styles, v.screen, marks, v.bottom + 1, kScreenRows);
+  AppendBand(out, v.screen, marks, 1, v.top - 1);
+  AppendBand(out, v.screen, marks, v.top, v.bottom, 1, v.left - 1);
+  AppendWindow(out, v, files, notes, warnings);
+  AppendBand(out, v.screen, marks, v.top, v.bottom, v.right + 1, kScreenColumns);
+  AppendBand(out, v.screen, marks, v.bottom + 1, kScreenRows);
   out += "</main>\n";
 }
 
 // A note page as it opens: its frame, its shadow and its text, in a dialog.
-void AppendNoteDialog(std::string& out, Styles& styles, const std::string& file,
-                      const ChapterView& note) {
+void AppendNoteDialog(std::string& out, const std::string& file, const ChapterView& note) {
   const int top = std::max(1, note.top - 1), bottom = std::min(kScreenRows, note.bottom + 2);
   const int left = std::max(1, note.left - 1), right = std::min(kScreenColumns, note.right + 3);
-  out += "<dialog class=\"note\" id=\"" + NoteId(file) + "\">";
-  for (int r = top; r <= bottom; ++r) {
-    out += "<div class=\"row\">";
-    AppendRow(out, styles, Cells(RowOf(note.screen, r), left, right), {}, 0);
-    out += "</div>";
-  }
+  std::vector<std::vector<ScreenCell>> rows;
+  for (int r = top; r <= bottom; ++r)
+    rows.push_back(Cells(RowOf(note.screen, r), left, right));
+  const std::uint8_t base = BaseOf(rows);
+  out += "<dialog class=\"note " + ClassOf(base) + "\" id=\"" + NoteId(file) + "\">";
+  AppendLines(out, rows, {}, base);
   out += "</dialog>\n";
 }
 
@@ -501,34 +584,42 @@ std::string ChapterPage(const ChapterView& v, const std::map<std::string, std::s
                         const std::map<std::string, ChapterView>& notes,
                         std::vector<std::string>& warnings) {
   if (v.kind == kScriptPage) return ScriptPage(v, files, warnings);
-  Styles styles;
-  if (!v.links.empty()) styles.Select(v.selectedAttr);
   std::string screen;
-  AppendScreen(screen, styles, v, files, notes, warnings);
+  AppendScreen(screen, v, files, notes, warnings);
   std::string dialogs;
   std::set<std::string> shown;
   for (const ViewedLink& l : v.links) {
     const auto note = notes.find(l.chapter);
     if (note == notes.end() || !shown.insert(l.chapter).second) continue;
-    AppendNoteDialog(dialogs, styles, FileOf(files, l.chapter), note->second);
+    AppendNoteDialog(dialogs, FileOf(files, l.chapter), note->second);
   }
   std::string body = BodyOpen(files) + screen + dialogs + InfoDialog(v, files);
   const std::string file = FileOf(files, v.name);
   if (!v.printout.empty())
     body += "<p class=\"out\"><a href=\"" + PrintoutFile(file) + "\">Imprimer (texte)</a></p>\n";
   const std::string title = v.title.empty() ? Html(v.name) : Html(v.title);
-  return Head(title, styles.Css()) + body + Tail();
+  // The selected link's colours, which the key script moves with the selection.
+  const std::string selection =
+      v.links.empty() ? "" : "a.sel,a.sel span" + Colours(v.selectedAttr);
+  return Head(title, selection) + body + Tail();
 }
 
 std::string KeywordPage(const Screen& screen, const std::map<std::string, std::string>& files) {
-  Styles styles;
   std::string grid = "<main class=\"screen\" id=\"screen\">\n";
-  AppendBand(grid, styles, screen, {}, 1, kScreenRows);
+  AppendBand(grid, screen, {}, 1, kScreenRows);
   grid += "</main>\n<nav class=\"keywords\"><ul>\n";
   for (const auto& [name, file] : files)
     grid += "<li><a href=\"" + file + "\">" + Html(name) + "</a></li>\n";
   grid += "</ul></nav>\n";
-  return Head("Index des mots-cl\xC3\xA9s", styles.Css()) + BodyOpen(files) + grid + Tail();
+  return Head("Index des mots-cl\xC3\xA9s", "") + BodyOpen(files) + grid + Tail();
+}
+
+std::string StyleSheet() {
+  std::string css(kStyleSheet);
+  css += "/* Each attribute's colours, shared by every page. */\n";
+  for (int a = 0; a < 256; ++a)
+    css += "." + ClassOf(static_cast<std::uint8_t>(a)) + Colours(static_cast<std::uint8_t>(a));
+  return css;
 }
 
 std::string PrintoutText(std::string_view cp437) {
@@ -599,7 +690,7 @@ SiteResult WriteSite(const std::string& bookPath, const std::vector<std::string>
   if (const std::optional<Screen> index = ViewKeywordIndex(bookPath)) {
     if (!write(std::string(kKeywordFile), KeywordPage(*index, files))) return result;
   }
-  if (!write(std::string(kStyleFile), kStyleSheet) || !write(std::string(kScriptFile), kKeyScript))
+  if (!write(std::string(kStyleFile), StyleSheet()) || !write(std::string(kScriptFile), kKeyScript))
     return result;
   result.ok = true;
   return result;

@@ -41,6 +41,10 @@ std::string ChapterPage(const ChapterView& view, const std::map<std::string, std
                         std::vector<std::string>& warnings);
 std::string KeywordPage(const Screen& screen, const std::map<std::string, std::string>& files);
 
+// The site's style sheet: the grid's, and the colours of every attribute
+// (class cXX for attribute XXh), which every page shares.
+std::string StyleSheet();
+
 // CP437 text as UTF-8, line ends, tabs and page feeds kept.
 std::string PrintoutText(std::string_view cp437);
 

@@ -73,73 +73,124 @@ std::string Decoded(std::string text) {
   return text;
 }
 
-const std::regex kRow(R"(<div class="row">(.*?)</div>)");
-
-// The cells of one row of the page, the selected link in the selection's
-// colours.
-std::vector<ScreenCell> RowCells(const std::string& content, std::uint8_t selectedAttr) {
-  const std::regex token(R"re((<a [^>]*>)|(</a>)|<span class="c([0-9a-f]{2})">([^<]*)</span>)re");
-  std::vector<ScreenCell> cells;
+// The cells of one line of a page: bare text in its container's colours,
+// the rest in its elements' (a span's class, or a link's), a selected
+// link's in the selection's colours.
+std::vector<ScreenCell> LineCells(const std::string& content, std::uint8_t base,
+                                  std::uint8_t selectedAttr) {
+  const std::regex token(R"re(<(a|span)([^>]*)>|</(a|span)>|([^<]+))re");
+  const std::regex colour(R"re(class="([^"]*\b)?c([0-9a-f]{2})\b)re");
+  const std::regex selection(R"re(class="([^"]*\s)?sel[\s"])re");
+  std::vector<std::uint8_t> colours = {base};
   bool selected = false;
+  std::vector<ScreenCell> cells;
   for (auto t = std::sregex_iterator(content.begin(), content.end(), token);
        t != std::sregex_iterator(); ++t) {
-    if ((*t)[1].matched) selected = (*t)[1].str().find("class=\"sel\"") != std::string::npos;
-    if ((*t)[2].matched) selected = false;
-    if (!(*t)[3].matched) continue;
-    const auto attr = static_cast<std::uint8_t>(std::stoi((*t)[3], nullptr, 16));
-    const std::string text = Decoded((*t)[4]);
-    for (std::size_t at = 0; at < text.size();) {
-      const auto code = platform::Cp437FromUnicode(platform::DecodeUtf8(text, at).value_or(0));
-      cells.push_back({code.value_or(0), selected ? selectedAttr : attr});
+    if ((*t)[1].matched) {
+      const std::string attributes = (*t)[2];
+      std::smatch found;
+      colours.push_back(std::regex_search(attributes, found, colour)
+                            ? static_cast<std::uint8_t>(std::stoi(found[2], nullptr, 16))
+                            : colours.back());
+      if ((*t)[1] == "a") selected = std::regex_search(attributes, selection);
+    } else if ((*t)[3].matched) {
+      if (colours.size() > 1) colours.pop_back();
+      if ((*t)[3] == "a") selected = false;
+    } else {
+      const std::string text = Decoded((*t)[4]);
+      for (std::size_t at = 0; at < text.size();) {
+        const auto code = platform::Cp437FromUnicode(platform::DecodeUtf8(text, at).value_or(0));
+        cells.push_back({code.value_or(0), selected ? selectedAttr : colours.back()});
+      }
     }
   }
   return cells;
 }
 
-// The screen a page's grid shows: its blocks placed by their grid areas, the
-// window's first rows.
+std::vector<std::string> Split(const std::string& text, char at) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t to; (to = text.find(at, from)) != std::string::npos; from = to + 1)
+    parts.push_back(text.substr(from, to - from));
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+// The lines of a block (its text lines) or of the window (its elements),
+// from the end of its opening tag.
+std::vector<std::string> LinesOf(const std::string& html, std::size_t from, bool window) {
+  if (!window) {
+    const std::size_t end = html.find("</div>", from);
+    return Split(html.substr(from, end - from), '\n');
+  }
+  std::vector<std::string> lines;
+  const std::regex row(R"(<div>(.*?)</div>)");
+  const std::size_t end = html.find("</div>\n", from);
+  const std::string rows = html.substr(from, end + 6 - from);
+  for (auto it = std::sregex_iterator(rows.begin(), rows.end(), row); it != std::sregex_iterator();
+       ++it)
+    lines.push_back((*it)[1]);
+  return lines;
+}
+
+// The screen a page's grid shows: its blocks placed by their grid areas,
+// each cell a block's lines leave out in its own colours; the window's
+// first rows.
 Screen GridOf(const std::string& html, std::uint8_t selectedAttr) {
   Screen screen{};
   const std::regex block(
-      R"re(<div class="(block|window)"[^>]*style="grid-area:(\d+)/(\d+)/(\d+)/(\d+)">)re");
-  std::vector<std::smatch> blocks(std::sregex_iterator(html.begin(), html.end(), block),
-                                  std::sregex_iterator());
-  for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const auto from = blocks[b][0].second;
-    const auto to = b + 1 < blocks.size() ? blocks[b + 1][0].first : html.end();
-    const int top = std::stoi(blocks[b][2]), left = std::stoi(blocks[b][3]);
-    const int bottom = std::stoi(blocks[b][4]) - 1, right = std::stoi(blocks[b][5]) - 1;
-    int r = top;
-    for (auto it = std::sregex_iterator(from, to, kRow);
-         it != std::sregex_iterator() && r <= bottom; ++it, ++r) {
-      const std::vector<ScreenCell> cells = RowCells((*it)[1], selectedAttr);
+      R"re(<div class="(block|window) c([0-9a-f]{2})"[^>]*style="grid-area:(\d+)/(\d+)/(\d+)/(\d+)">)re");
+  for (auto b = std::sregex_iterator(html.begin(), html.end(), block); b != std::sregex_iterator();
+       ++b) {
+    const auto base = static_cast<std::uint8_t>(std::stoi((*b)[2], nullptr, 16));
+    const int top = std::stoi((*b)[3]), left = std::stoi((*b)[4]);
+    const int bottom = std::stoi((*b)[5]) - 1, right = std::stoi((*b)[6]) - 1;
+    const auto from = static_cast<std::size_t>((*b).position() + (*b).length());
+    const std::vector<std::string> lines = LinesOf(html, from, (*b)[1] == "window");
+    for (int r = top; r <= bottom; ++r) {
+      const std::size_t i = static_cast<std::size_t>(r - top);
+      const std::vector<ScreenCell> cells =
+          i < lines.size() ? LineCells(lines[i], base, selectedAttr) : std::vector<ScreenCell>{};
       // What lies right of the block is hidden until it scrolls there.
-      for (int c = left; c <= right && static_cast<std::size_t>(c - left) < cells.size(); ++c)
-        texopal::CellOf(screen, r, c) = cells[static_cast<std::size_t>(c - left)];
+      for (int c = left; c <= right; ++c) {
+        const auto at = static_cast<std::size_t>(c - left);
+        texopal::CellOf(screen, r, c) = at < cells.size() ? cells[at] : ScreenCell{' ', base};
+      }
     }
   }
   return screen;
 }
 
-// The rows of a note's dialog.
-std::vector<std::vector<ScreenCell>> DialogOf(const std::string& html, const std::string& id) {
-  const std::size_t start = html.find("<dialog class=\"note\" id=\"" + id + "\">");
-  if (start == std::string::npos) return {};
-  const std::string dialog = html.substr(start, html.find("</dialog>", start) - start);
+// The rows of a note's dialog, each cell its lines leave out in its colours.
+std::vector<std::vector<ScreenCell>> DialogOf(const std::string& html, const std::string& id,
+                                              std::size_t width) {
+  const std::regex open("<dialog class=\"note c([0-9a-f]{2})\" id=\"" + id + "\">");
+  std::smatch found;
+  if (!std::regex_search(html, found, open)) return {};
+  const auto base = static_cast<std::uint8_t>(std::stoi(found[1], nullptr, 16));
+  const auto from = static_cast<std::size_t>(found.position() + found.length());
+  const std::string dialog = html.substr(from, html.find("</dialog>", from) - from);
   std::vector<std::vector<ScreenCell>> rows;
-  for (auto it = std::sregex_iterator(dialog.begin(), dialog.end(), kRow);
-       it != std::sregex_iterator(); ++it)
-    rows.push_back(RowCells((*it)[1], 0));
+  for (const std::string& line : Split(dialog, '\n')) {
+    rows.push_back(LineCells(line, base, 0));
+    rows.back().resize(width, ScreenCell{' ', base});
+  }
   return rows;
 }
 
-// The screen as a terminal shows it: a character in its own background
-// colour is a blank.
+// A cell as it looks: a character in its own background colour is a blank,
+// and a blank shows its background only.
+ScreenCell Look(ScreenCell cell) {
+  if ((cell.attribute & 0x0F) == ((cell.attribute >> 4) & 0x07)) cell.character = ' ';
+  if (cell.character == ' ' || cell.character == 0) cell = {' ', static_cast<std::uint8_t>(cell.attribute & 0x70)};
+  return cell;
+}
+
+// The screen as a terminal shows it.
 Screen Shown(Screen screen) {
   for (texopal::ScreenRow& row : screen) {
-    for (ScreenCell& cell : row) {
-      if ((cell.attribute & 0x0F) == ((cell.attribute >> 4) & 0x07)) cell.character = ' ';
-    }
+    for (ScreenCell& cell : row)
+      cell = Look(cell);
   }
   return screen;
 }
@@ -194,7 +245,7 @@ TEST_F(HtmlExport, EachPageHoldsTheReadersScreenCellForCell) {
     ASSERT_TRUE(view.opened);
     ExpectSameCells(reader, view.screen);
     std::vector<std::string> warnings;
-    ExpectSameCells(Shown(reader), GridOf(Page(view, warnings), view.selectedAttr));
+    ExpectSameCells(Shown(reader), Shown(GridOf(Page(view, warnings), view.selectedAttr)));
   }
 }
 
@@ -227,18 +278,20 @@ TEST_F(HtmlExport, WhatAPageDoesNotDrawShowsThePageThatLinksIt) {
   ASSERT_TRUE(site.ok) << site.problem;
 
   const texopal::ChapterView view = texopal::ViewChapter(book, "Sans cadre");
-  ExpectSameCells(Shown(page), GridOf(ReadText(dir / "sans-cadre.html"), view.selectedAttr));
+  ExpectSameCells(Shown(page),
+                  Shown(GridOf(ReadText(dir / "sans-cadre.html"), view.selectedAttr)));
 
   // The dialog covers the note's frame and its shadow's place: rows 4 to 9,
   // columns 4 to 42.
-  const auto dialog = DialogOf(ReadText(dir / "index.html"), "note-note-nue");
+  const auto dialog = DialogOf(ReadText(dir / "index.html"), "note-note-nue", 39);
   ASSERT_EQ(dialog.size(), 6u);
   const Screen shown = Shown(note);
   for (int r = 4; r <= 9; ++r) {
     const texopal::ScreenRow& row = texopal::RowOf(shown, r);
-    EXPECT_EQ(dialog[static_cast<std::size_t>(r - 4)],
-              std::vector<ScreenCell>(row.begin() + 3, row.begin() + 42))
-        << "row " << r;
+    std::vector<ScreenCell> looks;
+    for (const ScreenCell& cell : dialog[static_cast<std::size_t>(r - 4)])
+      looks.push_back(Look(cell));
+    EXPECT_EQ(looks, std::vector<ScreenCell>(row.begin() + 3, row.begin() + 42)) << "row " << r;
   }
 }
 
@@ -295,15 +348,19 @@ TEST_F(HtmlExport, LinksLeadWhereFollowingThemLeads) {
   EXPECT_NE(site.warnings[0].find("Nulle part"), std::string::npos);
   std::ifstream in(std::filesystem::path(dir) / "index.html");
   const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::regex anchor(R"re(<a href="([^"]*)"[^>]*>((<span[^>]*>[^<]*</span>)+)</a>)re");
+  const std::size_t from = html.find("id=\"window\"");
+  const std::string window = html.substr(from, html.find("</div>\n", from) - from);
+  const std::regex anchor(R"re(<a href="([^"]*)"[^>]*>(.*?)</a>)re");
   std::vector<std::string> hrefs;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), anchor);
-       it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(window.begin(), window.end(), anchor);
+       it != std::sregex_iterator(); ++it) {
     hrefs.push_back((*it)[1]);
+    EXPECT_EQ((*it)[2].str().find("Nulle part"), std::string::npos);
+  }
   EXPECT_EQ(hrefs, (std::vector<std::string>{"deux.html", "deux.html", "deux.html", "note.html"}));
   // The missing target stays text; the note opens over the page.
-  EXPECT_NE(html.find(">Nulle part<"), std::string::npos);
-  EXPECT_NE(html.find("<dialog class=\"note\" id=\"note-note\">"), std::string::npos);
+  EXPECT_NE(window.find("Nulle part"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(html, std::regex("<dialog class=\"note c[0-9a-f]{2}\" id=\"note-note\">")));
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "deux.html"));
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / texopal::kKeywordFile));
 }
@@ -430,12 +487,15 @@ TEST_F(HtmlExport, TheKeyBarsEntriesAndTheCounterAreMarked) {
   std::vector<std::string> warnings;
   const auto files = texopal::PageFileNames({"Sommaire", "Deux", "Note", "Aide/Help"});
   const std::string html = texopal::ChapterPage(view, files, {}, warnings);
-  const std::regex entry(R"re(<a class="key" ([^>]*)>((?:<span[^>]*>[^<]*</span>)+)</a>)re");
+  // A script's entry names its key, a link its page.
+  const std::regex entry(R"re(<a data-key(="[^"]*")?( href="[^"]*")?[^>]*>(.*?)</a>)re");
   const std::regex span("<[^>]*>");
   std::vector<std::pair<std::string, std::string>> entries;
   for (auto it = std::sregex_iterator(html.begin(), html.end(), entry);
-       it != std::sregex_iterator(); ++it)
-    entries.emplace_back((*it)[1], Decoded(std::regex_replace((*it)[2].str(), span, "")));
+       it != std::sregex_iterator(); ++it) {
+    const std::string what = (*it)[2].matched ? (*it)[2].str().substr(1) : "data-key" + (*it)[1].str();
+    entries.emplace_back(what, Decoded(std::regex_replace((*it)[3].str(), span, "")));
+  }
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"data-key=\"Home\"", " Home"},
       {"data-key=\"End\"", "Fin"},
@@ -454,12 +514,12 @@ TEST_F(HtmlExport, TheKeyBarsEntriesAndTheCounterAreMarked) {
       {"href=\"aide-help.html\"", " Aide F1 "},
   };
   EXPECT_EQ(entries, expected);
-  EXPECT_NE(html.find("<span id=\"counter\"><span class=\"c70\">     1</span></span>"),
-            std::string::npos);
+  // In the title's colours (grey, 70h), not the row's.
+  EXPECT_NE(html.find("<span id=\"counter\" class=\"c70\">     1</span>"), std::string::npos);
   // Without a help page, F1 has nothing to open.
   const std::string bare = Page(view, warnings);
-  EXPECT_EQ(bare.find("<a class=\"key\" href=\"aide-help.html\""), std::string::npos);
-  EXPECT_NE(bare.find("<a class=\"key\" href=\"index.html\""), std::string::npos);
+  EXPECT_EQ(bare.find("<a data-key href=\"aide-help.html\""), std::string::npos);
+  EXPECT_NE(bare.find("<a data-key href=\"index.html\""), std::string::npos);
 }
 
 // A line wider than the window is kept whole, to scroll sideways to; the
@@ -484,7 +544,7 @@ TEST_F(HtmlExport, LinesWiderThanTheWindowAreKeptWhole) {
   EXPECT_NE(html.find("Fin de ligne"), std::string::npos);
   EXPECT_NE(html.find("data-width=\"" + std::to_string(view.right - view.left + 1) + "\""),
             std::string::npos);
-  ExpectSameCells(Shown(view.screen), GridOf(html, view.selectedAttr));
+  ExpectSameCells(Shown(view.screen), Shown(GridOf(html, view.selectedAttr)));
 
   // Lines that all fit keep the window's width.
   const texopal::ChapterView narrow = texopal::ViewChapter(book, "Sommaire");

@@ -9,9 +9,14 @@
 # click on the key bar's Tab entry moves it too, its arrows scroll the window
 # and the counter follows as the reader's does, Right shifts a line wider
 # than the window sideways, and with JavaScript off the page still links
-# (the page loaded without its script).
+# (the page loaded without its script). Given texopal, the pages of a
+# document are at most 1.5 times what makeinfo --html writes for the same
+# content (scripts/same_content.py writes both sources).
+#
+# usage: site_test.sh SITE [TEXOPAL]
 set -euo pipefail
 site=$1
+texopal=${2:-}
 tmp=$(mktemp -d "${TEST_TMPDIR:-/tmp}/site.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -32,6 +37,18 @@ for page in "$site"/*.html; do
 done
 if grep -qE 'url\(|@import' "$site/pagirant.css"; then fail "the style sheet loads from outside"; fi
 echo "site: $(du -sb "$site" | cut -f1) bytes in $(ls "$site" | wc -l) files"
+
+if [ -n "$texopal" ]; then
+  python3 "$(dirname "$0")/../../scripts/same_content.py" 40 "$tmp/same.txo" "$tmp/same.texi"
+  "$texopal" html "$tmp/same.txo" -o "$tmp/ours" >/dev/null || fail "texopal html failed"
+  makeinfo --html -o "$tmp/theirs" "$tmp/same.texi" || fail "makeinfo failed"
+  ours=$(cat "$tmp/ours"/*.html | wc -c)
+  theirs=$(cat "$tmp/theirs"/*.html | wc -c)
+  [ $((ours * 2)) -le $((theirs * 3)) ] ||
+    fail "the pages take $ours bytes, more than 1.5 x makeinfo's $theirs"
+  echo "pages: $ours bytes against makeinfo --html's $theirs for the same content" \
+    "($(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }') x)"
+fi
 
 browser=(chromium --headless --disable-gpu --hide-scrollbars --user-data-dir="$tmp/profile"
          --window-size=1000,600 --virtual-time-budget=3000)
@@ -100,9 +117,9 @@ probe() {
 title_of() {
   run --dump-dom "file://$tmp/site/$1.html" | grep -o '<title>[^<]*</title>' | sed -E 's/<[^>]*>//g'
 }
-probe click index.html 'document.querySelector("a.key[data-key=Tab]").click();
+probe click index.html 'document.querySelector("a[data-key=Tab]").click();
   document.title = document.querySelector("a.sel").getAttribute("href");'
-probe down aide-help.html 'var key = function (k) { document.querySelector("a.key[data-key=" + k + "]").click(); };
+probe down aide-help.html 'var key = function (k) { document.querySelector("a[data-key=" + k + "]").click(); };
   var w = document.getElementById("window"), counter = document.getElementById("counter");
   key("ArrowDown");
   var first = w.scrollTop + " [" + counter.textContent + "]";
@@ -112,21 +129,23 @@ probe down aide-help.html 'var key = function (k) { document.querySelector("a.ke
 # The first row of the window made wider than the window, as a line of more
 # columns than the window shows is written.
 probe right index.html 'var w = document.getElementById("window");
-  var row = w.querySelector(".row"), wide = document.createElement("span");
-  wide.textContent = "X".repeat(60);
+  var row = w.firstElementChild, wide = document.createElement("span");
+  wide.textContent = "X".repeat(140);  // past the window, whatever the row held
   row.appendChild(wide);
   document.dispatchEvent(new KeyboardEvent("keydown", {key: "ArrowRight", bubbles: true}));
   document.dispatchEvent(new KeyboardEvent("keydown", {key: "ArrowRight", bubbles: true}));
   document.title = String(Math.round(w.scrollLeft / (w.clientWidth / 78)));'
 
-first=$(grep -oE '<a href="[^"]*" class="sel">' "$site/index.html" | head -1 | sed -E 's/<a href="([^"]*)".*/\1/')
+# A link's class is its colours', the selection's "sel" among them.
+selected() { printf '<a href="%s"[^>]* class="([^"]* )?sel[ "]' "$1"; }
+first=$(grep -oE "$(selected '[^"]*')" "$site/index.html" | head -1 | sed -E 's/<a href="([^"]*)".*/\1/')
 second=$(grep -oE '<a href="[^"]*"' "$site/index.html" | sed -n 2p | sed -E 's/<a href="([^"]*)"/\1/')
 [ -n "$first" ] && [ -n "$second" ] || fail "index.html has no selected link and a second one"
 
 run --dump-dom "file://$tmp/site/tab.html" >"$tmp/tab.dom"
-grep -q "<a href=\"$second\" class=\"sel\">" "$tmp/tab.dom" || fail "Tab did not select $second"
-if grep -q "<a href=\"$first\" class=\"sel\">" "$tmp/tab.dom"; then fail "Tab left $first selected"; fi
-grep -q 'class="window js"' "$tmp/tab.dom" || fail "the key script did not run"
+grep -qE "$(selected "$second")" "$tmp/tab.dom" || fail "Tab did not select $second"
+if grep -qE "$(selected "$first")" "$tmp/tab.dom"; then fail "Tab left $first selected"; fi
+grep -qE 'class="window [^"]*js"' "$tmp/tab.dom" || fail "the key script did not run"
 echo "Tab: the selection moved from $first to $second"
 
 run --dump-dom "file://$tmp/site/enter.html" >"$tmp/enter.dom"
@@ -151,5 +170,5 @@ echo "Right: a wide line shifted two columns"
 grep -v "<script src=" "$tmp/site/index.html" >"$tmp/site/off.html"
 run --dump-dom "file://$tmp/site/off.html" >"$tmp/off.dom"
 grep -q "<a href=\"$second\"" "$tmp/off.dom" || fail "without its script the page lost its links"
-if grep -q 'class="window js"' "$tmp/off.dom"; then fail "the key script ran"; fi
+if grep -qE 'class="window [^"]*js"' "$tmp/off.dom"; then fail "the key script ran"; fi
 echo "Without the script: the links are there"

@@ -15,8 +15,9 @@
   links.forEach(function (a, i) { if (a.classList.contains("sel")) selected = i; });
   if (win) win.classList.add("js");
 
+  // The window's rows are its elements.
   function rowHeight() {
-    var row = win && win.querySelector(".row");
+    var row = win && win.firstElementChild;
     return row ? row.getBoundingClientRect().height : 20;
   }
   function scrollBy(rows) {
@@ -44,13 +45,13 @@
   function showCounter(moved) {
     if (!counter || moved === 0) return;
     var top = Math.round(win.scrollTop / rowHeight()) + 1;
-    var rows = win.querySelectorAll(".row").length;
+    var rows = win.children.length;
     var line = moved > 0 ? Math.min(top + windowRows() - 1, rows) : top;
     var text = String(line);
     var cells = counter.textContent.length;
     while (text.length < cells) text = " " + text;
     var spans = counter.querySelectorAll("span");
-    if (spans.length === 1) spans[0].textContent = text.slice(-cells);
+    if (spans.length <= 1) (spans[0] || counter).textContent = text.slice(-cells);
   }
   // The selected link stays in the window, as the reader keeps it on view.
   function reveal(a) {
@@ -123,7 +124,7 @@
   }
 
   // The key bar's script entries; its links need no script.
-  document.querySelectorAll("a.key[data-key]").forEach(function (a) {
+  document.querySelectorAll("a[data-key]:not([href])").forEach(function (a) {
     a.addEventListener("click", function (e) {
       e.preventDefault();
       var key = a.getAttribute("data-key");
