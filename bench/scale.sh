@@ -15,6 +15,19 @@
 #          column that says so. less shows its first screen, less +G the end
 #          of the text (it has read it all), info its node, grep -c '' the
 #          number of lines (it has read the text once).
+#   bytes  what the terminal is sent for the first screen (from exec, the
+#          start-up's queries and the screen after the load's pause), a line
+#          down (the median of ten, after the first Down, which jumps the
+#          counter) and a page down, in 16 colours and in the VGA's 24-bit
+#          colours, in a full-width frame and a 60 x 19 one, beside less and
+#          info on the same text (TERM=xterm-256color under libvterm, which
+#          has rep, bce and side margins).
+#   site   texopal html on a document of 2,000 chapters (scripts/same_content.py)
+#          beside makeinfo --html on the same content written in Texinfo: the
+#          pages' bytes (the printouts apart), the time and the memory.
+#   build  texopal build on a source of about 100 MB (28,000 such chapters)
+#          beside makeinfo on the same content into one Info file: the time and
+#          the resident memory at its peak, against the source's size.
 # A measure is a pair of functions, measure_NAME (its probes) and report_NAME
 # (its table), named in the list below; the documents are made once for all.
 # BEFORE=READER measures an earlier build of the reader (its bare
@@ -27,7 +40,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/release}
 runs=${2:-10}
 shift $(($# < 2 ? $# : 2))
-all_measures=(load)
+all_measures=(load bytes site build)
 measures=("${@:-${all_measures[@]}}")
 before=${BEFORE:-}
 [ -z "$before" ] || [ -f "$before" ] || { echo "no reader $before" >&2; exit 1; }
@@ -35,7 +48,7 @@ if [ ! -x "$build/bench/pty_probe" ] || [ ! -x "$build/bench/scale_docs" ]; then
   [ "$build" = build/release ] && bash scripts/build.sh release >/dev/null
   [ -x "$build/bench/pty_probe" ] || { echo "no $build/bench/pty_probe: build it first" >&2; exit 1; }
 fi
-for tool in less info grep; do
+for tool in less info grep makeinfo; do
   command -v "$tool" >/dev/null || { echo "$tool is needed: run scripts/deps.sh" >&2; exit 1; }
 done
 
@@ -165,6 +178,110 @@ report_load() {
     "ones $(text_bytes ones) bytes"
   echo "ranges (min-max): big to the text $(value reader-big big.text 3)-$(value reader-big big.text 4) ms," \
     "ones $(value reader-ones ones.text 3)-$(value reader-ones ones.text 4) ms"
+}
+
+# The reader's screens in bytes, beside less and info.
+reading=$work/reading
+measure_bytes() {
+  mkdir -p "$reading"
+  "$build/bench/reading_docs" "$build/src/shell/pagirant" "$reading" >/dev/null
+  printf '#info\n^e\tdown-line\n' >"$reading/infokey"
+  local steps=(bytes:first-screen:800 key:down bytes:jump) infosteps=(bytes:first-screen:800) i
+  for i in $(seq 10); do steps+=(key:down bytes:line); infosteps+=(key:ctrl-e bytes:line); done
+  for i in 1 2 3; do steps+=(key:pgdn bytes:page); infosteps+=(key:pgdn bytes:page); done
+  local palette doc
+  for palette in 16 vga; do
+    for doc in text-full text-narrow; do
+      probe bytes-$doc-$palette 3 --env PAGIRANT_COLOURS=$palette "${steps[@]}" -- "$reading/$doc"
+    done
+  done
+  probe bytes-less 3 "${steps[@]}" -- less "$reading/text.txt"
+  probe bytes-info 3 "${infosteps[@]}" -- info --init-file "$reading/infokey" -f "$reading/text.info"
+}
+
+report_bytes() {
+  echo
+  echo "Bytes to the terminal at 80 x 25, medians (3 runs)"
+  row "" "16 col." VGA "60x19 16" "60x19 VGA" less info "target"
+  local what target
+  for what in first-screen line page; do
+    case $what in
+      first-screen) target="<= 2000" ;;
+      line) target="<= 100 (16), <= 130 (VGA)" ;;
+      page) target="<= less's" ;;
+    esac
+    row "$what" "$(value bytes-text-full-16 $what)" "$(value bytes-text-full-vga $what)" \
+      "$(value bytes-text-narrow-16 $what)" "$(value bytes-text-narrow-vga $what)" \
+      "$(value bytes-less $what)" "$(value bytes-info $what)" "$target"
+  done
+  echo "Ratios to less:"
+  for what in first-screen line page; do
+    row "$what" "$(ratio "$(value bytes-text-full-16 $what)" "$(value bytes-less $what)")" \
+      "$(ratio "$(value bytes-text-full-vga $what)" "$(value bytes-less $what)")" \
+      "$(ratio "$(value bytes-text-narrow-16 $what)" "$(value bytes-less $what)")" \
+      "$(ratio "$(value bytes-text-narrow-vga $what)" "$(value bytes-less $what)")" 1.00 \
+      "$(ratio "$(value bytes-info $what)" "$(value bytes-less $what)")" ""
+  done
+}
+
+# measured NAME COMMAND...: runs the command once under /usr/bin/time, its
+# output thrown away; NAME.ms and NAME.kb hold its time and its peak memory.
+measured() {
+  local name=$1
+  shift
+  /usr/bin/time -f '%e %M' -o "$work/$name.time" "$@" >/dev/null 2>"$work/$name.err" ||
+    { echo "$name failed: $(tail -3 "$work/$name.err")" >&2; return 1; }
+  awk '{ printf "%.0f\n", $1 * 1000 }' "$work/$name.time" >"$work/$name.ms"
+  awk '{ print $2 }' "$work/$name.time" >"$work/$name.kb"
+}
+got() { cat "$work/$1" 2>/dev/null || echo -; }
+html_bytes() { cat "$1"/*.html | wc -c; }
+
+measure_site() {
+  python3 scripts/same_content.py 2000 "$work/site.txo" "$work/site.texi"
+  measured site-texopal "$build/src/authoring/texopal" html "$work/site.txo" -o "$work/site-ours"
+  measured site-makeinfo makeinfo --html -o "$work/site-theirs" "$work/site.texi"
+}
+
+report_site() {
+  local ours theirs printouts
+  ours=$(html_bytes "$work/site-ours")
+  theirs=$(html_bytes "$work/site-theirs")
+  printouts=$(cat "$work/site-ours"/*.txt | wc -c)
+  echo
+  echo "Web pages of 2,000 chapters (scripts/same_content.py), one run"
+  row "" pages "a page" files ms "MB peak" "" target
+  row "texopal html" "$ours" "$(wc -c <"$work/site-ours/chapitre-5.html")" \
+    "$(ls "$work/site-ours" | wc -l)" "$(got site-texopal.ms)" "$(mb "$(got site-texopal.kb)")" "" \
+    "<= 1.5 x makeinfo's pages"
+  row "makeinfo --html" "$theirs" "$(wc -c <"$work/site-theirs/Chapitre-5.html")" \
+    "$(ls "$work/site-theirs" | wc -l)" "$(got site-makeinfo.ms)" \
+    "$(mb "$(got site-makeinfo.kb)")" "" ""
+  row "ratio" "$(ratio "$ours" "$theirs")" "" "" \
+    "$(ratio "$(got site-texopal.ms)" "$(got site-makeinfo.ms)")" \
+    "$(ratio "$(got site-texopal.kb)" "$(got site-makeinfo.kb)")" "" ""
+  echo "texopal's printouts (a text file per printable chapter) take $printouts bytes more"
+}
+
+measure_build() {
+  python3 scripts/same_content.py 28000 "$work/build.txo" "$work/build.texi"
+  measured build-texopal "$build/src/authoring/texopal" build "$work/build.txo" -o "$work/build-book" \
+    --reader "$build/src/authoring/pagirant-reader"
+  measured build-makeinfo makeinfo --no-split -o "$work/build.info" "$work/build.texi"
+}
+
+report_build() {
+  local source
+  source=$(stat -c %s "$work/build.txo")
+  echo
+  echo "Building a $(awk -v s="$source" 'BEGIN { printf "%.1f", s / 1e6 }') MB source of 28,000 chapters, one run"
+  row "" ms "MB peak" "x source" "" "" "" target
+  row "texopal build" "$(got build-texopal.ms)" "$(mb "$(got build-texopal.kb)")" \
+    "$(ratio "$(got build-texopal.kb)" "$((source / 1024))")" "" "" "" "<= 2 x the source"
+  row "makeinfo (Info)" "$(got build-makeinfo.ms)" "$(mb "$(got build-makeinfo.kb)")" \
+    "$(ratio "$(got build-makeinfo.kb)" "$((source / 1024))")" "" "" "" ""
+  row "ratio" "$(ratio "$(got build-texopal.ms)" "$(got build-makeinfo.ms)")" \
+    "$(ratio "$(got build-texopal.kb)" "$(got build-makeinfo.kb)")" "" "" "" "" ""
 }
 
 echo "measuring ($runs runs each): ${measures[*]}..." >&2
