@@ -132,7 +132,8 @@ bool IsBlank(const ScreenCell& cell) {
 
 // Whether the attribute's colours show the cell as it is.
 bool ShowsIn(std::uint8_t attr, const ScreenCell& cell) {
-  return IsBlank(cell) ? BackgroundOf(attr) == BackgroundOf(cell.attribute) : attr == cell.attribute;
+  return IsBlank(cell) ? BackgroundOf(attr) == BackgroundOf(cell.attribute)
+                       : attr == cell.attribute;
 }
 
 // The attribute that shows the most cells: the container's own colours,
@@ -224,7 +225,8 @@ void AppendRow(std::string& out, std::vector<ScreenCell> cells, const std::vecto
       for (std::size_t c = a.first; c <= last; ++c)
         cells[c].attribute = linkAttr;
     }
-    const std::vector<Run> runs = RunsOf(std::span(cells).subspan(a.first, last - a.first + 1), base);
+    const std::vector<Run> runs =
+        RunsOf(std::span(cells).subspan(a.first, last - a.first + 1), base);
     // One run in other colours: the anchor carries them.
     const bool one = runs.size() == 1 && runs[0].attr != base;
     std::string classes = a.selected ? "sel" : "";
@@ -599,8 +601,7 @@ std::string ChapterPage(const ChapterView& v, const std::map<std::string, std::s
     body += "<p class=\"out\"><a href=\"" + PrintoutFile(file) + "\">Imprimer (texte)</a></p>\n";
   const std::string title = v.title.empty() ? Html(v.name) : Html(v.title);
   // The selected link's colours, which the key script moves with the selection.
-  const std::string selection =
-      v.links.empty() ? "" : "a.sel,a.sel span" + Colours(v.selectedAttr);
+  const std::string selection = v.links.empty() ? "" : "a.sel,a.sel span" + Colours(v.selectedAttr);
   return Head(title, selection) + body + Tail();
 }
 

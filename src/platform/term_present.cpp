@@ -438,9 +438,9 @@ void Presenter::ApplyScroll(const Scroll& scroll, const Cells& target, std::stri
   // else in the terminal's own colours, and drawn afterwards.
   const bool spills = RightEdge() >= kColumns;
   const bool paints = mono_ || features_.backgroundErase;
-  const std::uint16_t blank =
-      spills || !paints ? kUnknownCell
-                        : FillBlank(target, firstNew, firstNew + lines - 1, scroll.left, scroll.right);
+  const std::uint16_t blank = spills || !paints ? kUnknownCell
+                                                : FillBlank(target, firstNew, firstNew + lines - 1,
+                                                            scroll.left, scroll.right);
   if (blank == kUnknownCell) {
     out += "\x1b[0m";
     attribute_ = -1;  // the terminal's own, which no attribute names
@@ -499,8 +499,8 @@ std::uint16_t Presenter::FillBlank(const Cells& target, int first, int last, int
   return mono_ ? Cell(kBlank, kNormal) : CommonBlank(target, first, last, left, right);
 }
 
-void Presenter::DrawRow(const Cells& target, const std::bitset<kCells>& written, int row,
-                        int only, std::string& out) {
+void Presenter::DrawRow(const Cells& target, const std::bitset<kCells>& written, int row, int only,
+                        std::string& out) {
   int c = 0;
   while (c < kColumns) {
     const std::uint16_t cell = target[At(row, c)];
@@ -542,7 +542,9 @@ void Presenter::Reach(int row, int column, std::uint16_t cell, std::string& out)
       return;
     }
     *this = before;
-    out += "\x1b" "8";
+    out +=
+        "\x1b"
+        "8";
     row_ = row;
     column_ = column;
     attribute_ = saved_->spot.attribute;
@@ -564,7 +566,9 @@ void Presenter::Reach(int row, int column, std::uint16_t cell, std::string& out)
     return std::find(jumps.begin(), jumps.end(), spot) != jumps.end();
   });
   if (again && (!saved_ || saved_->frame + 1 < frame_)) {
-    out += "\x1b" "7";
+    out +=
+        "\x1b"
+        "7";
     saved_ = Saved{spot, style_, frame_};
   }
 }
@@ -589,7 +593,8 @@ void Presenter::PutRun(int row, int column, int run, std::uint16_t cell, std::st
   std::string repeat;
   AppendCsi(repeat, run - 1, 'b');
   Reach(row, column, cell, out);
-  if (!features_.repeat || run < 2 || glyph.size() * static_cast<std::size_t>(run - 1) <= repeat.size()) {
+  if (!features_.repeat || run < 2 ||
+      glyph.size() * static_cast<std::size_t>(run - 1) <= repeat.size()) {
     for (int i = 0; i < run; ++i) {
       if (i > 0) MoveTo(row, column + i, out);  // after a held cursor
       Put(row, column + i, cell, out);
@@ -606,8 +611,8 @@ bool Presenter::MoveTo(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return false;
   // Writing what the cells already show moves on cheapest, unless it would
   // write at a right margin from inside it.
-  const bool pastMargin = MarginsSet() && std::max(column_, left_) <= RightEdge() &&
-                          RightEdge() < column;
+  const bool pastMargin =
+      MarginsSet() && std::max(column_, left_) <= RightEdge() && RightEdge() < column;
   if (!guessing_ && row == row_ && column_ >= 0 && column > column_ &&
       column - column_ <= kBridge && !pastMargin) {
     bool alike = true;

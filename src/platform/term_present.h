@@ -86,9 +86,9 @@ class Presenter {
 
  private:
   struct Scroll {
-    int top = 0, bottom = 0;  // region, 0-based rows
-    int lines = 0;            // > 0 moves the rows up, < 0 down
-    int gain = 0;             // cells that need no drawing thanks to it
+    int top = 0, bottom = 0;             // region, 0-based rows
+    int lines = 0;                       // > 0 moves the rows up, < 0 down
+    int gain = 0;                        // cells that need no drawing thanks to it
     int left = 0, right = kColumns - 1;  // the columns that move
   };
   // A cell the cursor was moved to across the screen and given a colour.

@@ -41,11 +41,11 @@ struct CellPosition {
 
 // What the terminal said of itself.
 struct TerminalAnswers {
-  bool answered = false;      // its device attributes came, so every other answer did
-  bool directColour = false;  // a 24-bit colour set came back as it was set
-  std::string version;        // its name and version: "XTerm(379)", "tmux 3.3a"
-  bool altSendsEsc = false;   // Alt with a key comes as Esc and the key (mode 1036 is on)
-  bool sideMargins = false;   // it has side margins' mode (DECLRMM, 69), and it is off
+  bool answered = false;               // its device attributes came, so every other answer did
+  bool directColour = false;           // a 24-bit colour set came back as it was set
+  std::string version;                 // its name and version: "XTerm(379)", "tmux 3.3a"
+  bool altSendsEsc = false;            // Alt with a key comes as Esc and the key (mode 1036 is on)
+  bool sideMargins = false;            // it has side margins' mode (DECLRMM, 69), and it is off
   std::optional<CellPosition> cursor;  // where its cursor was as the screen was taken
 };
 

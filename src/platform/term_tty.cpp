@@ -279,10 +279,13 @@ void TakeBack() {
 
 void KeepCursorToRestore(int row, int column) {
   cursorToRestoreSize = 0;  // a signal meanwhile writes none of it
-  const int n = std::snprintf(cursorToRestore.data(), cursorToRestore.size(), "\x1b[%d;%dH\x1b" "7",
+  const int n = std::snprintf(cursorToRestore.data(), cursorToRestore.size(),
+                              "\x1b[%d;%dH\x1b"
+                              "7",
                               row + 1, column + 1);
-  cursorToRestoreSize =
-      n > 0 && static_cast<std::size_t>(n) < cursorToRestore.size() ? static_cast<std::size_t>(n) : 0;
+  cursorToRestoreSize = n > 0 && static_cast<std::size_t>(n) < cursorToRestore.size()
+                            ? static_cast<std::size_t>(n)
+                            : 0;
 }
 
 std::optional<Size> CurrentSize() {

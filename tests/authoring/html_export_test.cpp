@@ -182,7 +182,8 @@ std::vector<std::vector<ScreenCell>> DialogOf(const std::string& html, const std
 // and a blank shows its background only.
 ScreenCell Look(ScreenCell cell) {
   if ((cell.attribute & 0x0F) == ((cell.attribute >> 4) & 0x07)) cell.character = ' ';
-  if (cell.character == ' ' || cell.character == 0) cell = {' ', static_cast<std::uint8_t>(cell.attribute & 0x70)};
+  if (cell.character == ' ' || cell.character == 0)
+    cell = {' ', static_cast<std::uint8_t>(cell.attribute & 0x70)};
   return cell;
 }
 
@@ -278,8 +279,7 @@ TEST_F(HtmlExport, WhatAPageDoesNotDrawShowsThePageThatLinksIt) {
   ASSERT_TRUE(site.ok) << site.problem;
 
   const texopal::ChapterView view = texopal::ViewChapter(book, "Sans cadre");
-  ExpectSameCells(Shown(page),
-                  Shown(GridOf(ReadText(dir / "sans-cadre.html"), view.selectedAttr)));
+  ExpectSameCells(Shown(page), Shown(GridOf(ReadText(dir / "sans-cadre.html"), view.selectedAttr)));
 
   // The dialog covers the note's frame and its shadow's place: rows 4 to 9,
   // columns 4 to 42.
@@ -360,7 +360,8 @@ TEST_F(HtmlExport, LinksLeadWhereFollowingThemLeads) {
   EXPECT_EQ(hrefs, (std::vector<std::string>{"deux.html", "deux.html", "deux.html", "note.html"}));
   // The missing target stays text; the note opens over the page.
   EXPECT_NE(window.find("Nulle part"), std::string::npos);
-  EXPECT_TRUE(std::regex_search(html, std::regex("<dialog class=\"note c[0-9a-f]{2}\" id=\"note-note\">")));
+  EXPECT_TRUE(
+      std::regex_search(html, std::regex("<dialog class=\"note c[0-9a-f]{2}\" id=\"note-note\">")));
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "deux.html"));
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / texopal::kKeywordFile));
 }
@@ -493,7 +494,8 @@ TEST_F(HtmlExport, TheKeyBarsEntriesAndTheCounterAreMarked) {
   std::vector<std::pair<std::string, std::string>> entries;
   for (auto it = std::sregex_iterator(html.begin(), html.end(), entry);
        it != std::sregex_iterator(); ++it) {
-    const std::string what = (*it)[2].matched ? (*it)[2].str().substr(1) : "data-key" + (*it)[1].str();
+    const std::string what =
+        (*it)[2].matched ? (*it)[2].str().substr(1) : "data-key" + (*it)[1].str();
     entries.emplace_back(what, Decoded(std::regex_replace((*it)[3].str(), span, "")));
   }
   const std::vector<std::pair<std::string, std::string>> expected = {

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <vector>
 #include <random>
 #include <tuple>
+#include <vector>
 
 #include "platform/bios_video.h"
 #include "platform/cp437.h"
@@ -405,12 +405,12 @@ std::string LookName(const testing::TestParamInfo<std::tuple<Look, Kind, bool>>&
          kTerminals[static_cast<std::size_t>(kind)] + (wide ? "InALargerWindow" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(ColoursAndTerminals, RandomFrames,
-                         testing::Combine(testing::Values(Look::kSixteenColours, Look::kVgaColours,
-                                                          Look::kModeSeven),
-                                          testing::Values(Kind::kLikeXterm, Kind::kLikeTheConsole, Kind::kBareTerminal),
-                                          testing::Bool()),
-                         LookName);
+INSTANTIATE_TEST_SUITE_P(
+    ColoursAndTerminals, RandomFrames,
+    testing::Combine(testing::Values(Look::kSixteenColours, Look::kVgaColours, Look::kModeSeven),
+                     testing::Values(Kind::kLikeXterm, Kind::kLikeTheConsole, Kind::kBareTerminal),
+                     testing::Bool()),
+    LookName);
 
 // Every row of the screen a text of its own, from row number first on: a
 // page whose rows all move.
@@ -464,8 +464,8 @@ Frame Page(int first, int selected = -1) {
   Put(frame, 0, 68, std::to_string(first), 0x70);
   Put(frame, 1, 0, "\xda" + std::string(78, '\xc4') + "\xbf", 0x1F);
   Put(frame, 23, 0, "\xc0" + std::string(78, '\xc4') + "\xd9", 0x1F);
-  constexpr const char* kWords[] = {"lecteur", "page", "liens", "de", "chapitre", "un",
-                                    "texte", "ailleurs", "au", "fil", "sans", "montre"};
+  constexpr const char* kWords[] = {"lecteur", "page",     "liens", "de",  "chapitre", "un",
+                                    "texte",   "ailleurs", "au",    "fil", "sans",     "montre"};
   for (int r = 2; r < 23; ++r) {
     const int line = first + r - 2;
     Put(frame, r, 0, "\xb3", 0x1F);
@@ -506,10 +506,9 @@ TEST_F(PresenterTest, BytesForTheReadersScreens) {
       {Palette::kVga, kBare, 4500, 330, 2200},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.palette == Palette::kVga ? "VGA" : "16")
-                                    << " rep " << c.features.repeat << " bce "
-                                    << c.features.backgroundErase << " margins "
-                                    << c.features.sideMargins);
+    SCOPED_TRACE(testing::Message()
+                 << (c.palette == Palette::kVga ? "VGA" : "16") << " rep " << c.features.repeat
+                 << " bce " << c.features.backgroundErase << " margins " << c.features.sideMargins);
     UseTerminal(c.palette, c.features);
     const std::size_t first = Show(Page(1)).size();
     std::vector<std::size_t> lines;
@@ -524,8 +523,8 @@ TEST_F(PresenterTest, BytesForTheReadersScreens) {
     EXPECT_LE(page, c.page);
     std::printf("%-4s rep %d bce %d margins %d: first %zu, line %zu (%zu-%zu), page %zu\n",
                 c.palette == Palette::kVga ? "VGA" : "16", c.features.repeat,
-                c.features.backgroundErase, c.features.sideMargins, first,
-                lines[lines.size() / 2], lines.front(), lines.back(), page);
+                c.features.backgroundErase, c.features.sideMargins, first, lines[lines.size() / 2],
+                lines.front(), lines.back(), page);
   }
 }
 

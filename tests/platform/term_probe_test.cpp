@@ -312,9 +312,11 @@ TEST(ChooseFeatures, FromTerminfoAndTheAnswers) {
 // Side margins' mode is used only where the terminal has it and it is off:
 // the host turns it off on the way out.
 TEST(AskTerminal, SideMarginsOnlyWhenTheirModeIsOff) {
-  for (const auto& [reply, margins] : std::vector<std::pair<std::string, bool>>{
-           {"\x1b[?69;2$y", true}, {"\x1b[?69;1$y", false}, {"\x1b[?69;0$y", false},
-           {"\x1b[?69;4$y", false}}) {
+  for (const auto& [reply, margins] :
+       std::vector<std::pair<std::string, bool>>{{"\x1b[?69;2$y", true},
+                                                 {"\x1b[?69;1$y", false},
+                                                 {"\x1b[?69;0$y", false},
+                                                 {"\x1b[?69;4$y", false}}) {
     ScriptedTerminal terminal(Kind::kAttributesOnly);
     terminal.Arrive(reply, 1);
     InputDecoder decoder;

@@ -58,7 +58,14 @@ bool Numbers(std::string_view unit, int& first, int& second) {
 // Erasing and scrolling: what a terminal without bce does in its own background.
 bool Erases(std::string_view unit) {
   if (unit == "\n" || unit == "\v" || unit == "\f") return true;
-  if (unit == "\x1bM" || unit == "\x1b" "D" || unit == "\x1b" "E") return true;
+  if (unit == "\x1bM" ||
+      unit ==
+          "\x1b"
+          "D" ||
+      unit ==
+          "\x1b"
+          "E")
+    return true;
   for (const char final : {'X', 'J', 'K', 'L', 'M', 'P', '@', 'S', 'T'})
     if (IsCsi(unit, final) && unit[2] != '?') return true;
   return false;

@@ -56,8 +56,8 @@ class VirtualTerminal {
   // The side margins as set (0-based), and whether their mode is on.
   bool marginMode_ = false;
   int left_ = 0, right_ = 0;
-  int bottom_ = -1;  // the scrolling region's last row; -1 for the screen's
-  bool held_ = false;  // a character was written at the right margin
+  int bottom_ = -1;      // the scrolling region's last row; -1 for the screen's
+  bool held_ = false;    // a character was written at the right margin
   std::string pending_;  // a unit cut by the end of what was fed
 };
 
