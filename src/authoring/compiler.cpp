@@ -9,18 +9,42 @@
 
 namespace texopal {
 
-authoring::Chapter EmitChapter(const DocumentSource& document, const ChapterSource& source) {
+namespace {
+
+authoring::Chapter Tagged(const DocumentSource& document, const ChapterSource& source) {
   authoring::Chapter chapter(source.entry);
   for (const std::string& tag : TagLines(document, source))
     chapter.Line(tag);
-  bool text = false;
-  for (const BodyLine& line : source.body) {
-    chapter.Line(line.bytes);
-    text = text || IsTextLine(line.bytes);
-  }
-  // The reader skips an end line that comes before any text line.
+  return chapter;
+}
+
+bool HasText(const ChapterSource& source) {
+  return std::any_of(source.body.begin(), source.body.end(),
+                     [](const BodyLineView& line) { return IsTextLine(line.bytes); });
+}
+
+// The reader skips an end line that comes before any text line.
+void Close(authoring::Chapter& chapter, const ChapterSource& source, bool text) {
   if (!text) chapter.Line("");
   if (!source.endWritten) chapter.Line(std::string(1, static_cast<char>(DocFormat::kEndMark)));
+}
+
+}  // namespace
+
+authoring::Chapter EmitChapter(const DocumentSource& document, const ChapterSource& source) {
+  authoring::Chapter chapter = Tagged(document, source);
+  for (const BodyLineView line : source.body)
+    chapter.Line(line.bytes);
+  Close(chapter, source, HasText(source));
+  return chapter;
+}
+
+authoring::Chapter TakeChapter(const DocumentSource& document, ChapterSource& source) {
+  authoring::Chapter chapter = Tagged(document, source);
+  const bool text = HasText(source);
+  chapter.Lines(source.body.TakeStored());
+  source.links = {};
+  Close(chapter, source, text);
   return chapter;
 }
 
@@ -53,8 +77,10 @@ Compilation Compile(const std::string& path, const CompileOptions& options) {
   if (!c.ok()) return c;
   try {
     c.chapters.reserve(c.document.chapters.size());
-    for (const ChapterSource& chapter : c.document.chapters)
-      c.chapters.push_back(EmitChapter(c.document, chapter));
+    for (ChapterSource& chapter : c.document.chapters) {
+      c.chapters.push_back(options.keepLines ? EmitChapter(c.document, chapter)
+                                             : TakeChapter(c.document, chapter));
+    }
   } catch (const authoring::WriteError& e) {
     c.diagnostics.Error(Location{}, std::string("the document cannot be written: ") + e.what());
     c.chapters.clear();

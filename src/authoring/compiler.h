@@ -20,6 +20,10 @@ struct CompileOptions {
   bool checkAcrossChapters = true;
   // Typographic characters CP437 lacks are errors instead of their nearest forms.
   bool strictCharset = false;
+  // The chapters' lines and links stay in the document once written into
+  // its chapters (a dump compares them); without, each chapter's go as it is
+  // written, so that a large source is not held twice.
+  bool keepLines = true;
 };
 
 struct Compilation {
@@ -36,6 +40,9 @@ Compilation Compile(const std::string& path, const CompileOptions& options);
 // The chapter as the writer takes it: its tags, its lines, an empty line
 // when it has no text line, and its end line.
 authoring::Chapter EmitChapter(const DocumentSource& document, const ChapterSource& chapter);
+
+// The same, the chapter's lines taken over and its links dropped.
+authoring::Chapter TakeChapter(const DocumentSource& document, ChapterSource& chapter);
 
 // One chapter's tag lines, as its properties and the preamble's write them.
 std::vector<std::string> TagLines(const DocumentSource& document, const ChapterSource& chapter);

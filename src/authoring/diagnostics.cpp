@@ -2,8 +2,12 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "authoring/diagnostics.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -70,13 +74,48 @@ std::string Count(std::size_t n, std::string_view what) {
 
 }  // namespace
 
+std::optional<SourceText> SourceText::Map(int fd, std::size_t size) {
+  SourceText text;
+  if (size == 0) return text;
+  void* const at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (at == MAP_FAILED) return std::nullopt;
+  ::madvise(at, size, MADV_SEQUENTIAL);  // read once, front to back
+  text.mapped_ = static_cast<const char*>(at);
+  text.size_ = size;
+  return text;
+}
+
+SourceText::SourceText(SourceText&& other) noexcept
+    : owned_(std::move(other.owned_)),
+      mapped_(std::exchange(other.mapped_, nullptr)),
+      size_(std::exchange(other.size_, 0)) {}
+
+SourceText& SourceText::operator=(SourceText&& other) noexcept {
+  if (this != &other) {
+    this->~SourceText();
+    new (this) SourceText(std::move(other));
+  }
+  return *this;
+}
+
+SourceText::~SourceText() {
+  if (mapped_ != nullptr) ::munmap(const_cast<char*>(mapped_), size_);
+}
+
+void SourceText::Release(std::size_t end) const {
+  if (mapped_ == nullptr) return;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t whole = std::min(end, size_) / page * page;
+  if (whole > 0) ::madvise(const_cast<char*>(mapped_), whole, MADV_DONTNEED);
+}
+
 std::uint32_t SourceFiles::Add(File file) {
   files_.push_back(std::move(file));
   return static_cast<std::uint32_t>(files_.size() - 1);
 }
 
 std::string_view SourceFiles::Line(std::uint32_t file, std::uint32_t line) const {
-  const std::string_view text = files_[file].text;
+  const std::string_view text = files_[file].text.view();
   std::size_t start = 0;
   for (std::uint32_t n = 1; n < line; ++n) {
     const std::size_t end = text.find('\n', start);

@@ -26,13 +26,43 @@ struct Location {
   std::uint32_t length = 1;
 };
 
+// A source file's text: read into memory, or mapped from its file (a large
+// source then takes no memory of its own: the pages already read are given
+// back, and read again from the file if a message quotes them).
+class SourceText {
+ public:
+  SourceText() = default;
+  SourceText(std::string text) : owned_(std::move(text)) {}  // NOLINT: a text read is one
+  // Maps size bytes of the open file fd (which may then be closed); nothing
+  // when it cannot.
+  static std::optional<SourceText> Map(int fd, std::size_t size);
+  SourceText(SourceText&& other) noexcept;
+  SourceText& operator=(SourceText&& other) noexcept;
+  SourceText(const SourceText&) = delete;
+  SourceText& operator=(const SourceText&) = delete;
+  ~SourceText();
+
+  std::string_view view() const {
+    return mapped_ != nullptr ? std::string_view(mapped_, size_) : std::string_view(owned_);
+  }
+  operator std::string_view() const { return view(); }  // NOLINT: it is read as text
+  bool operator==(std::string_view text) const { return view() == text; }
+  // Gives back the memory of the whole pages before end, of a mapped text.
+  void Release(std::size_t end) const;
+
+ private:
+  std::string owned_;
+  const char* mapped_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // The files read, the main source first; an included file knows the
 // @include line that brought it in.
 class SourceFiles {
  public:
   struct File {
     std::string path;
-    std::string text;
+    SourceText text;
     std::optional<Location> includedFrom;
   };
 

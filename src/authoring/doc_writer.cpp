@@ -112,18 +112,19 @@ void PutHeader(std::vector<std::uint8_t>& out, const Damage& damage, std::uint32
               static_cast<std::uint8_t>(kFillerChar));
 }
 
-std::vector<const Chapter*> DirectoryOrder(const std::vector<Chapter>& chapters, bool sort) {
-  std::vector<const Chapter*> order;
-  for (const Chapter& c : chapters)
-    order.push_back(&c);
+std::vector<std::size_t> DirectoryOrder(const std::vector<Chapter>& chapters, bool sort) {
+  std::vector<std::size_t> order(chapters.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
   if (!sort) return order;
-  std::stable_sort(order.begin(), order.end(), [](const Chapter* a, const Chapter* b) {
-    return NameLess(PaddedName(a->entry().name), PaddedName(b->entry().name));
-  });
+  std::vector<std::string> names;
+  for (const Chapter& c : chapters)
+    names.push_back(PaddedName(c.entry().name));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return NameLess(names[a], names[b]); });
   for (std::size_t i = 1; i < order.size(); ++i) {
-    if (PaddedName(order[i - 1]->entry().name) == PaddedName(order[i]->entry().name)) {
-      throw WriteError("two chapters named " + order[i]->entry().name);
-    }
+    if (names[order[i - 1]] == names[order[i]])
+      throw WriteError("two chapters named " + chapters[order[i]].entry().name);
   }
   return order;
 }
@@ -165,6 +166,23 @@ Chapter& Chapter::Line(std::string_view line) {
   return *this;
 }
 
+Chapter& Chapter::Lines(std::string stored) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const bool attribute = i > start && stored[i - 1] == Byte(DocFormat::kColourCode);
+    if (stored[i] != Byte(DocFormat::kLineEnd) || attribute) continue;
+    CheckLine(std::string_view(stored).substr(start, i - start));
+    start = i + 1;
+  }
+  if (start != stored.size()) throw WriteError("lines not ended");
+  // In front of them, in the room they were given (else in a buffer just as big).
+  if (stored.capacity() < stored.size() + body_.size())
+    stored.reserve(stored.size() + body_.size());
+  stored.insert(0, body_);
+  body_ = std::move(stored);
+  return *this;
+}
+
 Chapter& Chapter::Tag(std::string_view tag, std::string_view argument) {
   if (tag.size() != DocFormat::kTagNameSize) throw WriteError("a tag has three letters");
   std::string line(1, Byte(DocFormat::kTagMark));
@@ -191,34 +209,67 @@ Chapter& Chapter::Raw(std::string_view bytes, bool terminated) {
   return *this;
 }
 
-std::vector<std::uint8_t> BuildDocument(const std::vector<Chapter>& chapters,
-                                        std::uint32_t documentStart, const Damage& damage) {
+DocumentLayout LayOut(const std::vector<Chapter>& chapters, std::uint32_t documentStart,
+                      const Damage& damage) {
   using namespace DocFormat;
-  const std::vector<const Chapter*> order = DirectoryOrder(chapters, damage.sortDirectory);
-  const std::size_t directoryBytes = kEntrySize * order.size();
-  std::size_t bodyBytes = 0;
+  DocumentLayout layout;
+  layout.documentStart = documentStart;
+  layout.order = DirectoryOrder(chapters, damage.sortDirectory);
   for (const Chapter& c : chapters)
-    bodyBytes += c.body().size();
-  std::vector<std::uint8_t> out(kHeaderSize + directoryBytes + bodyBytes);
+    PaddedName(c.entry().name);  // refused before anything is written
+  // The bodies in the order given (a source's order), after the directory.
+  std::uint64_t at = kHeaderSize + kEntrySize * chapters.size();
+  for (const Chapter& c : chapters) {
+    layout.positions.push_back(Position(documentStart + at));
+    at += c.body().size();
+  }
+  Position(documentStart + at);
+  layout.size = at;
+  return layout;
+}
 
-  const std::uint64_t directoryEnd = std::uint64_t{documentStart} + kHeaderSize + directoryBytes;
-  const std::int64_t shiftedEnd =
-      static_cast<std::int64_t>(directoryEnd) + damage.directoryEndShift;
-  PutHeader(out, damage, static_cast<std::uint32_t>(shiftedEnd));
-  // The bodies in the order given (a source's order), the directory sorted.
-  std::vector<std::uint32_t> positions;
-  std::size_t bodyAt = kHeaderSize + directoryBytes;
+std::optional<std::string> StreamDocument(const std::vector<Chapter>& chapters,
+                                          const DocumentLayout& layout, const PieceSink& sink,
+                                          const Damage& damage) {
+  using namespace DocFormat;
+  const std::size_t directoryBytes = kEntrySize * chapters.size();
+  std::vector<std::uint8_t> head(kHeaderSize + directoryBytes);
+  const std::int64_t directoryEnd =
+      static_cast<std::int64_t>(layout.documentStart + head.size()) + damage.directoryEndShift;
+  PutHeader(head, damage, static_cast<std::uint32_t>(directoryEnd));
+  for (std::size_t i = 0; i < layout.order.size(); ++i) {
+    const std::size_t c = layout.order[i];
+    PutEntry(head, kHeaderSize + i * kEntrySize, chapters[c].entry(), layout.positions[c]);
+  }
+  if (auto problem = sink(head)) return problem;
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::vector<std::uint8_t> piece;
   for (const Chapter& c : chapters) {
     const std::string& body = c.body();
-    positions.push_back(Position(std::uint64_t{documentStart} + bodyAt));
-    std::transform(body.begin(), body.end(), out.begin() + static_cast<std::ptrdiff_t>(bodyAt),
-                   [](char b) { return static_cast<std::uint8_t>(b) ^ kScrambleKey; });
-    bodyAt += body.size();
+    for (std::size_t from = 0; from < body.size(); from += kPiece) {
+      const std::size_t n = std::min(kPiece, body.size() - from);
+      piece.resize(n);
+      std::transform(body.begin() + static_cast<std::ptrdiff_t>(from),
+                     body.begin() + static_cast<std::ptrdiff_t>(from + n), piece.begin(),
+                     [](char b) { return static_cast<std::uint8_t>(b) ^ kScrambleKey; });
+      if (auto problem = sink(piece)) return problem;
+    }
   }
-  for (std::size_t i = 0; i < order.size(); ++i)
-    PutEntry(out, kHeaderSize + i * kEntrySize, order[i]->entry(),
-             positions[static_cast<std::size_t>(order[i] - chapters.data())]);
-  Position(std::uint64_t{documentStart} + out.size());
+  return std::nullopt;
+}
+
+std::vector<std::uint8_t> BuildDocument(const std::vector<Chapter>& chapters,
+                                        std::uint32_t documentStart, const Damage& damage) {
+  const DocumentLayout layout = LayOut(chapters, documentStart, damage);
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(layout.size));
+  static_cast<void>(StreamDocument(
+      chapters, layout,
+      [&out](std::span<const std::uint8_t> piece) -> std::optional<std::string> {
+        out.insert(out.end(), piece.begin(), piece.end());
+        return std::nullopt;
+      },
+      damage));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -66,6 +67,9 @@ class Chapter {
   Chapter& End(std::string_view text = {});
   // A line as stored, of any kind (its first byte decides), checked like the others.
   Chapter& Line(std::string_view line);
+  // Lines as stored, each followed by its end (a NUL not after the colour
+  // code), each checked as Line checks it; taken over rather than copied.
+  Chapter& Lines(std::string stored);
   // Bytes written as given and unchecked (raw mode); terminated adds the NUL.
   Chapter& Raw(std::string_view bytes, bool terminated = true);
 
@@ -93,6 +97,25 @@ struct Damage {
 // order of chapters (a source's order, which a dump gives back).
 std::vector<std::uint8_t> BuildDocument(const std::vector<Chapter>& chapters,
                                         std::uint32_t documentStart, const Damage& damage = {});
+
+// Where a document's parts go, worked out (and refused with WriteError)
+// before a byte of it is written.
+struct DocumentLayout {
+  std::uint32_t documentStart = 0;
+  std::vector<std::size_t> order;        // the chapters in the directory's order
+  std::vector<std::uint32_t> positions;  // each chapter's body, in the file
+  std::uint64_t size = 0;                // the document's bytes
+};
+DocumentLayout LayOut(const std::vector<Chapter>& chapters, std::uint32_t documentStart,
+                      const Damage& damage = {});
+
+// Takes the document's bytes piece by piece; what went wrong, or nothing.
+using PieceSink = std::function<std::optional<std::string>(std::span<const std::uint8_t>)>;
+// The same bytes as BuildDocument, handed over a few kilobytes at a time,
+// so that a large document is written without being held whole.
+std::optional<std::string> StreamDocument(const std::vector<Chapter>& chapters,
+                                          const DocumentLayout& layout, const PieceSink& sink,
+                                          const Damage& damage = {});
 
 // Where the executable image ends, by its MZ or ELF header; 0 for a bare
 // document (the header at offset 0).

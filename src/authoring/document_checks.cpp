@@ -218,7 +218,7 @@ void Checks::Chapter(const ChapterSource& chapter) {
     if (!to) Missing(tag->where, what, tag->text, aliases);
     Leads(chapter, to);
   }
-  for (const LinkUse& link : chapter.links) {
+  for (const LinkUses::View link : chapter.links) {
     const ChapterSource* to = Find(link.target, aliases);
     if (!to) Missing(link.where, "this link leads to", link.target, aliases);
     Leads(chapter, to);
@@ -235,7 +235,7 @@ void Checks::Chapter(const ChapterSource& chapter) {
     }
   }
   const bool anyText = std::any_of(chapter.body.begin(), chapter.body.end(),
-                                   [](const BodyLine& line) { return IsTextLine(line.bytes); });
+                                   [](const BodyLineView& line) { return IsTextLine(line.bytes); });
   if (chapter.endWritten && !anyText) {
     diagnostics_.Error(chapter.body.back().where,
                        "the end line comes before any text line: the reader would skip it and "
@@ -264,7 +264,7 @@ void Checks::Chapter(const ChapterSource& chapter) {
 }
 
 void Checks::Script(const ChapterSource& chapter, const AliasTable& aliases) {
-  for (const BodyLine& line : chapter.body) {
+  for (const BodyLineView line : chapter.body) {
     if (!IsTextLine(line.bytes)) continue;
     const ScriptLineCheck check = CheckScriptLine(line.bytes);
     auto place = [&](std::size_t at) {

@@ -49,7 +49,7 @@ std::string CannotCreateIn(const std::string& dir, int error) {
 }
 
 // Writes every byte; the reason of a failure, or nothing.
-std::optional<std::string> WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+std::optional<std::string> WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -60,6 +60,15 @@ std::optional<std::string> WriteAll(int fd, const std::vector<std::uint8_t>& byt
   return std::nullopt;
 }
 
+// Every piece, written as it comes.
+std::optional<std::string> WriteAll(int fd, const Pieces& pieces) {
+  return pieces([fd](std::span<const std::uint8_t> piece) { return WriteAll(fd, piece); });
+}
+
+Pieces Whole(const std::vector<std::uint8_t>& bytes) {
+  return [&bytes](const PieceWriter& write) { return write(bytes); };
+}
+
 mode_t WithoutUmask(mode_t mode) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -67,10 +76,10 @@ mode_t WithoutUmask(mode_t mode) {
 }
 
 // A device or a pipe takes the bytes as they come.
-WriteResult WriteInto(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+WriteResult WriteInto(const std::string& path, const Pieces& pieces) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return {"cannot open " + path + ": " + Reason(errno)};
-  std::optional<std::string> problem = WriteAll(fd, bytes);
+  std::optional<std::string> problem = WriteAll(fd, pieces);
   if (::close(fd) != 0 && !problem) problem = Reason(errno);
   if (problem) return {"cannot write " + path + ": " + *problem};
   return {};
@@ -83,7 +92,7 @@ std::string TemporaryTemplate(const fs::path& path) {
   return (path.parent_path() / ("." + name)).string() + std::string(kUnique);
 }
 
-WriteResult Replace(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode) {
+WriteResult Replace(const std::string& path, const Pieces& pieces, mode_t mode) {
   const fs::path target(path);
   const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
   std::string temporary = TemporaryTemplate(target);
@@ -96,7 +105,7 @@ WriteResult Replace(const std::string& path, const std::vector<std::uint8_t>& by
     if (fd < 0) return {CannotCreateIn(dir, errno)};
     removal = std::make_unique<SignalRemoval>(temporary, SignalRemoval::Kind::kFile);
   }
-  std::optional<std::string> problem = WriteAll(fd, bytes);
+  std::optional<std::string> problem = WriteAll(fd, pieces);
   if (!problem && ::fchmod(fd, WithoutUmask(mode)) != 0) problem = Reason(errno);
   if (!problem && ::fsync(fd) != 0) problem = Reason(errno);
   if (::close(fd) != 0 && !problem) problem = Reason(errno);
@@ -121,16 +130,24 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
   return bytes;
 }
 
-WriteResult WriteWhole(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                       mode_t mode) {
+WriteResult WriteWhole(const std::string& path, const Pieces& pieces, mode_t mode) {
   if (path.empty()) return {"no file name"};
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return {path + " is a directory"};
-    if (!S_ISREG(info.st_mode)) return WriteInto(path, bytes);
+    if (!S_ISREG(info.st_mode)) return WriteInto(path, pieces);
   }
   if (fs::path(path).filename().empty()) return {path + " names a directory, not a file"};
-  return Replace(path, bytes, mode);
+  return Replace(path, pieces, mode);
+}
+
+WriteResult WriteWhole(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                       mode_t mode) {
+  return WriteWhole(path, Whole(bytes), mode);
+}
+
+WriteResult WriteExecutable(const std::string& path, const Pieces& pieces) {
+  return WriteWhole(path, pieces, kExecutableMode);
 }
 
 WriteResult WriteExecutable(const std::string& path, const std::vector<std::uint8_t>& bytes) {

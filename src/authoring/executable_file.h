@@ -9,7 +9,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,16 @@ struct [[nodiscard]] WriteResult {
 // One write at a time: the signal handlers are the process's own.
 WriteResult WriteWhole(const std::string& path, const std::vector<std::uint8_t>& bytes,
                        mode_t mode);
+// Writes one piece of a file; what went wrong, or nothing.
+using PieceWriter = std::function<std::optional<std::string>(std::span<const std::uint8_t>)>;
+// Hands a file's bytes to the writer piece by piece; the writer's problem,
+// or nothing.
+using Pieces = std::function<std::optional<std::string>(const PieceWriter& write)>;
+// The same, the bytes given in pieces, so that a large file is never held whole.
+WriteResult WriteWhole(const std::string& path, const Pieces& pieces, mode_t mode);
 // An executable copy (mode 0755).
 WriteResult WriteExecutable(const std::string& path, const std::vector<std::uint8_t>& bytes);
+WriteResult WriteExecutable(const std::string& path, const Pieces& pieces);
 // A file that is read, never run (mode 0644): a bare document, a source.
 WriteResult WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

@@ -24,6 +24,11 @@ namespace {
 
 constexpr std::size_t kNameLength = DocFormat::kNameSize;
 constexpr std::size_t kMostIncludes = 32;
+// A chapter's packed lines keep this much room for its tag lines, which go
+// in front of them once every chapter is known.
+constexpr std::size_t kTagRoom = 256;
+// A mapped source is given back in steps of this many bytes read.
+constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
 constexpr std::uint8_t kLowByte = 0xFF;
 constexpr std::string_view kFondPrefix = DocFormat::kBackgroundPrefix;
 constexpr std::size_t kCounterColumns = 15;  // current, "/", total, printable mark
@@ -243,7 +248,7 @@ class Parser {
 
 DocumentSource Parser::Run(const std::string& path) {
   std::string why;
-  std::optional<std::string> text = read_(path, why);
+  std::optional<SourceText> text = read_(path, why);
   if (!text) {
     diagnostics_.Error(Location{}, "cannot read " + path + ": " + why);
     return std::move(document_);
@@ -257,7 +262,9 @@ DocumentSource Parser::Run(const std::string& path) {
 }
 
 void Parser::File(std::uint32_t file) {
-  std::string_view text = files_[file].text;
+  const std::string_view whole = files_[file].text.view();
+  std::string_view text = whole;
+  std::size_t released = 0;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
   const bool frenchQuotes = std::exchange(frenchQuotes_, WritesFrenchQuotes(text));
   std::uint32_t number = 0;
@@ -280,6 +287,12 @@ void Parser::File(std::uint32_t file) {
       Line(line, at);
     }
     if (end == std::string_view::npos) break;
+    // What is read is given back as the reading goes on.
+    const auto done = static_cast<std::size_t>(text.data() - whole.data());
+    if (done - released >= kReleaseStep) {
+      files_[file].text.Release(done);
+      released = done;
+    }
   }
   frenchQuotes_ = frenchQuotes;
 }
@@ -403,7 +416,7 @@ void Parser::Include(std::string_view rest, Location at) {
     }
   }
   std::string why;
-  std::optional<std::string> text = read_(normal, why);
+  std::optional<SourceText> text = read_(normal, why);
   if (!text) {
     diagnostics_.Error(at, "cannot read \"" + normal + "\": " + why);
     return;
@@ -461,7 +474,8 @@ void Parser::Text(std::string_view text, Location at) {
     return;
   }
   bodyStarted_ = true;
-  chapter_->links.insert(chapter_->links.end(), line.links.begin(), line.links.end());
+  for (const LinkUse& link : line.links)
+    chapter_->links.push_back(link);
   filler_.Add(line, at, Window());
 }
 
@@ -522,11 +536,16 @@ void Parser::BodyItem(const CompiledLine& line, Location at) {
                                    "-column window; the reader shows the rest with Right");
   }
   chapter_->body.push_back(std::move(body));
-  chapter_->links.insert(chapter_->links.end(), line.links.begin(), line.links.end());
+  for (const LinkUse& link : line.links)
+    chapter_->links.push_back(link);
 }
 
 void Parser::EndChapter() {
   if (chapter_) FlushParagraph();
+  if (chapter_) {
+    chapter_->body.Shrink(kTagRoom);
+    chapter_->links.Shrink();
+  }
   if (noFill_)
     diagnostics_.Warning(noFillAt_,
                          "@nofill is not closed by \"@end nofill\": it ends with its "
@@ -1146,6 +1165,73 @@ const SettingForm& PropertyOf(DocFormat::Tag tag) {
   throw std::logic_error("a tag no property writes");
 }
 
+void BodyLines::push_back(BodyLine line) {
+  bytes_ += line.bytes;
+  ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  bytes_ += static_cast<char>(DocFormat::kLineEnd);
+  where_.push_back(line.where);
+  if (!line.columns.empty() || !columns_.empty()) {
+    columns_.resize(where_.size() - 1);  // none for the lines before the first that has some
+    columns_.push_back(std::move(line.columns));
+  }
+}
+
+void BodyLines::Insert(std::size_t at, std::vector<BodyLine> lines) {
+  BodyLines merged;
+  for (std::size_t i = 0; i <= size(); ++i) {
+    if (i == at) {
+      for (BodyLine& line : lines)
+        merged.push_back(std::move(line));
+    }
+    if (i == size()) break;
+    const BodyLineView view = (*this)[i];
+    merged.push_back(
+        BodyLine{std::string(view.bytes), view.where, {view.columns.begin(), view.columns.end()}});
+  }
+  *this = std::move(merged);
+}
+
+void BodyLines::Shrink(std::size_t room) {
+  std::string packed;
+  packed.reserve(bytes_.size() + room);
+  packed = bytes_;
+  bytes_.swap(packed);
+  ends_.shrink_to_fit();
+  where_.shrink_to_fit();
+}
+
+std::string BodyLines::TakeStored() {
+  std::string stored = std::move(bytes_);
+  *this = {};
+  return stored;
+}
+
+BodyLineView BodyLines::operator[](std::size_t i) const {
+  const std::uint32_t from = i == 0 ? 0 : ends_[i - 1] + 1;
+  const std::string_view bytes = std::string_view(bytes_).substr(from, ends_[i] - from);
+  const std::span<const std::uint32_t> columns = i < columns_.size()
+                                                     ? std::span<const std::uint32_t>(columns_[i])
+                                                     : std::span<const std::uint32_t>();
+  return {bytes, where_[i], columns};
+}
+
+void LinkUses::push_back(const LinkUse& link) {
+  targets_ += link.target;
+  ends_.push_back(static_cast<std::uint32_t>(targets_.size()));
+  where_.push_back(link.where);
+}
+
+LinkUses::View LinkUses::operator[](std::size_t i) const {
+  const std::uint32_t from = i == 0 ? 0 : ends_[i - 1];
+  return {std::string_view(targets_).substr(from, ends_[i] - from), where_[i]};
+}
+
+void LinkUses::Shrink() {
+  targets_.shrink_to_fit();
+  ends_.shrink_to_fit();
+  where_.shrink_to_fit();
+}
+
 bool IsTextLine(std::string_view stored) {
   if (stored.empty()) return true;
   const auto first = static_cast<std::uint8_t>(stored.front());
@@ -1186,6 +1272,21 @@ std::optional<std::string> ReadFromDisk(const std::string& path, std::string& wh
 
 std::optional<std::string> ReadNamedSource(const std::string& path, std::string& why) {
   return ReadSource(path, why, SourceOrigin::kNamed);
+}
+
+std::optional<SourceText> MapNamedSource(const std::string& path, std::string& why) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) > kMostSourceBytes)
+    return ReadNamedSource(path, why);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return ReadNamedSource(path, why);  // which says why
+  std::optional<SourceText> text;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uint64_t>(info.st_size) <= kMostSourceBytes)
+    text = SourceText::Map(fd, static_cast<std::size_t>(info.st_size));
+  ::close(fd);
+  return text ? std::move(text) : ReadNamedSource(path, why);
 }
 
 DocumentSource ParseDocument(const std::string& path, const FileReader& read, const Values& defines,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,14 +71,115 @@ struct BodyLine {
   std::vector<std::uint32_t> columns;  // of script lines: the source column of each byte
 };
 
+// A body line as the chapter holds it.
+struct BodyLineView {
+  std::string_view bytes;
+  Location where;
+  std::span<const std::uint32_t> columns;
+};
+
+// A chapter's body lines packed: their bytes one after the other, so that a
+// large source's lines cost what the chapter stores and where each is from.
+class BodyLines {
+ public:
+  class Iterator {
+   public:
+    using value_type = BodyLineView;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const BodyLines* lines, std::size_t at) : lines_(lines), at_(at) {}
+    BodyLineView operator*() const { return (*lines_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const BodyLines* lines_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  void push_back(BodyLine line);
+  // The lines, before the line at.
+  void Insert(std::size_t at, std::vector<BodyLine> lines);
+  // Gives back what the lines' growth left over, but room for this many
+  // bytes more in front of them (the chapter's tag lines).
+  void Shrink(std::size_t room);
+  // The lines as the chapter stores them, each followed by its end; the
+  // lines are gone after.
+  std::string TakeStored();
+  std::size_t size() const { return where_.size(); }
+  bool empty() const { return where_.empty(); }
+  BodyLineView operator[](std::size_t i) const;
+  BodyLineView back() const { return (*this)[size() - 1]; }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+
+ private:
+  std::string bytes_;                // each line followed by its end
+  std::vector<std::uint32_t> ends_;  // where each line's end is in bytes_
+  std::vector<Location> where_;
+  // Each line's columns, kept once a line has some (script lines).
+  std::vector<std::vector<std::uint32_t>> columns_;
+};
+
+// The links of a chapter's lines, packed as its lines are.
+class LinkUses {
+ public:
+  struct View {
+    std::string_view target;
+    Location where;
+  };
+  class Iterator {
+   public:
+    using value_type = View;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const LinkUses* links, std::size_t at) : links_(links), at_(at) {}
+    View operator*() const { return (*links_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const LinkUses* links_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  void push_back(const LinkUse& link);
+  std::size_t size() const { return where_.size(); }
+  View operator[](std::size_t i) const;
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+  void Shrink();
+
+ private:
+  std::string targets_;
+  std::vector<std::uint32_t> ends_;
+  std::vector<Location> where_;
+};
+
 struct ChapterSource {
   Located name;
   authoring::ChapterEntry entry;
   Location frameAt, backgroundAt;  // where the frame's box and the background were set
   Properties properties;
   SourceSettings settings;
-  std::vector<BodyLine> body;  // the lines after the properties' tags
-  std::vector<LinkUse> links;
+  BodyLines body;  // the lines after the properties' tags
+  LinkUses links;
   std::vector<ContentsAt> contents;  // each @contents, in body order
   bool endWritten = false;           // the body's last line is an end line written with @bytes
 };
@@ -108,7 +210,7 @@ std::vector<const Alias*> EffectiveAliases(const DocumentSource& document,
 
 // Reads a file: its text, or nothing with the reason in `why`.
 using FileReader =
-    std::function<std::optional<std::string>(const std::string& path, std::string& why)>;
+    std::function<std::optional<SourceText>(const std::string& path, std::string& why)>;
 // The most a source file may hold.
 inline constexpr std::uint64_t kMostSourceBytes = std::uint64_t{256} << 20;
 // A file a source includes: a regular file only (never a pipe or a device,
@@ -117,6 +219,9 @@ std::optional<std::string> ReadFromDisk(const std::string& path, std::string& wh
 // The source named on the command line: also a pipe or a device the writer
 // chose (texopal check /dev/stdin), read up to the same bound.
 std::optional<std::string> ReadNamedSource(const std::string& path, std::string& why);
+// The same, a regular file mapped rather than read, for a build that reads
+// it once (a file cut short meanwhile would end it).
+std::optional<SourceText> MapNamedSource(const std::string& path, std::string& why);
 
 // Reads path and what it includes into files; problems go to diagnostics.
 // Typographic characters are written in their nearest forms, or are errors

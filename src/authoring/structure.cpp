@@ -90,8 +90,7 @@ void ExpandContents(DocumentSource& document, ChapterSource& chapter, Diagnostic
     }
     if (lines.empty())
       diagnostics.Warning(at->where, "@contents lists nothing: no other text chapter is there");
-    chapter.body.insert(chapter.body.begin() + static_cast<std::ptrdiff_t>(at->line), lines.begin(),
-                        lines.end());
+    chapter.body.Insert(at->line, std::move(lines));
   }
 }
 

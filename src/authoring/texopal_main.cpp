@@ -265,12 +265,17 @@ int SiteOf(const std::vector<authoring::Chapter>& chapters, const std::string& d
 // cannot be used (kDone when it can).
 int Built(const Arguments& a, texopal::Compilation& c) {
   std::string why;
-  std::optional<std::string> text = texopal::ReadNamedSource(a.input, why);
+  // Read once, a large source costs no memory of its own; one that is read
+  // again and again as it is written (read --watch) is read whole.
+  std::optional<texopal::SourceText> text =
+      a.watch ? texopal::ReadNamedSource(a.input, why) : texopal::MapNamedSource(a.input, why);
   if (!text) return Fail("texopal", "cannot read " + a.input + ": " + why, kBadUsage);
   texopal::CompileOptions options;
   options.defines = a.defines;
   options.strictCharset = a.strictCharset;
-  options.read = [&](const std::string& path, std::string& reason) {
+  options.keepLines = false;
+  options.read = [&](const std::string& path,
+                     std::string& reason) -> std::optional<texopal::SourceText> {
     if (path == a.input && text) return std::exchange(text, std::nullopt);
     return texopal::ReadFromDisk(path, reason);
   };
@@ -322,6 +327,9 @@ int Compile(const Arguments& a) {
   texopal::Compilation c;
   if (const int status = Built(a, c); status != kDone) return status;
   if (a.command == "check") return kDone;
+  // Its messages said, only the chapters are needed.
+  c.document = {};
+  c.files = {};
   if (a.command == "html") return SiteOf(c.chapters, *a.output);
 
   const std::string output = a.output.value_or(DefaultOutput(a.input, a.bare));
@@ -334,13 +342,23 @@ int Compile(const Arguments& a) {
     return Fail("texopal", "the book would overwrite the reader", kBadUsage);
   const auto image = authoring::ReadWholeFile(*reader);
   if (!image) return Fail(*reader, "cannot read the reader", kBadUsage);
-  std::vector<std::uint8_t> book;
+  // The reader's image, then the document written as it is made.
+  std::uint64_t length = 0;
+  authoring::DocumentLayout layout;
   try {
-    book = authoring::AppendDocument(*image, c.chapters);
+    length = authoring::ImageLength(*image);
+    if (length > image->size())
+      throw authoring::WriteError("the image is shorter than its header says");
+    layout = authoring::LayOut(c.chapters, static_cast<std::uint32_t>(length));
   } catch (const authoring::WriteError& e) {
     return Fail(*reader, e.what(), kBadUsage);
   }
-  if (const authoring::WriteResult written = authoring::WriteExecutable(output, book); !written)
+  const auto pieces = [&](const authoring::PieceWriter& write) -> std::optional<std::string> {
+    if (auto problem = write(std::span(*image).first(static_cast<std::size_t>(length))))
+      return problem;
+    return authoring::StreamDocument(c.chapters, layout, write);
+  };
+  if (const authoring::WriteResult written = authoring::WriteExecutable(output, pieces); !written)
     return Fail(output, "cannot write the book: " + written.problem, kBadUsage);
   return kDone;
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,53 @@ TEST(DocWriter, AppendingReplacesTheDocumentBehindTheImage) {
   const auto once = AppendDocument(image, {Named("Sommaire")});
   EXPECT_TRUE(std::equal(image.begin(), image.end(), once.begin()));
   EXPECT_EQ(AppendDocument(once, {Named("Sommaire")}), once);
+}
+
+// Streamed a few kilobytes at a time, a document is the one built whole,
+// bodies larger than a piece among them.
+TEST(DocWriter, AStreamedDocumentIsTheOneBuiltWhole) {
+  std::vector<Chapter> chapters = {Named("Zeta"), Named("alpha")};
+  ChapterEntry big;
+  big.name = "Grand";
+  Chapter large(big);
+  for (int i = 0; i < 3000; ++i)
+    large.Text("Ligne " + std::to_string(i) + " d'un chapitre plus long qu'un morceau");
+  chapters.push_back(std::move(large.End()));
+  const DocumentLayout layout = LayOut(chapters, kStart);
+  std::vector<std::uint8_t> streamed;
+  std::size_t pieces = 0;
+  const auto problem = StreamDocument(chapters, layout, [&](std::span<const std::uint8_t> piece) {
+    streamed.insert(streamed.end(), piece.begin(), piece.end());
+    ++pieces;
+    return std::optional<std::string>();
+  });
+  EXPECT_FALSE(problem);
+  EXPECT_EQ(streamed, BuildDocument(chapters, kStart));
+  EXPECT_EQ(layout.size, streamed.size());
+  EXPECT_GT(pieces, 3u);
+  // The sink's problem ends the stream.
+  EXPECT_EQ(StreamDocument(chapters, layout,
+                           [](std::span<const std::uint8_t>) {
+                             return std::optional<std::string>("disque plein");
+                           }),
+            std::optional<std::string>("disque plein"));
+  // What cannot be written is refused before a byte is.
+  EXPECT_THROW(LayOut({Named("Deux"), Named("Deux")}, kStart), WriteError);
+}
+
+// Lines taken over as stored go after the tags, each checked as Line checks it.
+TEST(DocWriter, StoredLinesAreTakenOverAfterTheTags) {
+  ChapterEntry e;
+  e.name = "A";
+  Chapter chapter(e);
+  chapter.Tag("TIT", "Titre");
+  const std::string stored =
+      std::string("un\0deux \x0D\x00couleur\0", 18) + std::string("\xFE\0", 2);
+  chapter.Lines(stored);
+  EXPECT_EQ(chapter.body(), std::string("\xF0TIT Titre\0", 11) + stored);
+  EXPECT_THROW(Chapter(e).Lines("sans fin"), WriteError);
+  EXPECT_THROW(Chapter(e).Lines(std::string(220, 'x') + '\0'), WriteError);
+  EXPECT_THROW(Chapter(e).Lines(std::string("fin \x0D", 5) + '\0'), WriteError);
 }
 
 TEST(DocWriter, RawModeWritesDamage) {

@@ -67,6 +67,30 @@ TEST(ExecutableFile, ReplacesTheOldFileByRenaming) {
   fs::remove_all(dir);
 }
 
+// Given in pieces, a file is written as the pieces come; a piece that cannot
+// be made leaves the old file as it was and no temporary.
+TEST(ExecutableFile, WrittenPieceByPiece) {
+  const fs::path dir = FreshDir("executable_file_pieces");
+  const std::string path = (dir / "copie").string();
+  std::ofstream(path) << "ancien";
+  const std::vector<std::uint8_t> first = {'M', 'Z'}, second = {1, 2, 3};
+  const WriteResult written = WriteExecutable(path, [&](const PieceWriter& write) {
+    if (auto problem = write(first)) return problem;
+    return write(second);
+  });
+  ASSERT_TRUE(written) << written.problem;
+  EXPECT_EQ(ReadWholeFile(path), (std::vector<std::uint8_t>{'M', 'Z', 1, 2, 3}));
+  const WriteResult failed = WriteExecutable(path, [&](const PieceWriter& write) {
+    if (auto problem = write(first)) return problem;
+    return std::optional<std::string>("le document ne se fait pas");
+  });
+  EXPECT_FALSE(failed);
+  EXPECT_NE(failed.problem.find("le document ne se fait pas"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(path), (std::vector<std::uint8_t>{'M', 'Z', 1, 2, 3}));
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"copie"}));
+  fs::remove_all(dir);
+}
+
 TEST(ExecutableFile, FailuresSayWhatIsWrongAndLeaveNothingBehind) {
   const fs::path dir = FreshDir("executable_file_failures");
   fs::create_directories(dir / "a-directory");

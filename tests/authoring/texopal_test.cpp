@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "authoring/book_file.h"
@@ -268,6 +269,73 @@ TEST(TexopalChecks, TheDocumentsNeeds) {
   const Compilation aliased =
       CompileFiles({{kMain, "@alias Aide/Help -> Guide\n:: Sommaire\nx\n:: Guide\ny\n"}});
   EXPECT_TRUE(aliased.ok()) << aliased.diagnostics.Format(aliased.files);
+}
+
+// A chapter's lines packed as it stores them: each line's bytes and place,
+// a script line's columns (the first line's too), lines put in before one.
+TEST(TexopalLines, PackedAsTheChapterStoresThem) {
+  BodyLines lines;
+  lines.push_back({"ECRIT 1", Location{0, 3, 1, 1}, {1, 2, 3, 4, 5, 6, 7}});
+  lines.push_back({std::string("couleur \x0D\x00", 10), Location{0, 4, 1, 1}, {}});
+  lines.Insert(1, {BodyLine{"avant", Location{0, 9, 2, 1}, {}}});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].bytes, "ECRIT 1");
+  EXPECT_EQ(std::vector<std::uint32_t>(lines[0].columns.begin(), lines[0].columns.end()),
+            (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(lines[1].bytes, "avant");
+  EXPECT_EQ(lines[1].where.line, 9u);
+  EXPECT_TRUE(lines[1].columns.empty());
+  EXPECT_EQ(lines.back().bytes, std::string("couleur \x0D\x00", 10));
+  lines.Shrink(16);
+  EXPECT_EQ(lines.TakeStored(), std::string("ECRIT 1\0avant\0couleur \x0D\x00\0", 25));
+  EXPECT_TRUE(lines.empty());
+}
+
+// A build that takes the lines over makes the chapters the one that keeps
+// them does, and leaves the lines out of the document.
+TEST(TexopalLines, TakenOverTheChaptersAreTheSame) {
+  const std::string source =
+      std::string(kNeeded) +
+      ":: A\n@title Un\n@{yellow}voir [[B]] et [[C->B]]\n:: B\n@kind script\n"
+      "ECRIT 3 3 31 Bonjour\n:: C\n@contents\n";
+  CompileOptions options;
+  options.read = [&](const std::string&, std::string&) { return std::optional(source); };
+  const Compilation kept = Compile(kMain, options);
+  options.keepLines = false;
+  const Compilation taken = Compile(kMain, options);
+  ASSERT_TRUE(kept.ok()) << kept.diagnostics.Format(kept.files);
+  ASSERT_EQ(taken.chapters.size(), kept.chapters.size());
+  for (std::size_t i = 0; i < kept.chapters.size(); ++i)
+    EXPECT_EQ(taken.chapters[i].body(), kept.chapters[i].body()) << i;
+  for (const ChapterSource& chapter : taken.document.chapters) {
+    EXPECT_TRUE(chapter.body.empty());
+    EXPECT_EQ(chapter.links.size(), 0u);
+  }
+}
+
+// A source mapped rather than read says the same, and a message quotes its
+// lines after the pages read were given back.
+TEST(TexopalLines, AMappedSourceIsReadAndQuotedAsARead) {
+  const std::filesystem::path path = testimages::OwnTempDir() / "grand.txo";
+  std::filesystem::create_directories(path.parent_path());
+  std::string text = std::string(kNeeded) + ":: A\nvoir [[Nulle]] ici\n";
+  for (int i = 0; text.size() < (std::size_t{9} << 20); ++i)
+    text += "une ligne de texte pour remplir, la " + std::to_string(i) + "\n";
+  text += "encore [[Ailleurs]]\n";
+  std::ofstream(path, std::ios::binary) << text;
+  std::string why;
+  std::optional<SourceText> mapped = MapNamedSource(path.string(), why);
+  ASSERT_TRUE(mapped) << why;
+  EXPECT_EQ(mapped->view(), text);
+  CompileOptions options;
+  options.read = [&](const std::string&, std::string&) {
+    return std::exchange(mapped, std::nullopt);
+  };
+  const Compilation c = Compile(path.string(), options);
+  const std::string said = c.diagnostics.Format(c.files);
+  EXPECT_NE(said.find("    6 | voir [[Nulle]] ici\n"), std::string::npos) << said.substr(0, 400);
+  EXPECT_NE(said.find(" | encore [[Ailleurs]]\n"), std::string::npos);
+  std::filesystem::remove_all(path.parent_path());
 }
 
 TEST(TexopalChecks, WrittenAsCompilersWriteThem) {
