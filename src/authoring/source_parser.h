@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/diagnostics.h"
@@ -71,6 +72,31 @@ struct BodyLine {
   std::vector<std::uint32_t> columns;  // of script lines: the source column of each byte
 };
 
+// Walks a packed list by its index: what it gives are views into the list.
+template <typename List>
+class IndexIterator {
+ public:
+  using value_type = decltype(std::declval<const List&>()[0]);
+  using difference_type = std::ptrdiff_t;
+  IndexIterator() = default;
+  IndexIterator(const List* list, std::size_t at) : list_(list), at_(at) {}
+  value_type operator*() const { return (*list_)[at_]; }
+  IndexIterator& operator++() {
+    ++at_;
+    return *this;
+  }
+  IndexIterator operator++(int) {
+    IndexIterator before = *this;
+    ++at_;
+    return before;
+  }
+  bool operator==(const IndexIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const List* list_ = nullptr;
+  std::size_t at_ = 0;
+};
+
 // A body line as the chapter holds it.
 struct BodyLineView {
   std::string_view bytes;
@@ -82,28 +108,7 @@ struct BodyLineView {
 // large source's lines cost what the chapter stores and where each is from.
 class BodyLines {
  public:
-  class Iterator {
-   public:
-    using value_type = BodyLineView;
-    using difference_type = std::ptrdiff_t;
-    Iterator() = default;
-    Iterator(const BodyLines* lines, std::size_t at) : lines_(lines), at_(at) {}
-    BodyLineView operator*() const { return (*lines_)[at_]; }
-    Iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++at_;
-      return before;
-    }
-    bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const BodyLines* lines_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using Iterator = IndexIterator<BodyLines>;
 
   void push_back(BodyLine line);
   // The lines, before the line at.
@@ -136,28 +141,7 @@ class LinkUses {
     std::string_view target;
     Location where;
   };
-  class Iterator {
-   public:
-    using value_type = View;
-    using difference_type = std::ptrdiff_t;
-    Iterator() = default;
-    Iterator(const LinkUses* links, std::size_t at) : links_(links), at_(at) {}
-    View operator*() const { return (*links_)[at_]; }
-    Iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++at_;
-      return before;
-    }
-    bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const LinkUses* links_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using Iterator = IndexIterator<LinkUses>;
 
   void push_back(const LinkUse& link);
   std::size_t size() const { return where_.size(); }
