@@ -173,7 +173,7 @@ report_load() {
       "$earlierRss" ""
   done
   echo
-  echo "the pause: Pause 5 after a chapter is drawn (5 to 6 ticks of 54.9 ms), from the"
+  echo "the pause: the reader's fixed pause after each load (5 to 6 ticks of 54.9 ms), from the"
   echo "page's text to the whole screen; chapter text: big $(text_bytes big) bytes," \
     "ones $(text_bytes ones) bytes"
   echo "ranges (min-max): big to the text $(value reader-big big.text 3)-$(value reader-big big.text 4) ms," \
