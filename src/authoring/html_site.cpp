@@ -139,21 +139,30 @@ bool ShowsIn(std::uint8_t attr, const ScreenCell& cell) {
 // The attribute that shows the most cells: the container's own colours,
 // in which text needs no element of its own.
 std::uint8_t BaseOf(const std::vector<std::vector<ScreenCell>>& rows) {
-  std::array<int, 256> shown{};
+  std::array<int, 256> text{};      // non-blank cells, by attribute
+  std::array<int, 8> blanks{};      // blanks, by background
+  std::array<bool, 256> present{};  // attributes that appear
   for (const auto& row : rows) {
     for (const ScreenCell& cell : row) {
-      if (!IsBlank(cell)) {
-        ++shown[cell.attribute];
-        continue;
+      present[cell.attribute] = true;
+      if (IsBlank(cell)) {
+        ++blanks[BackgroundOf(cell.attribute)];
+      } else {
+        ++text[cell.attribute];
       }
-      // A blank counts for every attribute of its background that appears.
-      for (int a = 0; a < 256; ++a)
-        if (BackgroundOf(static_cast<std::uint8_t>(a)) == BackgroundOf(cell.attribute) &&
-            (a == cell.attribute || shown[a] > 0))
-          ++shown[a];
     }
   }
-  return static_cast<std::uint8_t>(std::max_element(shown.begin(), shown.end()) - shown.begin());
+  int best = -1;
+  std::uint8_t base = 0;
+  for (int a = 0; a < 256; ++a) {
+    const auto attr = static_cast<std::uint8_t>(a);
+    const int shown = present[attr] ? text[attr] + blanks[BackgroundOf(attr)] : -1;
+    if (shown > best) {
+      best = shown;
+      base = attr;
+    }
+  }
+  return base;
 }
 
 // A run of cells of one look: its attribute and its text.
