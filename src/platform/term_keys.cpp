@@ -162,6 +162,12 @@ constexpr std::array<RxvtEnding, 3> kRxvtEndings = {{
 
 // The brackets terminals put around a paste (mode 2004).
 constexpr int kPasteStart = 200, kPasteEnd = 201;
+// A key sent as its character's code and its modifiers: xterm's
+// modifyOtherKeys as CSI 27 ; modifier ; code ~, the kitty keyboard protocol
+// (and fixterms) as CSI code ; modifier u.
+constexpr int kOtherKeysNumber = 27;
+constexpr char kCodeKeyFinal = 'u';
+constexpr int kHighestCode = 0x10FFFF;
 constexpr std::string_view kPasteEndSequence = "\x1b[201~";
 
 // Esc and these begin a string that runs to ST or BEL: DCS, OSC, PM and APC.
@@ -273,6 +279,48 @@ void AltKey(char c, std::vector<InputEvent>& out) {
   }
 }
 
+// A key given by its character's code with a modifier (the CSI form's
+// parameter): Alt with it, Ctrl with it (a letter's control character), or
+// the character itself, upper-cased with Shift; codes of no character (but
+// Tab, Enter, Backspace and Esc) are no key of ours.
+void CodeKey(int code, int modifier, std::vector<InputEvent>& out) {
+  const bool control = code == '\t' || code == '\r' || code == '\b' || code == kEsc;
+  if (code > kHighestCode || (code < 0x20 && !control)) return;
+  const int bits = std::max(modifier - 1, 0);
+  const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+  if (bits & (kModAlt | kModMeta)) {
+    if (code < kDelete) AltKey(static_cast<char>(code), out);
+    return;
+  }
+  if ((bits & kModCtrl) && (letter || (code >= '@' && code <= '_'))) {
+    out.push_back(AsciiKey(static_cast<char>(code & 0x1F)));
+    return;
+  }
+  if (code < 0x80) {
+    const bool shifted = (bits & kModShift) && code >= 'a' && code <= 'z';
+    InputEvent key = AsciiKey(static_cast<char>(shifted ? code - 'a' + 'A' : code));
+    if (code == kEsc) key = KeyEvent(KeyWordForCharacter(kEsc), 0);
+    out.push_back(key);
+    return;
+  }
+  if (const std::optional<std::uint8_t> glyph = Cp437FromUnicode(static_cast<char32_t>(code))) {
+    out.push_back(KeyEvent(KeyWordForCharacter(*glyph), 0));
+  }
+}
+
+// Parameters as numbers, each the part before a colon (the kitty protocol's
+// sub-parameters: the shifted key, the event type).
+std::vector<int> MainParameters(std::string_view params) {
+  std::string main;
+  bool inSub = false;
+  for (char c : params) {
+    if (c == ';') inSub = false;
+    if (c == ':') inSub = true;
+    if (!inSub) main.push_back(c);
+  }
+  return ParseParameters(main);
+}
+
 std::vector<int> ReplyNumbers(std::string_view params) {
   return ParseParameters(params.substr(params.starts_with(kPrivateMarker) ? 1 : 0));
 }
@@ -285,16 +333,42 @@ std::vector<InputEvent> InputDecoder::Feed(std::string_view bytes, std::uint64_t
   pending_.append(bytes);
   std::vector<InputEvent> events;
   std::size_t at = 0;
+  // What comes in the same read as a paste's end is part of the paste: the
+  // pasted text may hold the end itself (tmux passes it on), and nothing
+  // after it is a key the user pressed.
+  std::optional<std::size_t> pasteEndedAt;
   while (at < pending_.size()) {
+    const bool wasPasting = inPaste_;
     const std::size_t length = DecodeOne(std::string_view(pending_).substr(at), events);
     if (length == 0) break;
     at += length;
+    if (wasPasting && !inPaste_ && !pasteEndedAt) pasteEndedAt = events.size();
   }
+  if (pasteEndedAt) AsPasted(events, *pasteEndedAt);
   pending_.erase(0, at);
   if (!pending_.empty() && (at > 0 || !hadPending)) pendingSinceNs_ = nowNs;
   if (inString_) stringSinceNs_ = nowNs;  // a string lasts while its bytes keep coming
   if (inPaste_) pasteSinceNs_ = nowNs;    // and so does a paste
   return events;
+}
+
+void InputDecoder::AsPasted(std::vector<InputEvent>& events, std::size_t from) {
+  const auto typed = [](const InputEvent& e) {
+    const auto ascii = static_cast<std::uint8_t>(e.word & 0xFF);
+    return e.kind == InputEvent::Kind::kKey && !e.pasted && ascii >= 0x20 && ascii != kDelete;
+  };
+  std::vector<InputEvent> kept(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(from));
+  for (std::size_t k = from; k < events.size(); ++k) {
+    InputEvent e = events[k];
+    if (e.pasted || typed(e)) {  // its text; keys and clicks in it are none
+      e.pasted = true;
+      e.shiftFlags = 0;
+      e.asText.reset();
+      e.form = KeyForm::kCharacter;
+      kept.push_back(e);
+    }
+  }
+  events = std::move(kept);
 }
 
 std::vector<InputEvent> InputDecoder::Expire(std::uint64_t nowNs) {
@@ -551,6 +625,11 @@ std::size_t InputDecoder::DecodeCsi(std::string_view in, std::vector<InputEvent>
     inPaste_ = true;
   } else if (final == '~' && numbers.size() == 1 && numbers[0] == kPasteEnd) {
     // the end of a paste that timed out: nothing
+  } else if (final == '~' && numbers.size() == 3 && numbers[0] == kOtherKeysNumber) {
+    CodeKey(numbers[2], numbers[1], out);
+  } else if (final == kCodeKeyFinal) {
+    const std::vector<int> codes = MainParameters(params);
+    CodeKey(codes[0], codes.size() > 1 ? codes[1] : 1, out);
   } else if (final == '~') {
     if (auto key = TildeKeyFor(numbers[0])) out.push_back(SequenceKey(*key, modifier));
   } else if (auto key = LetterKeyIn(kLetterKeys, final)) {

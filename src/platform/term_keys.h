@@ -93,6 +93,9 @@ class InputDecoder {
   // Inside a paste: its printable characters, marked pasted, up to its end;
   // control characters (Enter and Esc among them) are no part of it.
   std::size_t DecodePasted(std::string_view in, std::vector<InputEvent>& out);
+  // The events from from on are text of a paste: its characters, marked
+  // pasted; anything else goes.
+  static void AsPasted(std::vector<InputEvent>& events, std::size_t from);
   // A reply among CSI sequences; false when the sequence is no reply.
   bool TakeCsiReply(std::string_view params, std::string_view intermediates, char final);
 

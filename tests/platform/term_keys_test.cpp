@@ -191,7 +191,8 @@ InputEvent Pasted(std::uint16_t word) {
 
 // A bracketed paste: its text comes as pasted characters (CP437, from
 // UTF-8) without its control characters (Enter, Tab, Ctrl-C, Esc: what
-// follows an Esc is text, no key); the keys around it are keys.
+// follows an Esc is text, no key); the keys before it are keys, and what
+// comes in the same read after its end is text of the paste.
 TEST(InputDecoder, APastesTextIsMarkedPastedAndItsControlsAreDropped) {
   struct Case {
     const char* bytes;
@@ -200,11 +201,32 @@ TEST(InputDecoder, APastesTextIsMarkedPastedAndItsControlsAreDropped) {
   const Case cases[] = {
       {"\x1b[200~o\x1b[201~", {Pasted(0x186F)}},
       {"a\x1b[200~ok\r\n\x1b[201~b",
-       {Key(0x1E61, 0), Pasted(0x186F), Pasted(0x256B), Key(0x3062, 0)}},
+       {Key(0x1E61, 0), Pasted(0x186F), Pasted(0x256B), Pasted(0x3062)}},
       {"\x1b[200~\x1b[Ax\x1bOy\x03\t\x1b[201~",
        {Pasted(0x1A5B), Pasted(0x1E41), Pasted(0x2D78), Pasted(0x184F), Pasted(0x1579)}},
       {"\x1b[200~\xc3\xa9\x1b[201~", {Pasted(0x0082)}},
       {"\x1b[201~o", {Key(0x186F, 0)}},  // an end without a start is nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(Decode(c.bytes), c.events);
+  }
+}
+
+// Pasted text may hold the end of a paste itself (tmux and screen pass it
+// on): nothing that comes in the same read after an end is a key, a click or
+// an answer; its characters are text of the paste.
+TEST(InputDecoder, WhatFollowsAPastesEndInTheSameReadIsPasted) {
+  struct Case {
+    const char* bytes;
+    std::vector<InputEvent> events;
+  };
+  const Case cases[] = {
+      {"\x1b[200~abc\x1b[201~o\x1b[201~", {Pasted(0x1E61), Pasted(0x3062), Pasted(0x2E63),
+                                          Pasted(0x186F)}},
+      {"\x1b[200~x\x1b[201~\x1bx\r\x1b[A\x03O", {Pasted(0x2D78), Pasted(0x184F)}},
+      {"\x1b[200~x\x1b[201~\x1b[<0;32;14M\x1b[<0;32;14mo", {Pasted(0x2D78), Pasted(0x186F)}},
+      {"\x1b[200~x\x1b[201~\x1b[200~y\x1b[201~", {Pasted(0x2D78), Pasted(0x1579)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
@@ -217,7 +239,8 @@ TEST(InputDecoder, APasteSplitAcrossReadsAndOneThatNeverEnds) {
   EXPECT_TRUE(decoder.Feed("\x1b[20", 0).empty());
   EXPECT_EQ(decoder.Feed("0~ab\x1b[2", 1),
             (std::vector<InputEvent>{Pasted(0x1E61), Pasted(0x3062)}));
-  EXPECT_EQ(decoder.Feed("01~c", 2), (std::vector<InputEvent>{Key(0x2E63, 0)}));
+  EXPECT_EQ(decoder.Feed("01~c", 2), (std::vector<InputEvent>{Pasted(0x2E63)}));
+  EXPECT_EQ(decoder.Feed("d", 3), (std::vector<InputEvent>{Key(0x2064, 0)}));
 
   // Its end lost, a paste is over once its bytes stop a second.
   EXPECT_EQ(decoder.Feed("\x1b[200~x", 10), (std::vector<InputEvent>{Pasted(0x2D78)}));
@@ -232,6 +255,29 @@ TEST(InputDecoder, AStringEndsAtItsLengthBound) {
   EXPECT_TRUE(decoder.Feed("\x1bP", 0).empty());
   EXPECT_TRUE(decoder.Feed("+" + std::string(InputDecoder::kStringLimit, 'q'), 0).empty());
   EXPECT_EQ(decoder.Feed("x", 0), (std::vector<InputEvent>{Key(0x2D78, 0)}));
+}
+
+// Keys a program left the keyboard reporting in (xterm's modifyOtherKeys,
+// the kitty protocol) are the keys they encode: Alt-X, Ctrl-C and the
+// letters still work.
+TEST(InputDecoder, KeysSentAsTheirCodeWithModifiers) {
+  ExpectKeys({
+      {"\x1b[27;3;120~", 0x2D00, A},  // Alt-x
+      {"\x1b[27;5;99~", 0x2E03, C},   // Ctrl-C
+      {"\x1b[27;5;122~", 0x2C1A, C},  // Ctrl-Z
+      {"\x1b[27;2;111~", 0x184F, 0},  // Shift-o: O
+      {"\x1b[27;1;13~", 0x1C0D, 0},   // Enter
+      {"\x1b[120;3u", 0x2D00, A},
+      {"\x1b[99;5u", 0x2E03, C},
+      {"\x1b[111u", 0x186F, 0},
+      {"\x1b[111;1:1u", 0x186F, 0},  // the kitty protocol's event type
+      {"\x1b[27u", 0x011B, 0},       // Esc
+      {"\x1b[233u", 0x0082, 0},      // é
+  });
+  for (const char* none : {"\x1b[57399u", "\x1b[?1u", "\x1b[27;5;0~"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(none)));
+    EXPECT_TRUE(Decode(none).empty());
+  }
 }
 
 TEST(InputDecoder, PlainBytes) {
