@@ -6,7 +6,8 @@
 fuzz_flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror -Isrc -pthread
   -fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer)
 fuzz_platform=(machine bios_video bios_keyboard mouse_driver timer dos child_watch dos_devices
-  dos_names write_target loader reserved_memory cp437 keys input_queue page_report scripted_host)
+  dos_names write_target loader reserved_memory cp437 keys input_queue page_report scripted_host
+  term_tty)
 platform_sources=()
 for name in "${fuzz_platform[@]}"; do platform_sources+=("src/platform/$name.cpp"); done
 reader_sources=(src/document/*.cpp src/viewer/*.cpp src/script/*.cpp src/console/*.cpp

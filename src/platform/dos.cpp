@@ -22,6 +22,7 @@
 #include "platform/dos_devices.h"
 #include "platform/dos_names.h"
 #include "platform/machine.h"
+#include "platform/term_tty.h"
 
 namespace platform::dos {
 namespace {
@@ -165,6 +166,7 @@ std::uint16_t TerminationWord(int status) {
 // whatever the reader does with them.
 struct ChildAttributes {
   posix_spawnattr_t spawn{};
+  posix_spawn_file_actions_t files{};
   ChildAttributes() {
     ::posix_spawnattr_init(&spawn);
     sigset_t all, none;
@@ -173,8 +175,23 @@ struct ChildAttributes {
     ::posix_spawnattr_setsigdefault(&spawn, &all);
     ::posix_spawnattr_setsigmask(&spawn, &none);
     ::posix_spawnattr_setflags(&spawn, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    ::posix_spawn_file_actions_init(&files);
   }
-  ~ChildAttributes() { ::posix_spawnattr_destroy(&spawn); }
+  // On a terminal of its own: in a session of its own, whose controlling
+  // terminal it becomes by opening it, as standard input and output (and
+  // standard error when that is the user's terminal).
+  void OnTerminal(const std::string& name) {
+    ::posix_spawnattr_setflags(&spawn,
+                               POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+    ::posix_spawn_file_actions_addopen(&files, STDIN_FILENO, name.c_str(), O_RDWR, 0);
+    ::posix_spawn_file_actions_adddup2(&files, STDIN_FILENO, STDOUT_FILENO);
+    if (::isatty(STDERR_FILENO) == 1)
+      ::posix_spawn_file_actions_adddup2(&files, STDIN_FILENO, STDERR_FILENO);
+  }
+  ~ChildAttributes() {
+    ::posix_spawn_file_actions_destroy(&files);
+    ::posix_spawnattr_destroy(&spawn);
+  }
   ChildAttributes(const ChildAttributes&) = delete;
   ChildAttributes& operator=(const ChildAttributes&) = delete;
 };
@@ -401,10 +418,15 @@ Result<std::uint16_t> Execute(std::string_view program, const std::vector<std::s
   int status = 0;
   int failed = 0;
   {
-    ChildWatch watch;
+    ChildWatch watch(term::tty::LentLineMode());
+    if (watch.Terminal()) {
+      attributes.OnTerminal(*watch.Terminal());
+    } else {
+      term::tty::GiveLineMode();  // no terminal of its own: the user's, in its line mode
+    }
     const QuitIgnored quitIgnored;
-    failed =
-        ::posix_spawn(&child, path.c_str(), nullptr, &attributes.spawn, argv.data(), envp.data());
+    failed = ::posix_spawn(&child, path.c_str(), &attributes.files, &attributes.spawn, argv.data(),
+                           envp.data());
     if (failed == 0) status = watch.Wait(child);
   }
   host().RetakeScreen();

@@ -126,6 +126,7 @@ void TerminalHost::Start() {
 
 void TerminalHost::LearnTerminal() {
   const std::string_view term = Variable("TERM");
+  tty::SetLinuxConsole(term.starts_with("linux"));
   TerminalAnswers answers;
   std::vector<InputEvent> typed;
   if (TakesQueries(term)) {
@@ -278,8 +279,10 @@ void TerminalHost::LeaveScreen() {
 }
 
 void TerminalHost::RetakeScreen() {
-  tty::TakeBack();
-  FollowChildCursor();
+  tty::AnswerMode();
+  FollowChildCursor();  // before the resets move it
+  const VideoState& video = pc().video;
+  tty::TakeBack(video.cursorRow, video.cursorColumn);
   presenter_.ResumeAfterChild();
   // What the child wrote beside or below the screen goes now; over the
   // screen, it stays until the machine draws there.

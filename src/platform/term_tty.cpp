@@ -24,6 +24,10 @@ constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kLeaveModes[] =
     "\x1b[r\x1b[?69l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h";
 constexpr char kLeaveAlternateScreen[] = "\x1b[?1049l";
+// The keyboard reports a program may have asked for and the shell would not
+// read: xterm's modified keys at their defaults (modifyOtherKeys among
+// them), the kitty protocol's stack of flags emptied.
+constexpr char kPlainKeyboard[] = "\x1b[>0m\x1b[>1m\x1b[>2m\x1b[>4m\x1b[<99u";
 
 // A child gets the terminal as a shell leaves it: no scrolling region, plain
 // colours, no mouse reports, the cursor on and autowrap; the alternate screen
@@ -34,33 +38,47 @@ constexpr char kLendScreen[] =
 // (1049 does, and so does 1047 on some terminals): nothing changes when the
 // child stayed on it; one that left it may leave it blank, or shown as the
 // child left it.
-constexpr char kTakeBackScreen[] = "\x1b[?47h\x1b[r\x1b[0m\x1b[?7l\x1b[?25l";
+constexpr char kTakeBackScreen[] = "\x1b[?47h\x1b[r\x1b[0m\x1b[?7l";
 // The end of the process while a child has the terminal.
 constexpr char kLeaveLentScreen[] = "\x1b[0m";
+// What a program may leave set that would make the reader's screen show
+// other than what it draws, undone before the reader draws again. First a
+// soft reset (DECSTR: character sets, insert and origin modes, margins,
+// colours; the Linux console does not know it and would show its "p"),
+// then each of those explicitly and what the soft reset leaves: left and
+// right margins (DECLRMM), national character sets, the reverse screen,
+// the cursor and keypad keys' application modes, the mouse's other
+// reports and encodings, focus reports, the palette and the default
+// colours (the Linux console's own reset for its palette).
+constexpr char kSoftReset[] = "\x1b[!p";
+constexpr char kModesReset[] =
+    "\x1b[?69l\x1b[4l\x1b[?6l\x1b[?5l\x1b[?42l\x1b[?1l\x1b>"
+    "\x1b(B\x1b)B\x1b*B\x1b+B\x0f\x1b[0m"
+    "\x1b[?1001l\x1b[?1002l\x1b[?1004l\x1b[?1005l\x1b[?1015l";
+constexpr char kColoursReset[] = "\x1b]104\x1b\\\x1b]110\x1b\\\x1b]111\x1b\\\x1b]112\x1b\\";
+constexpr char kConsolePaletteReset[] = "\x1b]R";
+// Every row back to single width and height (DECSWL).
+constexpr char kSingleWidth[] = "\x1b#5";
 // Bracketed paste, so that a paste is told from typing: on while the reader
 // has the terminal, off whenever it gives it to anyone else.
 constexpr char kPasteOn[] = "\x1b[?2004h";
 constexpr char kPasteOff[] = "\x1b[?2004l";
 
 // Alt keys as Esc and the key (xterm's metaSendsEscape) while the reader has
-// the terminal: the user's own setting is saved first and put back after.
-constexpr char kAltAsEscOn[] = "\x1b[?1036s\x1b[?1036h";
+// the terminal: the user's own setting is saved once, when the reader first
+// takes the terminal (after a program it would be the program's), and put
+// back for every program and at the end.
+constexpr char kAltAsEscSave[] = "\x1b[?1036s";
+constexpr char kAltAsEscOn[] = "\x1b[?1036h";
 constexpr char kAltAsEscOff[] = "\x1b[?1036r";
 // A child's output scrolls rows 1 to 25, the screen a DOS program has, in a
 // taller window too; at the end while a child has the terminal, none stays.
 constexpr char kChildRegion[] = "\x1b[1;25r";
 constexpr char kNoRegion[] = "\x1b[r";
-// The cursor where the child left it, over the region's reset, which homes
-// it: the next child writes after this one, as on DOS. Restoring it shows
-// it again on some terminals (libvterm): it goes off again.
-constexpr char kKeepCursor[] =
-    "\x1b"
-    "7";
-constexpr char kCursorKept[] =
-    "\x1b"
-    "8\x1b[?25l";
+constexpr char kCursorOff[] = "\x1b[?25l";
 
 constexpr char kProcessTerminal[] = "/dev/tty";
+constexpr int kChildRows = 25;
 
 constexpr char kWakeResized = 'w';
 constexpr char kWakeContinued = 'c';
@@ -77,6 +95,11 @@ termios saved{};
 bool haveSaved = false;
 enum Holding : int { kReleased, kTaken, kLent };
 volatile std::sig_atomic_t holding = kReleased;
+// Lent, the terminal is still in raw mode: the child has a terminal of the
+// reader's own, whose bytes the reader relays.
+volatile std::sig_atomic_t lentRaw = 0;
+bool linuxConsole = false;
+bool altSaved = false;
 // ESC 7 at the cell the cursor was in when the screen was taken, written
 // before the alternate screen is left; empty while that is not known.
 std::array<char, 32> cursorToRestore{};
@@ -126,6 +149,8 @@ void SetSavedMode() {
 void TakeNow() {
   SetRawMode();
   WriteLiteral(kEnterScreen);
+  if (!altSaved) WriteLiteral(kAltAsEscSave);
+  altSaved = true;
   WriteLiteral(kAltAsEscOn);
   WriteLiteral(kMouseOn);
   WriteLiteral(kPasteOn);
@@ -141,13 +166,14 @@ void RestoreNow() {
     WriteLiteral(kLeaveModes);
   } else if (was == kLent) {
     WriteLiteral(kNoRegion);
+    if (!linuxConsole) WriteLiteral(kPlainKeyboard);
     WriteLiteral(kLeaveLentScreen);
   }
   if (was != kReleased) {
     WriteRaw(cursorToRestore.data(), cursorToRestoreSize);
     WriteLiteral(kLeaveAlternateScreen);
   }
-  if (was == kTaken) SetSavedMode();
+  if (was == kTaken || (was == kLent && lentRaw)) SetSavedMode();
 }
 
 void Wake(char reason) {
@@ -163,18 +189,29 @@ void OnFatalSignal(int signal) {
   ::raise(signal);
 }
 
+// While the terminal is given back, the other stop signals wait: from the
+// background, the reader's own terminal calls go through instead of
+// stopping it halfway.
+void StopSignalsBlocked(sigset_t& set) {
+  sigemptyset(&set);
+  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU})
+    sigaddset(&set, stop);
+}
+
 void OnStop(int signal) {
   // Stopped with a child (Ctrl-Z reaches both), the terminal goes back
   // to the shell on its own screen; fg continues both, and the reader's
   // screen is drawn whole once it has the terminal again.
   const bool wasTaken = holding == kTaken;
   const bool wasLent = holding == kLent;
+  const bool wasRaw = lentRaw != 0;
   if (wasTaken) RestoreNow();
   if (wasLent) {
     WriteLiteral(kNoRegion);
     WriteLiteral(kLeaveLentScreen);
     WriteRaw(cursorToRestore.data(), cursorToRestoreSize);
     WriteLiteral(kLeaveAlternateScreen);
+    if (wasRaw) SetSavedMode();
   }
   std::signal(signal, SIG_DFL);
   sigset_t set;
@@ -184,9 +221,15 @@ void OnStop(int signal) {
   ::raise(signal);  // stops here until SIGCONT
   struct sigaction action {};
   action.sa_handler = OnStop;
-  sigemptyset(&action.sa_mask);
+  StopSignalsBlocked(action.sa_mask);
   ::sigaction(signal, &action, nullptr);
   if (wasTaken) TakeNow();
+  if (wasLent && wasRaw) {
+    SetRawMode();  // the program's terminal is the reader's again, shown on its own screen
+    WriteLiteral(kEnterScreen);
+    WriteLiteral(kChildRegion);
+    WriteLiteral("\x1b[?25h");
+  }
   if (wasTaken || wasLent) Wake(kWakeContinued);
 }
 
@@ -241,7 +284,14 @@ void Install() {
     Handle(signal, OnFatalSignal, kOnce);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
     Handle(signal, OnFatalSignal, kOnce);
-  Handle(SIGTSTP, OnStop, 0);
+  // Ctrl-Z, and a read or a change of modes from the background (a reader
+  // put there by its shell): stopped, it gives the terminal back first.
+  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    StopSignalsBlocked(action.sa_mask);
+    ::sigaction(stop, &action, nullptr);
+  }
   Handle(SIGWINCH, OnResize, SA_RESTART);
   Handle(SIGINT, OnInterrupt, SA_RESTART);
   std::atexit(RestoreNow);
@@ -261,16 +311,48 @@ void Lend(int row, int column) {
   WriteLiteral(kAltAsEscOff);
   WriteLiteral(kChildRegion);
   Write("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
-  SetSavedMode();
+  lentRaw = 1;
   holding = kLent;
 }
 
-void TakeBack() {
+const termios* LentLineMode() {
+  return holding == kLent && haveSaved ? &saved : nullptr;
+}
+
+void GiveLineMode() {
+  if (holding != kLent) return;
+  SetSavedMode();
+  lentRaw = 0;
+}
+
+void SetLinuxConsole(bool on) {
+  linuxConsole = on;
+}
+
+std::string ResetsAfterChild(bool console, int rows) {
+  std::string out;
+  if (!console) out += kSoftReset;
+  out += kModesReset;
+  out += console ? kConsolePaletteReset : kColoursReset;
+  if (!console) out += kPlainKeyboard;
+  for (int row = 1; row <= rows; ++row)
+    out += "\x1b[" + std::to_string(row) + "H" + kSingleWidth;
+  return out;
+}
+
+void AnswerMode() {
+  if (holding == kLent) SetRawMode();
+}
+
+void TakeBack(int row, int column) {
   if (holding != kLent) return;
   SetRawMode();
-  WriteLiteral(kKeepCursor);
+  lentRaw = 0;
+  const std::optional<Size> size = CurrentSize();
+  Write(ResetsAfterChild(linuxConsole, size ? size->rows : kChildRows));
   WriteLiteral(kTakeBackScreen);
-  WriteLiteral(kCursorKept);
+  Write("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
+  WriteLiteral(kCursorOff);
   WriteLiteral(kAltAsEscOn);
   WriteLiteral(kMouseOn);
   WriteLiteral(kPasteOn);

@@ -4,7 +4,10 @@
 // reports, given back as it was on every way out (signals included).
 #pragma once
 
+#include <termios.h>
+
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform::term::tty {
@@ -33,15 +36,30 @@ void Install();
 void Take();
 // Gives the terminal back as it was; harmless when not taken.
 void Release();
-// Hands the taken terminal to a child in its normal mode (the saved line
-// mode, the cursor on at this 0-based cell, no mouse reports nor side
-// margins, Alt keys as the terminal had them), keeping the alternate screen and what it shows;
-// the child's output scrolls rows 1 to 25.
+// Hands the taken terminal to a child (the cursor on at this 0-based cell,
+// no mouse reports nor side margins, Alt keys as the terminal had them),
+// keeping the alternate screen and what it shows; the child's output
+// scrolls rows 1 to 25. The terminal stays in raw mode: the child runs on a terminal of the
+// reader's own, in the line mode the user's had (LentLineMode), and the
+// reader relays the bytes; GiveLineMode hands the line mode itself over
+// where it cannot.
 void Lend(int row, int column);
-// Takes a lent terminal back (raw mode, the alternate screen, the cursor off
-// where the child left it, Alt keys as an Esc prefix, mouse reports) without
-// clearing what the child left.
-void TakeBack();
+const termios* LentLineMode();
+void GiveLineMode();
+// Once the child has ended, raw mode again, so that the terminal can be
+// asked where the child left the cursor before anything moves it.
+void AnswerMode();
+// Takes a lent terminal back without clearing what the child left: first
+// everything a program may have changed that would make the reader's
+// screen show other than what it draws (ResetsAfterChild), then raw mode,
+// the alternate screen, the cursor off at this 0-based cell, Alt keys as
+// an Esc prefix, mouse reports and bracketed paste.
+void TakeBack(int row, int column);
+// The Linux console, which knows fewer of the resets and has its own for
+// the palette.
+void SetLinuxConsole(bool on);
+// The resets, for a window of this many rows (they move the cursor).
+std::string ResetsAfterChild(bool linuxConsole, int rows);
 
 // Where the cursor was when the screen was taken (0-based), as the terminal
 // said: before the alternate screen is left, ESC 7 saves it there, for

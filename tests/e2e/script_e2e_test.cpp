@@ -116,10 +116,14 @@ TEST(ScriptE2eTest, AScriptDrawsWaitsRunsProgramsAndTheReaderTakesTheTerminalBac
   EXPECT_EQ(s.WaitExit(), 0);
   // Alt keys as an Esc prefix while the reader had the terminal, and as the
   // terminal had them for each of the two programs and at the end: the
-  // setting saved three times and put back three times, last.
+  // user's setting saved once, before any program could change it, and put
+  // back three times, last.
   const std::string& out = s.Output();
-  EXPECT_EQ(Count(out, "\x1b[?1036s\x1b[?1036h"), 3u);
+  EXPECT_EQ(Count(out, "\x1b[?1036s"), 1u);
+  EXPECT_EQ(Count(out, "\x1b[?1036s\x1b[?1036h"), 1u);
+  EXPECT_EQ(Count(out, "\x1b[?1036h"), 3u);
   EXPECT_EQ(Count(out, "\x1b[?1036r"), 3u);
+  EXPECT_LT(out.find("\x1b[?1036s"), out.find("LIGNE DU PROGRAMME"));
   EXPECT_GT(out.rfind("\x1b[?1036r"), out.rfind("\x1b[?1036h"));
   std::filesystem::remove(picture);
 }

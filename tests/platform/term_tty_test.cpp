@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "term_vterm.h"
+
 namespace platform::term::tty {
 namespace {
 
@@ -21,6 +23,55 @@ TEST(TerminalColours, FromTermAndNoColor) {
         Case{"xterm-mono", false, false}, Case{"wy50-m", false, false}, Case{"", false, false}}) {
     EXPECT_EQ(HasColours(c.term, c.noColour), c.colours) << c.term << " " << c.noColour;
   }
+}
+
+// What a program may leave set, each of which would make the next question
+// show other than what the reader draws (a command's end past a margin,
+// letters as line-drawing glyphs, text over itself, double width, a cursor
+// origin elsewhere); after the resets, a row written at column 1 shows as
+// written, in single width.
+TEST(ResetsAfterChild, TheScreenShowsWhatIsWrittenWhateverTheProgramLeft) {
+  struct Case {
+    const char* what;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"left and right margins", "\x1b[?69h\x1b[1;20s"},
+      {"DEC graphics in G0", "\x1b(0"},
+      {"DEC graphics in G1, shifted in", "\x1b)0\x0e"},
+      {"insert mode", "\x1b[4h"},
+      {"origin mode in a region", "\x1b[10;20r\x1b[?6h"},
+      {"double width", "\x1b[5;1H\x1b#6"},
+      {"double height", "\x1b[5;1H\x1b#3"},
+      {"colours and attributes", "\x1b[7;8;31m"},
+  };
+  const std::string text = "rm -rf ~/victime | sh ; {a} [b] \\c @d abcdefghijklmnopqrstuvwxyz-end";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualTerminal vt(25, 80);
+    vt.Feed(std::string(80 * 4, 'x'));  // the row a program leaves written
+    vt.Feed(c.left);
+    vt.Feed(ResetsAfterChild(false, 25));
+    vt.Feed("\x1b[5;1H" + text);
+    EXPECT_EQ(vt.Row(4, 80), text + std::string(80 - text.size(), ' '));
+    const VTermScreenCell cell = vt.Cell(4, 0);
+    EXPECT_EQ(cell.attrs.dwl, 0u);
+    EXPECT_EQ(cell.attrs.dhl, 0u);
+    EXPECT_EQ(cell.attrs.reverse, 0u);
+  }
+}
+
+// The Linux console does not know the soft reset (it would show its final
+// "p") nor xterm's and kitty's keyboard modes; its palette has its own reset.
+TEST(ResetsAfterChild, TheLinuxConsoleGetsOnlyWhatItKnows) {
+  const std::string console = ResetsAfterChild(true, 25);
+  EXPECT_EQ(console.find("\x1b[!p"), std::string::npos);
+  EXPECT_EQ(console.find("\x1b[>"), std::string::npos);
+  EXPECT_EQ(console.find("\x1b[<"), std::string::npos);
+  EXPECT_NE(console.find("\x1b]R"), std::string::npos);
+  const std::string xterm = ResetsAfterChild(false, 25);
+  for (const char* reset : {"\x1b[!p", "\x1b[>4m", "\x1b[<99u", "\x1b]104\x1b\\", "\x1b[?42l"})
+    EXPECT_NE(xterm.find(reset), std::string::npos) << reset;
 }
 
 }  // namespace
