@@ -150,5 +150,58 @@ TEST(TrustE2eTest, AProgramThatIgnoresSignalsEndsOnThreeCtrlC) {
   QuitReader(s);
 }
 
+// A program runs on a terminal of the reader's own: whatever it makes of it
+// (raw mode, its own process group in the foreground, keyboard reports),
+// three Ctrl-C end it, in the forms a terminal sends them in any keyboard
+// mode, and the reader gets its terminal back as it was.
+TEST(TrustE2eTest, WhateverAProgramMakesOfItsTerminalTheReaderComesBack) {
+  const std::string dir = OwnDir();
+  const std::string seen = dir + "/vu";
+  struct Case {
+    std::string what, command, interrupt;
+  };
+  const Case cases[] = {
+      {"raw mode", "* stty raw -echo; stty size > " + seen + "; sleep 100000", Ctrl('c')},
+      {"modifyOtherKeys", "* printf '\\033[>4;2m'; stty size > " + seen + "; sleep 100000",
+       "\x1b[27;5;99~"},
+      {"the kitty protocol", "* printf '\\033[>1u'; stty size > " + seen + "; sleep 100000",
+       "\x1b[99;5u"},
+      {"its own group in the foreground",
+       "* stty size > " + seen +
+           "; python3 -c 'import os; os.setpgid(0, 0); os.tcsetpgrp(0, os.getpgrp())'; sleep "
+           "100000",
+       Ctrl('c')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(seen);
+    VtermSession s({ReaderCopy(PAGIRANT_PATH,
+                               ScriptDocument({c.command, "ECRIT 5 2 30 de retour", "PAUSE"}))});
+    ASSERT_TRUE(s.WaitForRow(3, "Voir  Script")) << s.ScreenDump();
+    s.Send(Key(KeyName::kEnter));
+    ASSERT_TRUE(s.WaitUntil([&] { return !Contents(seen).empty(); })) << s.ScreenDump();
+    EXPECT_EQ(Contents(seen), "25 80\n");  // a DOS program's screen, in a window of any size
+    const std::size_t during = s.Output().size();
+    for (int k = 0; k < 3; ++k) {
+      s.Send(c.interrupt);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(s.WaitForRow(5, "de retour")) << s.ScreenDump();
+    EXPECT_FALSE(s.CanonicalAndEcho());
+    EXPECT_NE(s.MouseMode(), 0);
+    // The keyboard reports no program of the reader's asked for are off again.
+    const std::string& out = s.Output();
+    EXPECT_NE(out.find("\x1b[>4m", during), std::string::npos);
+    EXPECT_NE(out.find("\x1b[<99u", during), std::string::npos);
+    s.Send(Text(" "));
+    ASSERT_TRUE(s.WaitUntil([&] { return s.Row(5) == Framed(""); })) << s.ScreenDump();
+    // Alt-X as xterm sends it in modifyOtherKeys mode still asks to quit.
+    s.Send("\x1b[27;3;120~");
+    ASSERT_TRUE(s.WaitForText("Voulez-vous quitter")) << s.ScreenDump();
+    s.Send(Text("o"));
+    EXPECT_EQ(s.WaitExit(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace e2e
