@@ -2,6 +2,7 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "console/fonction.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/grafik.h"
@@ -96,9 +97,8 @@ char AnswerByKey() {
   return static_cast<char>(code);
 }
 
-// WaitKeyOrClick, with the key that ended it, if a key did.
-std::optional<std::uint16_t> WaitForKeyOrClick() {
-  FlushKeyboard();
+// Until a key or a click, with the key, if a key ended it; the key stays.
+std::optional<std::uint16_t> WaitForKeyOrClickOnce() {
   const bool wasShown = SOURIS::PointerShown;
   if (SOURIS::MousePresent) SOURIS::ShowPointer();
   std::optional<std::uint16_t> key;
@@ -117,12 +117,51 @@ std::optional<std::uint16_t> WaitForKeyOrClick() {
     platform::dos::ReleaseTimeSlice();
   }
   if (SOURIS::MousePresent) RestorePointer(wasShown);
+  return key;
+}
+
+// WaitKeyOrClick, with the key that ended it, if a key did.
+std::optional<std::uint16_t> WaitForKeyOrClick() {
+  FlushKeyboard();
+  const std::optional<std::uint16_t> key = WaitForKeyOrClickOnce();
   FlushKeyboard();  // the key that ended the wait goes nowhere
   return key;
 }
 
 std::uint16_t QuitKey() {
   return platform::AltKeyWord('x');
+}
+
+bool ButtonHeld() {
+  ReadButtons();
+  return SOURIS::LeftButton || SOURIS::RightButton;
+}
+
+// Drops input until the screen has shown for kSeenNs with none coming and no
+// button is held (one pressed before counts for nothing: its release is
+// waited for, and is input too).
+void Settle() {
+  const std::uint64_t shownNs = platform::timer::NowNs();
+  for (;;) {
+    FlushKeyboard();
+    const std::uint64_t due = std::max(shownNs, bios::LastInputNs()) + kSeenNs;
+    if (platform::timer::NowNs() >= due) {
+      if (!SOURIS::MousePresent || !ButtonHeld()) return;
+      SOURIS::WaitMouseRelease();
+      continue;
+    }
+    platform::timer::WaitForInputUntil(due);
+  }
+}
+
+// Nothing came with the input just taken, nor comes within kBurstNs.
+bool CameAlone() {
+  if (KeyPressed()) return false;
+  const std::uint64_t last = bios::LastInputNs();
+  const std::uint64_t until = platform::timer::NowNs() + kBurstNs;
+  while (platform::timer::NowNs() < until && bios::LastInputNs() == last)
+    platform::timer::WaitForInputUntil(until);
+  return bios::LastInputNs() == last && !KeyPressed();
 }
 
 }  // namespace
@@ -165,6 +204,35 @@ bool PauseUnlessQuit(std::uint16_t n) {
 void Pause(std::uint16_t n) {
   Ticker::SetTicks(0);
   platform::timer::WaitUntilTick(Ticker::TickWhen(static_cast<std::uint32_t>(n) + 1));
+}
+
+Reply AskChoiceOnceSeen(int row1, int col1, int row2, int col2, std::uint8_t attrSelected,
+                        std::uint8_t attrNormal, char char1, char char2) {
+  const Choice choice{{row1, col1, char1}, {row2, col2, char2}, attrSelected, attrNormal};
+  for (;;) {
+    Settle();
+    std::optional<char> picked;
+    if (SOURIS::MousePresent) picked = AnswerByMouse(choice);
+    const std::optional<std::uint16_t> word = picked ? std::nullopt : bios::PeekKeyWord();
+    const char answer = UpperChar(picked ? *picked : AnswerByKey());
+    if (!CameAlone()) {
+      Show(choice.first, attrNormal);
+      Show(choice.second, attrSelected);  // back as the box showed them
+      continue;
+    }
+    FlushKeyboard();
+    if (answer == UpperChar(char1)) return {char1, false};
+    return {answer == UpperChar(char2) ? char2 : answer, word == QuitKey()};
+  }
+}
+
+bool AcknowledgeOnceSeen() {
+  for (;;) {
+    Settle();
+    const std::optional<std::uint16_t> key = WaitForKeyOrClickOnce();
+    if (key) bios::ReadKeyWord();
+    if (CameAlone()) return key == QuitKey();
+  }
 }
 
 char AskChoice(int row1, int col1, int row2, int col2, std::uint8_t attrSelected,

@@ -27,6 +27,31 @@ void Pause(std::uint16_t n);
 // anything but char1 for a refusal.
 char AskChoice(int row1, int col1, int row2, int col2, std::uint8_t attrSelected,
                std::uint8_t attrNormal, char char1, char char2);
+// The two-answer prompt of a question whose answer must be the user's own
+// (a document asks to run a program): no answer is taken until the prompt
+// has been on the screen for kSeenNs with no input coming (what comes
+// meanwhile is dropped, and starts that time again), a click only from a
+// button pressed after it, and a key or a click only when nothing came with
+// it or within kBurstNs after it (a paste the terminal did not mark, a key
+// bouncing): then the wait starts again. Alt-X is a refusal that says the
+// user wants to quit.
+// 500 ms: longer than the double-click time desktops set by default (400 ms
+// in GTK, 500 ms in Windows) and than a key's repeat delay, so neither the
+// second half of a double-click nor a key held or pressed twice answers a
+// box its first half brought up; short against the time it takes to read
+// the box.
+inline constexpr std::uint64_t kSeenNs = 500'000'000;
+inline constexpr std::uint64_t kBurstNs = 50'000'000;
+struct Reply {
+  char answer;  // as AskChoice gives it
+  bool quit;
+};
+Reply AskChoiceOnceSeen(int row1, int col1, int row2, int col2, std::uint8_t attrSelected,
+                        std::uint8_t attrNormal, char char1, char char2);
+// The same wait for a box that takes no answer (one that says why it
+// refuses): until the user's key or click once it has been seen; true when
+// it was Alt-X.
+[[nodiscard]] bool AcknowledgeOnceSeen();
 // ASCII a..z to A..Z; every other byte stays.
 char UpperChar(char c);
 void UpperCase(std::string& s);

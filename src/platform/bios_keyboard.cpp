@@ -49,6 +49,10 @@ bool TakeKeyWord(std::uint16_t word) {
   return true;
 }
 
+std::uint64_t LastInputNs() {
+  return host().LastInputNs();
+}
+
 std::uint8_t ShiftFlags() {
   return pc().keyboard.shiftFlags;
 }

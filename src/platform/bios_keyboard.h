@@ -19,6 +19,8 @@ std::optional<TypedKey> PeekKey();
 // Takes the first key of this word out of the type-ahead buffer, wherever it
 // stands; the keys around it stay. False when none waits.
 bool TakeKeyWord(std::uint16_t word);
+// When the user last gave input, on the host's clock (Host::LastInputNs).
+std::uint64_t LastInputNs();
 // The byte at 0040:0017.
 std::uint8_t ShiftFlags();
 

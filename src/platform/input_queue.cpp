@@ -10,6 +10,13 @@ namespace platform {
 
 using term::InputEvent;
 
+bool IsUserAction(const InputEvent& event, std::uint16_t& buttons) {
+  if (event.kind == InputEvent::Kind::kKey) return true;
+  const bool changed = event.buttons != buttons || event.wheel != 0;
+  buttons = event.buttons;
+  return changed;
+}
+
 bool InputQueue::MayDeliver(const InputEvent& event) {
   const Machine& machine = pc();
   const bool key = event.kind == InputEvent::Kind::kKey;

@@ -15,6 +15,10 @@
 
 namespace platform {
 
+// Whether an event is the user's doing rather than the pointer moving; the
+// buttons are those the last mouse event left, which it updates.
+bool IsUserAction(const term::InputEvent& event, std::uint16_t& buttons);
+
 class InputQueue {
  public:
   void Push(const term::InputEvent& event) { events_.push_back(event); }

@@ -176,8 +176,17 @@ class Host {
   void SetExitNote(std::string line) { exitNote_ = std::move(line); }
   const std::string& ExitNote() const { return exitNote_; }
 
+  // When input of the user's last reached the host (a key, a paste, a button
+  // pressed or let go, the wheel; not the pointer moving), on NowNs's clock:
+  // a question tells from it whether the user is still typing or pasting.
+  std::uint64_t LastInputNs() const { return lastInputNs_; }
+
+ protected:
+  void NoteInput(std::uint64_t ns) { lastInputNs_ = ns; }
+
  private:
   std::string exitNote_;
+  std::uint64_t lastInputNs_ = 0;
 };
 
 // The one machine and the host that presents it.

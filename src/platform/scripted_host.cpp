@@ -161,6 +161,7 @@ std::optional<std::uint64_t> ScriptedHost::DueNs(const Event& event) const {
 
 void ScriptedHost::Take() {
   do {
+    if (IsUserAction(queue_.front().input, takenButtons_)) NoteInput(clockNs_);
     arrived_.Push(queue_.front().input);
     queue_.pop_front();
   } while (!queue_.empty() && queue_.front().withPrevious);

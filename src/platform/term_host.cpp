@@ -222,6 +222,7 @@ bool TerminalHost::DeliverToWaiter(bool force) {
 
 void TerminalHost::Queue(const std::vector<InputEvent>& events) {
   for (const InputEvent& event : events) {
+    if (IsUserAction(event, buttons_)) NoteInput(NowNs());
     // While the screen cannot be shown, input would act blindly: only
     // Ctrl-C, the way out the message names, counts.
     if (!tooSmall_) {

@@ -64,6 +64,7 @@ class TerminalHost final : public Host {
   Presenter presenter_;
   InputDecoder decoder_;
   InputQueue arrived_;  // decoded, not yet in the machine
+  std::uint16_t buttons_ = 0;  // as the last mouse event left them
   bool tooSmall_ = false;
   bool resizeAsked_ = false;
   bool keepsCursor_ = false;  // the terminal said where its cursor was

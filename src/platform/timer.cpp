@@ -32,6 +32,14 @@ void WaitUntilTick(std::uint32_t tick) {
     host().Wait(deadline);
 }
 
+std::uint64_t NowNs() {
+  return host().NowNs();
+}
+
+void WaitForInputUntil(std::uint64_t ns) {
+  if (host().NowNs() < ns) host().Wait(ns);
+}
+
 bool WaitForTickOrInput(std::uint32_t tick) {
   const std::uint64_t deadline = TickStartNs(tick);
   if (host().NowNs() < deadline) host().Wait(deadline);

@@ -19,6 +19,11 @@ void WaitUntilTick(std::uint32_t tick);
 // tick has come.
 bool WaitForTickOrInput(std::uint32_t tick);
 
+// The host's clock, for waits finer than a tick.
+std::uint64_t NowNs();
+// Blocks until input reaches the machine or the clock reaches ns.
+void WaitForInputUntil(std::uint64_t ns);
+
 // Conversions between the host's clock and ticks.
 std::uint32_t TicksAt(std::uint64_t ns);
 std::uint64_t TickStartNs(std::uint32_t tick);

@@ -69,6 +69,9 @@ struct Run {
   LineBuffer stored;  // the line as written, cut to the buffer
   bool breakEnabled = false;
   std::int32_t result = kScriptEnded;
+  // The user refused what a line asked: the page asks nothing more, its
+  // script ends (no document asks twice for one visit the user made).
+  bool refused = false;
 };
 Run run;
 
@@ -103,6 +106,14 @@ bool ReadNumbers(const Command& command, LineBuffer& rest) {
 
 std::uint8_t Byte(std::uint16_t value) {
   return static_cast<std::uint8_t>(value);
+}
+
+// What the user answered a question: a refusal ends the script (back to the
+// page it was entered from), Alt-X asks whether to quit as in the waits.
+bool Allowed(Trust::Answer answer) {
+  if (answer == Trust::Answer::kQuit) run.result = kScriptQuit;
+  if (answer == Trust::Answer::kNo) run.refused = true;
+  return answer == Trust::Answer::kYes;
 }
 
 // Alt-X in a wait of the script ends it: the user wants to quit.
@@ -183,7 +194,7 @@ void Print(const Command& command, LineBuffer&) {
   std::optional<platform::dos::WriteTarget> target;
   if (!MemvVars::printerDestination.empty()) {
     target = platform::dos::FindWriteTarget(MemvVars::printerDestination);
-    if (!Trust::MayWrite(*target)) return;
+    if (!Allowed(Trust::MayWrite(*target))) return;
   }
   MEMV::PrintNextTo(std::move(target));
   MemvVars::printAborted = false;
@@ -331,7 +342,7 @@ std::int32_t RunScript() {
     ++run.number;
     run.stored = Virtual::StoredText(*run.line);
     RunLine();
-    if (run.result != kScriptEnded) break;
+    if (run.result != kScriptEnded || run.refused) break;
     if (run.breakEnabled && Fonction::KeyPressed()) {
       Fonction::FlushKeyboard();
       break;
@@ -401,8 +412,7 @@ void RunExternal() {
 }
 
 void RunProgram(const Loader::Launch& launch, Trust::LaunchForm form) {
-  // Refused, the line is passed over as if its program had run.
-  if (!Trust::MayRun(launch, form)) return;
+  if (!Allowed(Trust::MayRun(launch, form))) return;
   const std::uint16_t status = Loader::Execute(launch);
   programsWrote = true;
   if (status >= Loader::kProgramRan) return;  // its exit code is its own affair

@@ -38,6 +38,8 @@ constexpr std::string_view kSpoolerNote =
     "(le chapitre imprim\x82 sur son entr\x82"
     "e)";
 constexpr std::string_view kAnswers = "[O]ui       [N]on";
+constexpr std::string_view kTooLong = "Trop long pour \x88tre montr\x82 en entier : refus\x82.";
+constexpr Console::Column kTooLongColumn(13);
 constexpr char kYes = 'O', kNo = 'N';
 constexpr char kQuote = '"';
 // Characters that show as a blank cell: space, NUL and FFh; the dot that
@@ -146,17 +148,29 @@ struct Text {
   std::string_view note;
 };
 
-std::vector<Row> Layout(const Text& text) {
+// The box's rows, and whether a mark stands for what they cut.
+struct Laid {
+  std::vector<Row> rows;
+  bool cut = false;
+};
+
+bool HasMark(const Pieces& pieces) {
+  return std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.mark; });
+}
+
+Laid Layout(const Text& text) {
   const std::size_t noteRows = text.note.empty() ? 0 : 1;
   const std::size_t headRoom = text.body.empty() ? kMostRows - noteRows : kHeadRows;
-  std::vector<Row> rows = Wrap(KeepingEnd(text.head, headRoom));
+  const Pieces head = KeepingEnd(text.head, headRoom);
+  Laid laid{Wrap(head), HasMark(head)};
   if (!text.body.empty()) {
-    const std::vector<Row> body =
-        Wrap(KeepingBothEnds(text.body, kMostRows - noteRows - rows.size()));
-    rows.insert(rows.end(), body.begin(), body.end());
+    const Pieces body = KeepingBothEnds(text.body, kMostRows - noteRows - laid.rows.size());
+    const std::vector<Row> bodyRows = Wrap(body);
+    laid.rows.insert(laid.rows.end(), bodyRows.begin(), bodyRows.end());
+    laid.cut = laid.cut || HasMark(body);
   }
-  if (noteRows > 0) rows.push_back(Wrap({{std::string(text.note)}}).front());
-  return rows;
+  if (noteRows > 0) laid.rows.push_back(Wrap({{std::string(text.note)}}).front());
+  return laid;
 }
 
 // A program by the name that found it and, when that is a link, the file
@@ -194,14 +208,19 @@ void WriteRow(const Row& row, int screenRow) {
   }
 }
 
-// Anything but O, an extended key or a right click among them, is a refusal.
-// Keys typed before the box came are dropped first.
-bool Ask(std::string_view question, const std::vector<Row>& rows) {
+// Anything but O, an extended key or a right click among them, is a refusal;
+// Alt-X one that asks to quit. Only the user's own answer counts, given
+// once the box was seen. What the box cannot show whole is refused unasked:
+// the box says so over the part it shows (a document not trusted runs
+// nothing the user could not read).
+Answer Ask(std::string_view question, const Laid& laid) {
+  const std::vector<Row>& rows = laid.rows;
   const std::size_t textRows = std::max(rows.size(), kLeastRows);
   const int height = Int(textRows) + 5;
   const int top = kCentreRow - (height - 1) / 2;
   const int questionRow = top + 1, textRow = top + 2, answerRow = textRow + Int(textRows) + 1;
   const Dialog::SavedScreen saved;
+  Loader::ShowScreenWhole();  // nothing a program left shows beside the box
   Grafik::DrawFrame(Console::Row(top), Console::Column(kBoxColumn), Console::Height(height),
                     Console::Width(kBoxWidth), Dialog::kBright, Dialog::kDark, Dialog::kDark,
                     Dialog::kBoxStyle, Dialog::kBoxShadow);
@@ -209,14 +228,21 @@ bool Ask(std::string_view question, const std::vector<Row>& rows) {
                       Dialog::kBright);
   for (std::size_t r = 0; r < rows.size(); ++r)
     WriteRow(rows[r], textRow + Int(r));
-  Grafik::WriteString(kAnswers, Console::Row(answerRow), kAnswersColumn, Dialog::kDark);
-  Grafik::WriteString("N", Console::Row(answerRow), Console::Column(kNoColumn),
-                      Dialog::kBright);  // the default answer
   Dialog::ConfineMouse({questionRow, answerRow, kBoxColumn + 1, kBoxColumn + kBoxWidth - 2});
-  const char answer = Fonction::AskChoice(answerRow, kYesColumn, answerRow, kNoColumn,
-                                          Dialog::kBright, Dialog::kDark, kYes, kNo);
+  Answer answer = Answer::kNo;
+  if (laid.cut) {
+    Grafik::WriteString(kTooLong, Console::Row(answerRow), kTooLongColumn, kMarkAttr);
+    if (Fonction::AcknowledgeOnceSeen()) answer = Answer::kQuit;
+  } else {
+    Grafik::WriteString(kAnswers, Console::Row(answerRow), kAnswersColumn, Dialog::kDark);
+    Grafik::WriteString("N", Console::Row(answerRow), Console::Column(kNoColumn),
+                        Dialog::kBright);  // the default answer
+    const Fonction::Reply reply = Fonction::AskChoiceOnceSeen(
+        answerRow, kYesColumn, answerRow, kNoColumn, Dialog::kBright, Dialog::kDark, kYes, kNo);
+    answer = reply.answer == kYes ? Answer::kYes : reply.quit ? Answer::kQuit : Answer::kNo;
+  }
   Dialog::FreeMouse();
-  return answer == kYes;
+  return answer;
 }
 
 }  // namespace
@@ -230,14 +256,14 @@ bool Trusted() {
   return trusted;
 }
 
-bool MayRun(const Loader::Launch& launch, LaunchForm form) {
-  if (trusted) return true;
+Answer MayRun(const Loader::Launch& launch, LaunchForm form) {
+  if (trusted) return Answer::kYes;
   return Ask(kRunQuestion, Layout(LaunchText(launch, form)));
 }
 
-bool MayWrite(const dos::WriteTarget& target) {
+Answer MayWrite(const dos::WriteTarget& target) {
   using Kind = dos::WriteTarget::Kind;
-  if (trusted || target.kind == Kind::kNone) return true;
+  if (trusted || target.kind == Kind::kNone) return Answer::kYes;
   if (target.kind == Kind::kSpooler) {
     return Ask(kRunQuestion,
                Layout({ShownProgram(target.startedAs, target.path), {}, kSpoolerNote}));

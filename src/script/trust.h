@@ -24,13 +24,20 @@ bool Trusted();
 // the command interpreter alone, which waits for the user's commands.
 enum class LaunchForm : std::uint8_t { kProgram, kCommandText, kInteractive };
 
-// TRUE when the document is trusted or the user answers O to "Ce document
+// What the user said: yes, no, or no and that he wants to quit (Alt-X).
+enum class Answer : std::uint8_t { kYes, kNo, kQuit };
+
+// kYes when the document is trusted or the user answers O to "Ce document
 // veut lancer :" over the program's absolute path and the arguments it gets.
-// The screen is given back as it was.
-[[nodiscard]] bool MayRun(const Loader::Launch& launch, LaunchForm form);
+// The question is drawn over the whole screen drawn again (nothing a program
+// left shows around it), and takes only an answer the user gave once he had
+// seen it (Fonction::AskChoiceOnceSeen). What does not fit the box whole is
+// not asked about: the box says so, and it is a refusal. The screen is
+// given back as it was.
+[[nodiscard]] Answer MayRun(const Loader::Launch& launch, LaunchForm form);
 // The same for a print's target: "Ce document veut écrire dans :" over the
 // file or device written, "Ce document veut lancer :" over the spooler. A
 // target that cannot be written is not asked about (nothing would be).
-[[nodiscard]] bool MayWrite(const platform::dos::WriteTarget& target);
+[[nodiscard]] Answer MayWrite(const platform::dos::WriteTarget& target);
 
 }  // namespace Trust

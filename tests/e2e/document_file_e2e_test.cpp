@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reader_copy.h"
@@ -137,9 +138,12 @@ TEST(DocumentFileE2eTest, TheInstalledReaderShowsTheBareDemoAndAsksBeforeItsPict
   EXPECT_EQ(s.Row(10), boxRow("Ce document veut lancer :")) << s.ScreenDump();
   EXPECT_EQ(s.Row(11), boxRow(picture.substr(0, 56))) << s.ScreenDump();
   EXPECT_EQ(s.Row(14), boxRow(std::string(19, ' ') + "[O]ui       [N]on")) << s.ScreenDump();
-  s.Send(Text("n"));  // the script goes on without the picture
-  ASSERT_TRUE(s.WaitForText("Fin du dessin")) << s.ScreenDump();
-  s.Send(Text(" "));
+  // Refused once the box has been seen: the script ends without the picture.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  s.Send(Text("n"));
+  ASSERT_TRUE(s.WaitUntil([&] { return s.ScreenDump().find("veut lancer") == std::string::npos; }))
+      << s.ScreenDump();
+  EXPECT_EQ(s.ScreenDump().find("Fin du dessin"), std::string::npos) << s.ScreenDump();
   ASSERT_TRUE(s.WaitForRow(3, "  Sommaire")) << s.ScreenDump();
   QuitReader(s);
 }

@@ -89,6 +89,8 @@ TEST(TrustE2eTest, APasteThatStartsWithONeverAnswersTheQuestion) {
   EXPECT_FALSE(fs::exists(dir + "/record"));
 
   const std::size_t beforeProgram = s.Output().size();
+  // The user's own O, once the box has shown for a while with nothing coming.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
   s.Send(Text("o"));
   ASSERT_TRUE(s.WaitForRow(5, "suite")) << s.ScreenDump();
   EXPECT_EQ(Contents(dir + "/record"), "[un]");

@@ -5,8 +5,10 @@
 // line) goes through one question asked before anything is opened or
 // started, and the question shows what will happen: the program's absolute
 // path and its arguments, the interpreter and the command's text, the file
-// a write reaches after its links. O lets it happen, anything else passes
-// over the line and the script goes on; a trusted document is never asked
+// a write reaches after its links. O lets it happen and the script goes on;
+// anything else ends the script, Alt-X with the quit dialog; what does not
+// fit the box is refused unasked; only an answer given once the box was
+// seen counts; a trusted document is never asked
 // about, nor is a print the user asks for with Alt-P. Recorders stand in for
 // the programs and the spooler, a pseudo-terminal for the serial line.
 #include <fcntl.h>
@@ -196,6 +198,20 @@ class Untrusted : public Scripts {
     ExpectBackOnTheIntroduction();
     Quit();
   }
+  // A refusal: the script asks nothing more and ends, back on the page it
+  // was entered from.
+  void ExpectTheScriptEnded() {
+    EXPECT_NE(host_->Row(5), PageRow("suite"));
+    ExpectBackOnTheIntroduction();
+    Quit();
+  }
+  void ExpectTheScriptEnded(bool wentOn) {
+    if (wentOn) {
+      ExpectTheScriptWentOn();
+    } else {
+      ExpectTheScriptEnded();
+    }
+  }
 
   std::string dir_;
   fs::path saved_;
@@ -294,7 +310,7 @@ TEST_F(Untrusted, EveryRoadOutIsAskedAndOnlyOAllowsIt) {
       } else {
         EXPECT_EQ(done, std::nullopt) << what;
       }
-      ExpectTheScriptWentOn();
+      ExpectTheScriptEnded(answer == 'o');
       Scripts::TearDown();
       for (const char* name : {"record", "RAPPORT.TXT", "bin/spooled"})
         fs::remove(dir_ + "/" + name);
@@ -342,7 +358,7 @@ TEST_F(Untrusted, OnlyOOrAClickOnItSaysYes) {
     host.Run();
     EXPECT_EQ(Contents("record"), a.yes ? std::optional<std::string>("[un]") : std::nullopt)
         << a.what;
-    ExpectTheScriptWentOn();
+    ExpectTheScriptEnded(a.yes);
     Scripts::TearDown();
     fs::remove(dir_ + "/record");
   }
@@ -569,7 +585,7 @@ TEST_F(Untrusted, TheBoxShowsEverythingOrMarksWhatItCuts) {
     }
     host.Char('n');
     host.Run();
-    ExpectTheScriptWentOn();
+    ExpectTheScriptEnded();
     Scripts::TearDown();
   }
 }
@@ -588,7 +604,17 @@ TEST_F(Untrusted, AProgramFoundByALinkShowsTheFileThatRuns) {
   ExpectTheScriptWentOn();
 }
 
-TEST_F(Untrusted, TooLongATextIsCutInItsMiddleWithAMark) {
+// What the box cannot show whole: its answer row says it is refused, and
+// no key runs it.
+void ExpectRefusedUnasked(platform::ScriptedHost& host, int answerRow) {
+  EXPECT_EQ(host.Row(answerRow),
+            BoxText(" Trop long pour \x88tre montr\x82 en entier : refus\x82."));
+  EXPECT_EQ(host.Attribute(answerRow, 13), 0x7C);
+  host.Char('o');
+  host.Run();
+}
+
+TEST_F(Untrusted, TooLongATextIsCutInItsMiddleWithAMarkAndRefused) {
   // Runs make a tail of 1,000 characters: too many for sixteen rows.
   std::string line = "note.sh debut";
   for (int k = 0; k < 4; ++k)
@@ -622,12 +648,12 @@ TEST_F(Untrusted, TooLongATextIsCutInItsMiddleWithAMark) {
   EXPECT_EQ(mark, "\xAE" + std::to_string(hidden) + " caract\x8Ares cach\x82s\xAF");
   // What shows and what the mark stands for make the whole tail.
   EXPECT_EQ(shown.size() - mark.size() + hidden, std::string("debut").size() + 4 * 250 + 4);
-  host.Char('n');
-  host.Run();
-  ExpectTheScriptWentOn();
+  ExpectRefusedUnasked(host, top + 2 + 16 + 1);
+  EXPECT_EQ(Contents("record"), std::nullopt);
+  ExpectTheScriptEnded();
 }
 
-TEST_F(Untrusted, ALongPathKeepsItsEnd) {
+TEST_F(Untrusted, ALongPathKeepsItsEndAndIsRefused) {
   std::string deep = dir_;
   for (const char c : {'p', 'q', 'r', 's'})
     deep += "/" + std::string(240, c);
@@ -650,9 +676,90 @@ TEST_F(Untrusted, ALongPathKeepsItsEnd) {
   EXPECT_TRUE(full.ends_with(end)) << shown;
   EXPECT_EQ(std::stoul(shown.substr(1)) + end.size(), full.size());
   EXPECT_TRUE(shown.ends_with("sss/FIN.TXT")) << shown;
+  ExpectRefusedUnasked(host, BoxTop(16) + 2 + 16 + 1);
+  EXPECT_FALSE(Contents(full.substr(dir_.size() + 1)));
+  ExpectTheScriptEnded();
+}
+
+// The question takes only an answer the user gave once he had seen it: not
+// the second half of a double-click or of a key pressed twice, not a key
+// that came with others or is followed at once by more (a paste the terminal
+// did not mark, a bounce), not what keeps coming from before the box (a
+// paste into the program before), not a button pressed before it showed.
+TEST_F(Untrusted, OnlyAnAnswerGivenOnceTheBoxWasSeenCounts) {
+  using Host = platform::ScriptedHost;
+  constexpr std::uint64_t kMs = 1'000'000;
+  struct Case {
+    std::string what;
+    std::function<void(Host&)> around;  // queued with the Enter that brings the box
+    std::function<void(Host&)> after;   // once the box has been seen
+  };
+  const Case cases[] = {
+      {"a second o 100 ms after the first", [](Host& h) { h.Char('o', 100 * kMs); }, {}},
+      {"o 450 ms after the box", [](Host& h) { h.Char('o', 450 * kMs); }, {}},
+      {"keys still coming, 200 ms apart",
+       [](Host& h) {
+         for (int k = 0; k < 10; ++k)
+           h.Char('o', 200 * kMs);
+       },
+       {}},
+      {"a click whose press came before the box",
+       [](Host& h) {
+         h.Mouse(32, 14, 1, 0, 100 * kMs);
+         h.Mouse(32, 14, 0, 0, 900 * kMs);
+       },
+       {}},
+      {"two o in one read", {}, [](Host& h) { h.InOneRead([&] { h.Type("oo"); }); }},
+      {"o followed 20 ms later by another key", {},
+       [](Host& h) {
+         h.Char('o');
+         h.Char('x', 20 * kMs);
+       }},
+  };
+  for (const Case& c : cases) {
+    Read({TextPage("Introduction", kIntroLines),
+          ScriptPage({"note.sh un", "ECRIT 5 2 30 suite", "PAUSE"}), TextPage("Sommaire", {"S"})},
+         Environment());
+    host_->Char('\r');
+    if (c.around) c.around(*host_);
+    host_->Run();
+    if (c.after) {
+      c.after(*host_);
+      host_->Run();
+    }
+    EXPECT_EQ(BoxOnScreen(2), QuestionBox(kRunQuestion, {dir_ + "/note.sh", "un"})) << c.what;
+    EXPECT_EQ(Contents("record"), std::nullopt) << c.what;
+    host_->Char('o');  // alone, once the box has shown for a while
+    host_->Run();
+    EXPECT_EQ(Contents("record"), "[un]") << c.what;
+    ExpectTheScriptWentOn();
+    Scripts::TearDown();
+    fs::remove(dir_ + "/record");
+  }
+}
+
+// A document cannot keep asking: a refusal ends its script, even one whose
+// page enters itself again, and Alt-X in the question asks whether to quit
+// (N: back on the page the script was entered from).
+TEST_F(Untrusted, ARefusalEndsTheScriptAndAltXAsksToQuit) {
+  auto& host = Follow({"note.sh un", "BOUTON Script"}, Environment());
+  ASSERT_EQ(host.Row(10), BoxText(kRunQuestion));
   host.Char('n');
   host.Run();
-  ExpectTheScriptWentOn();
+  ExpectBackOnTheIntroduction();
+  EXPECT_EQ(Contents("record"), std::nullopt);
+  Quit();
+  Scripts::TearDown();
+
+  Follow({"note.sh un", "note.sh deux", "ECRIT 5 2 30 suite", "PAUSE"}, Environment());
+  ASSERT_EQ(host_->Row(10), BoxText(kRunQuestion));
+  Alt('x');
+  EXPECT_EQ(Cells(*host_, 13, 24, 54), "     Voulez-vous quitter ?     ")
+      << testing::PrintToString(host_->Screen());
+  Type("n");
+  ExpectBackOnTheIntroduction();
+  EXPECT_EQ(Contents("record"), std::nullopt);
+  Quit();
 }
 
 TEST_F(Untrusted, ThePrintsTheUserAsksForAreNotAsked) {

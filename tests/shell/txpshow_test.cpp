@@ -480,7 +480,8 @@ TEST_F(OpenedFile, OnlyADocumentOpenedAsAFileAndNotTrustedAsks) {
       host.Char('n');
       host.Run();
     }
-    EXPECT_TRUE(Shows(host, "fin du script")) << what;  // the script went on
+    // Unasked, the script went on; refused, it ended there.
+    EXPECT_EQ(Shows(host, "fin du script"), !c.asked) << what;
     QuitWith(host, 0);
     TearDown();
   }
