@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <optional>
+#include <string>
 
 #include "console/fndisque.h"
 #include "document/convert.h"
@@ -21,6 +22,8 @@ using MemvVars::documentFile;
 FatalErrorRoutine fatalErrorRoutine = nullptr;
 // The file named on the command line; empty: the program's own file.
 MemvVars::HostPath chosenDocument;
+// The name the document open was opened by.
+std::string openedPath;
 
 constexpr std::int32_t kMzLengthWords = 2;  // lastPageBytes, then pageCount
 // After the two NULs that end the variables comes a word: the string count.
@@ -152,9 +155,10 @@ void LocateProgramFile() {
 
 Opened TryOpenDocument(std::string_view path) {
   CloseDocument();
-  const auto opened = dos::Open(path, dos::OpenMode::kRead);
+  const auto opened = dos::OpenRegularFile(path);
   if (!opened.ok()) return Opened::kCannotOpen;
   documentFile = opened.value;
+  openedPath = path;
   Opened found = Opened::kForeign;
   if (const auto start = DocumentStart()) {
     std::array<std::uint8_t, 1> first{};
@@ -187,6 +191,10 @@ void OpenDocument(std::string_view path) {
     case Opened::kNothingAppended:
       FatalError(kDamaged);
   }
+}
+
+bool OnlyRootWrites() {
+  return documentFile && dos::OnlyRootWrites(openedPath, *documentFile);
 }
 
 void CloseDocument() {

@@ -52,7 +52,8 @@ enum class Opened : std::uint8_t {
 };
 
 // Opens documentFile (a copy of the reader, or a bare document with its
-// header at offset 0), checks the identification text, sets directoryStart
+// header at offset 0) by its host path alone (never a device, a FIFO nor a
+// DOS device name), checks the identification text, sets directoryStart
 // and directoryEnd. Ends nothing: a file that is no document is closed again.
 [[nodiscard]] Opened TryOpenDocument(std::string_view path);
 // TryOpenDocument that ends with 101 when the file cannot be opened, 102
@@ -60,6 +61,9 @@ enum class Opened : std::uint8_t {
 void OpenDocument(std::string_view path);
 // Closes documentFile, when it is open.
 void CloseDocument();
+// Whether only root can have put the document open under the name it was
+// opened by, or changed it (platform::dos::OnlyRootWrites).
+bool OnlyRootWrites();
 
 // Reads from documentFile at position; returns the bytes delivered (0 when
 // the file is not open or the position cannot be reached).

@@ -11,12 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/child_watch.h"
 #include "platform/dos_devices.h"
@@ -99,6 +102,69 @@ Result<Handle> OpenWith(std::string_view path, int flags) {
   const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd >= 0) ChooseBlocking(fd, flags);
   return Adopt(fd);
+}
+
+bool RootAlone(const struct stat& status) {
+  return status.st_uid == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The components of a path, last first (they are taken from the back).
+std::vector<std::string> ComponentsLastFirst(std::string_view path) {
+  std::vector<std::string> components;
+  while (!path.empty()) {
+    const std::size_t slash = std::min(path.rfind('/'), path.size());
+    const std::size_t start = slash == path.size() ? 0 : slash + 1;
+    if (start < path.size()) components.emplace_back(path.substr(start));
+    path = path.substr(0, start == 0 ? 0 : start - 1);
+  }
+  return components;
+}
+
+// Walks path from the root as the system resolves it, each component
+// looked at before it is followed (lstat): every directory owned by root
+// and writable by no one else, every symbolic link root's (its directory
+// was looked at before it), and what it leads to walked the same way. The
+// file reached, or nothing when some part of the way fails.
+std::optional<struct stat> WalkOnlyRootWrites(std::string_view path) {
+  constexpr int kMostLinks = 40;  // the system's own limit
+  std::string absolute(path);
+  if (!path.starts_with('/')) {
+    std::array<char, PATH_MAX> here{};
+    if (::getcwd(here.data(), here.size()) == nullptr) return std::nullopt;
+    absolute = std::string(here.data()) + "/" + absolute;
+  }
+  struct stat status {};
+  if (::lstat("/", &status) != 0 || !RootAlone(status)) return std::nullopt;
+  std::vector<std::string> pending = ComponentsLastFirst(absolute);
+  std::string current;  // "" is the root
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string component = std::move(pending.back());
+    pending.pop_back();
+    if (component == ".") continue;
+    if (component == "..") {  // the directory above was walked on the way here
+      current.resize(std::min(current.rfind('/'), current.size()));
+      continue;
+    }
+    const std::string next = current + "/" + component;
+    if (::lstat(next.c_str(), &status) != 0) return std::nullopt;
+    if (S_ISLNK(status.st_mode)) {
+      std::array<char, PATH_MAX> target{};
+      const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+      if (status.st_uid != 0 || ++links > kMostLinks || n <= 0 ||
+          static_cast<std::size_t>(n) >= target.size())
+        return std::nullopt;
+      const std::string_view text(target.data(), static_cast<std::size_t>(n));
+      if (text.starts_with('/')) current.clear();
+      // Taken before what came after the link, its first component next.
+      for (std::string& part : ComponentsLastFirst(text))
+        pending.push_back(std::move(part));
+      continue;
+    }
+    if (!RootAlone(status)) return std::nullopt;
+    current = next;
+  }
+  return status;
 }
 
 // Cuts the file at its position; a device has no length.
@@ -258,6 +324,29 @@ Result<Handle> Open(std::string_view path, OpenMode mode) {
 
 Result<Handle> Create(std::string_view path) {
   return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+Result<Handle> OpenRegularFile(std::string_view path) {
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {0, FromErrno(errno)};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return {0, Error::kAccessDenied};
+  }
+  SetNonBlocking(fd, false);
+  return Adopt(fd);
+}
+
+bool OnlyRootWrites(std::string_view path, Handle handle) {
+  const OpenFile* file = Find(handle);
+  struct stat open {};
+  if (file == nullptr || ::fstat(file->descriptor, &open) != 0 || !S_ISREG(open.st_mode) ||
+      !RootAlone(open))
+    return false;
+  const std::optional<struct stat> named = WalkOnlyRootWrites(path);
+  return named && named->st_dev == open.st_dev && named->st_ino == open.st_ino;
 }
 
 Result<std::uint16_t> Read(Handle handle, std::span<std::uint8_t> buffer) {

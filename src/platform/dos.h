@@ -64,6 +64,17 @@ const std::vector<std::string>& Arguments();
 // Opening never waits: a FIFO that nobody reads cannot be opened for writing.
 Result<Handle> Open(std::string_view path, OpenMode mode);
 Result<Handle> Create(std::string_view path);
+// Opens a file for reading by its host path alone, as the host names it:
+// no DOS device name, no matching of case, and only a regular file (a FIFO
+// or a device node is refused, never waited on nor read).
+Result<Handle> OpenRegularFile(std::string_view path);
+// Whether only root can have put the file open on handle under this name,
+// or changed it: the name, walked one component at a time from the root
+// (every directory, every symbolic link and the place it leads to), is
+// owned by root and writable by no one else, and leads to the very file
+// open (the same device and inode), itself root's and writable by no one
+// else.
+bool OnlyRootWrites(std::string_view path, Handle handle);
 Result<std::uint16_t> Read(Handle handle, std::span<std::uint8_t> buffer);
 // A short count without an error is a full disk. Writing no bytes cuts a file
 // at its position, as on DOS. A pipe or device that stops taking bytes is

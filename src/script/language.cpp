@@ -59,6 +59,7 @@ constexpr std::string_view kDosHeading = "Erreur Dos ..... en ligne ...... du sc
 constexpr int kLineNumberWidth = 6, kDosCodeWidth = 5;
 
 constexpr char kBlank = ' ';
+constexpr char kSlash = '/';
 constexpr std::string_view kInterpreterVariable = "COMSPEC";
 constexpr std::string_view kPathVariable = "PATH";
 
@@ -303,6 +304,21 @@ void ShowDosError(platform::dos::Error error) {
   WaitUnlessQuit();
 }
 
+// The file a program's word names: in the current directory first, then
+// along PATH; for a book root vouches for, whose programs run unasked, only
+// an absolute name or a bare one in PATH's absolute directories, nothing
+// that depends on the directory the user is in.
+std::optional<platform::dos::FoundFile> FindProgram(const std::string& word) {
+  const bool fromHere = Trust::SearchesCurrentDirectory();
+  if (fromHere || word.starts_with(kSlash)) {
+    if (auto here = platform::dos::FindRegularFile(word)) return here;
+  }
+  if (!fromHere && word.find(kSlash) != std::string::npos) return std::nullopt;
+  platform::dos::FoundFile found;
+  if (!FNDISQUE::SearchPath(word, kPathVariable, found)) return std::nullopt;
+  return found;
+}
+
 // A '*' line: the command interpreter, with "/C " and the command when the
 // line has one; alone it waits for the user's own commands.
 void RunInterpreter(const std::string& tail) {
@@ -350,11 +366,12 @@ std::int32_t RunScript() {
     run.line = run.line->next;
   }
   MemvMore::PopCursor();
+  if (run.refused && run.result == kScriptEnded) run.result = kScriptRefused;
   run.line = nullptr;  // the lines go with the page
   // The script page is left for good: the page to come is shown whole,
   // over what programs wrote.
-  const bool pageLeft =
-      run.result == kScriptEnded || run.result == kScriptButton || run.result == kScriptQuit;
+  const bool pageLeft = run.result == kScriptEnded || run.result == kScriptButton ||
+                        run.result == kScriptQuit || run.result == kScriptRefused;
   if (pageLeft && std::exchange(programsWrote, false)) Loader::ShowScreenWhole();
   return run.result;
 }
@@ -399,13 +416,9 @@ void RunExternal() {
     tail.append(interpreter ? line.substr(1) : line.substr(blank + 1));
   }
   if (interpreter) return RunInterpreter(tail);
-  const std::string word = line.substr(0, blank);
-  platform::dos::FoundFile found;
-  if (const std::optional<platform::dos::FoundFile> here = platform::dos::FindRegularFile(word)) {
-    found = *here;
-  } else if (!FNDISQUE::SearchPath(word, kPathVariable, found)) {
-    return ScriptError(kProgramNotFound);
-  }
+  const std::optional<platform::dos::FoundFile> program = FindProgram(line.substr(0, blank));
+  if (!program) return ScriptError(kProgramNotFound);
+  const platform::dos::FoundFile& found = *program;
   RunProgram(
       {found.real, found.path, Loader::ChildArguments(found.path, tail, Loader::TailFor::kProgram)},
       Trust::LaunchForm::kProgram);

@@ -9,6 +9,7 @@
 
 #include "console/fonction.h"
 #include "console/grafik.h"
+#include "document/container.h"
 #include "platform/dos_names.h"
 #include "viewer/dialog.h"
 
@@ -17,7 +18,13 @@ namespace {
 
 namespace dos = platform::dos;
 
-bool trusted = true;
+Source source = Source::kUser;
+
+// Decided on the file read, each time: the name can have been changed to
+// lead elsewhere since the catalogue looked.
+bool Trusted() {
+  return source == Source::kUser || (source == Source::kRoot && Document::OnlyRootWrites());
+}
 
 // The question box, in the style of the reader's dialogs, as tall as its text
 // needs: two rows at least, sixteen at most, centred on row 12.
@@ -247,23 +254,28 @@ Answer Ask(std::string_view question, const Laid& laid) {
 
 }  // namespace
 
-void SetTrusted(bool trust) {
-  trusted = trust;
-  dos::SetPathRule(trust ? dos::PathRule::kEveryDirectory : dos::PathRule::kAbsoluteDirectories);
+void SetSource(Source vouching) {
+  source = vouching;
+  dos::SetPathRule(vouching == Source::kUser ? dos::PathRule::kEveryDirectory
+                                             : dos::PathRule::kAbsoluteDirectories);
 }
 
-bool Trusted() {
-  return trusted;
+void SetTrusted(bool trust) {
+  SetSource(trust ? Source::kUser : Source::kNoOne);
+}
+
+bool SearchesCurrentDirectory() {
+  return source != Source::kRoot;
 }
 
 Answer MayRun(const Loader::Launch& launch, LaunchForm form) {
-  if (trusted) return Answer::kYes;
+  if (Trusted()) return Answer::kYes;
   return Ask(kRunQuestion, Layout(LaunchText(launch, form)));
 }
 
 Answer MayWrite(const dos::WriteTarget& target) {
   using Kind = dos::WriteTarget::Kind;
-  if (trusted || target.kind == Kind::kNone) return Answer::kYes;
+  if (target.kind == Kind::kNone || Trusted()) return Answer::kYes;
   if (target.kind == Kind::kSpooler) {
     return Ask(kRunQuestion,
                Layout({ShownProgram(target.startedAs, target.path), {}, kSpoolerNote}));

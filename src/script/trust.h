@@ -13,11 +13,20 @@
 
 namespace Trust {
 
-// The reader's own document is trusted; one opened as a file is not, unless
-// the user said so. A document not trusted also finds programs only in the
-// absolute directories of PATH.
+// Who vouches for the document on view: the user (the reader's own
+// document, or a file he said to trust), root (a book of the catalogue,
+// trusted while the file open and the name it was opened by are root's
+// alone: checked on the open file whenever the book wants something), or
+// no one. Only the user's own finds programs in PATH's relative
+// directories; a root book, whose programs run unasked, not in the current
+// directory either (one no one vouches for is asked about what it finds
+// there, the box showing the file).
+enum class Source : std::uint8_t { kNoOne, kRoot, kUser };
+void SetSource(Source source);
+// The user's own, or no one's.
 void SetTrusted(bool trusted);
-bool Trusted();
+// Whether a program named so is looked for in the current directory first.
+bool SearchesCurrentDirectory();
 
 // What a script line starts: a program with its arguments, the command
 // interpreter with a command's text (its arguments -c and the text), or

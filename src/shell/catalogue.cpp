@@ -104,7 +104,7 @@ void ForgetLastBook() {
 void Read(const Library::Book& book) {
   ForgetLastBook();
   Document::ChooseDocument(book.path);
-  Trust::SetTrusted(book.trusted);
+  Trust::SetSource(Trust::Source::kRoot);  // trusted when only root writes it
   Qvideo::ClearScreen(kScreenAttr);
   MEMV::RunViewer();
   ForgetLastBook();

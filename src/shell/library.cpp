@@ -2,8 +2,6 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "shell/library.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "document/lectmr3.h"
 #include "document/memv_vars.h"
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "viewer/find_text.h"
 
 namespace Library {
@@ -59,12 +58,6 @@ std::string HomeTitle() {
   const std::string title = WithoutPadding(MemvVars::chapter.title);
   MemvVars::chapter = {};
   return title;
-}
-
-bool OwnedByRootAlone(const fs::path& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return false;
-  return status.st_uid == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace
@@ -136,7 +129,6 @@ std::optional<Book> ReadBook(const std::string& path) {
       break;
   }
   if (book.title.empty()) book.title = platform::Cp437FromUtf8(file);
-  book.trusted = OnlyRootWrites(path);
   return book;
 }
 
@@ -168,14 +160,12 @@ std::vector<Book> FindBooks(const std::vector<std::string>& directories) {
 }
 
 bool OnlyRootWrites(const std::string& path) {
-  std::error_code error;
-  fs::path place = fs::canonical(path, error);
-  if (error) return false;
-  for (;;) {
-    if (!OwnedByRootAlone(place)) return false;
-    if (place == place.root_path()) return true;
-    place = place.parent_path();
-  }
+  namespace dos = platform::dos;
+  const dos::Result<dos::Handle> opened = dos::OpenRegularFile(path);
+  if (!opened.ok()) return false;
+  const bool rootAlone = dos::OnlyRootWrites(path, opened.value);
+  static_cast<void>(dos::Close(opened.value));  // only read
+  return rootAlone;
 }
 
 }  // namespace Library

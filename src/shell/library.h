@@ -3,7 +3,7 @@
 // The books installed on the machine: the directories they are looked for in,
 // what each file there is to the catalogue (a book with its title, a damaged
 // or unreadable one, or no book at all), and whether only root can change a
-// book, which makes it as trusted as the user's own.
+// book, which makes it trusted.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,6 @@ struct Book {
   std::string name;   // the file's name less .txp: the first book of a name wins
   std::string title;  // CP437: the home chapter's title, else the file's name
   State state = State::kReadable;
-  bool trusted = false;
 };
 
 // The extension texopal gives a bare document.
@@ -72,9 +71,10 @@ std::vector<Book> FindBooks(const std::vector<std::string>& directories);
 // A name or title without the blanks that pad it.
 std::string WithoutPadding(std::string_view text);
 
-// Whether the file and every directory above it are owned by root and
-// writable by no one else, so that only root can have put it there or can
-// change it.
+// Whether only root can have put the file under this name or changed it
+// (platform::dos::OnlyRootWrites on the file opened). The catalogue's
+// books are trusted by the same check, made on the file the reader reads
+// whenever a book wants something.
 bool OnlyRootWrites(const std::string& path);
 
 }  // namespace Library

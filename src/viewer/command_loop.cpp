@@ -362,6 +362,10 @@ Action ScriptAction() {
     case kScriptQuit:
       quitAsked = true;  // asked over the page the script was entered from
       return Action::kBack;
+    case kScriptRefused:
+      // Back to the home page would be back to this script, and its question.
+      quitAsked = historyCount == 0;
+      return Action::kBack;
     default:
       return Action::kBack;
   }

@@ -27,11 +27,13 @@ inline constexpr std::uint16_t kMaxHistory = MemvVars::kHistorySlots - 1;
 
 // What a script asks of the command loop when it ends.
 enum ScriptResult : std::int32_t {
-  kScriptEnded = 0,     // go back to the page the script page was entered from
-  kScriptButton = 300,  // enter lineStore.chapterRef
-  kScriptLoad = 398,    // enter it and come straight back
-  kScriptPrint = 399,   // enter it, print it and come back
-  kScriptQuit = 397,    // Alt-X in a wait: back, then the quit dialog
+  kScriptEnded = 0,      // go back to the page the script page was entered from
+  kScriptButton = 300,   // enter lineStore.chapterRef
+  kScriptLoad = 398,     // enter it and come straight back
+  kScriptPrint = 399,    // enter it, print it and come back
+  kScriptQuit = 397,     // Alt-X in a wait: back, then the quit dialog
+  kScriptRefused = 396,  // the user refused what it asked: back, and with no
+                         // page before it, the quit dialog
 };
 // Runs the script of the chapter on view. The interpreter sits above the
 // viewer: the main module installs it, and without one a script page ends at

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +122,18 @@ class Catalogue : public testing::Test {
     host_->Key(platform::AltKeyWord('x'));
     host_->Char('o');
     host_->Run();
+  }
+
+  // The book's script asks before it runs its program, or runs it and goes
+  // on to its last chapter. A refusal ends the script, which is the home
+  // page: the reader asks whether to quit rather than ask again.
+  void ExpectAskedOnlyWhen(bool asked, const std::string& what) {
+    EXPECT_EQ(Shows("Ce document veut lancer :"), asked) << what;
+    if (asked) Type('n');
+    EXPECT_FALSE(Shows("Ce document veut lancer :")) << what;
+    EXPECT_EQ(Shows("fin du script"), !asked) << what;
+    EXPECT_EQ(Shows("Voulez-vous quitter ?"), asked) << what;
+    if (asked) Type('n');
   }
 
   bool Shows(const std::string& text) const {
@@ -389,7 +403,12 @@ std::vector<std::uint8_t> ScriptBook() {
 // Tests run as root in a tree only root writes in (scripts/test.sh keeps
 // their files in the build tree); elsewhere root's own place cannot be made.
 bool RootPlaces(const fs::path& root) {
-  return ::geteuid() == 0 && Library::OnlyRootWrites(root.string());
+  const fs::path probe = root / "probe";
+  testimages::WriteFile(fs::relative(probe, testimages::OwnTempDir()).string(), {0});
+  ::chmod(probe.c_str(), 0644);
+  const bool rootAlone = ::geteuid() == 0 && Library::OnlyRootWrites(probe.string());
+  fs::remove(probe);
+  return rootAlone;
 }
 
 TEST_F(Catalogue, OnlyABookInAPlaceOnlyRootWritesIsTrusted) {
@@ -428,21 +447,126 @@ TEST_F(Catalogue, OnlyABookInAPlaceOnlyRootWritesIsTrusted) {
     auto& host = Start(arguments);
     ASSERT_FALSE(host.Ended()) << what;
     Type('\r');
-    EXPECT_EQ(Shows("Ce document veut lancer :"), !c.trusted) << what;
-    if (!c.trusted) Type('n');
-    EXPECT_TRUE(Shows("fin du script")) << what;
+    ExpectAskedOnlyWhen(!c.trusted, what);
     Quit();
     TearDown();
   }
-  // A link from a place of the user's to a book only root writes is that book.
+  // A link is only as safe as the place that holds it and every place it
+  // leads through: whoever writes there can point it elsewhere.
   fs::remove_all(root_ / "p1");
   const std::string book = Put("p1", "script.txp", ScriptBook());
   fs::create_directories(root_ / "p2");
-  ASSERT_EQ(::chmod((root_ / "p2").c_str(), 0777), 0);
+  fs::create_directories(root_ / "p3");
   fs::create_symlink(book, root_ / "p2" / "lien.txp");
-  EXPECT_TRUE(Library::OnlyRootWrites((root_ / "p2" / "lien.txp").string()));
+  fs::create_symlink(root_ / "p3" / "relais", root_ / "p2" / "relayé.txp");
+  fs::create_symlink(book, root_ / "p3" / "relais");
+  fs::create_directory_symlink(root_ / "p1", root_ / "p2" / "dossier");
+  const std::string link = Path("p2/lien.txp"), relayed = Path("p2/relayé.txp"),
+                    throughDirectory = Path("p2/dossier/script.txp");
+  for (const std::string& name : {link, relayed, throughDirectory})
+    EXPECT_TRUE(Library::OnlyRootWrites(name)) << name;
+  ASSERT_EQ(::chmod((root_ / "p2").c_str(), 0777), 0);
+  for (const std::string& name : {link, relayed, throughDirectory})
+    EXPECT_FALSE(Library::OnlyRootWrites(name)) << name;
+  ASSERT_EQ(::chmod((root_ / "p2").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((root_ / "p3").c_str(), 0777), 0);  // the link's link's place
+  EXPECT_FALSE(Library::OnlyRootWrites(relayed));
+  ASSERT_EQ(::lchown(link.c_str(), 1000, 0), 0);  // the link's own owner
+  EXPECT_FALSE(Library::OnlyRootWrites(link));
   ASSERT_EQ(::chmod((root_ / "p1").c_str(), 0777), 0);
-  EXPECT_FALSE(Library::OnlyRootWrites((root_ / "p2" / "lien.txp").string()));
+  EXPECT_FALSE(Library::OnlyRootWrites(throughDirectory));
+}
+
+// Trust follows the file read, not what the name led to when the catalogue
+// looked: a link pointed at another book while the list is on the screen
+// gets the question.
+TEST_F(Catalogue, ALinkPointedElsewhereAfterTheListIsAskedAbout) {
+  if (!RootPlaces(root_)) GTEST_SKIP() << root_ << " is not a place only root writes";
+  const std::string rootBook = Put("installed", "script.txp", ScriptBook());
+  const std::string other = Put("shelf", "autre.txp", ScriptBook());
+  ASSERT_EQ(::chmod((root_ / "shelf").c_str(), 0777), 0);
+  fs::create_directories(root_ / "p1");
+  const fs::path link = root_ / "p1" / "script.txp";
+  struct Case {
+    std::string swappedTo;
+    bool asked;
+  };
+  for (const Case& c : {Case{rootBook, false}, Case{other, true}}) {
+    fs::remove(link);
+    fs::create_symlink(rootBook, link);
+    auto& host = Start();
+    ASSERT_FALSE(host.Ended());
+    fs::remove(link);
+    fs::create_symlink(c.swappedTo, link);
+    Type('\r');
+    ExpectAskedOnlyWhen(c.asked, c.swappedTo);
+    Quit();
+    TearDown();
+  }
+}
+
+// A document's file is a host path alone: a name DOS gives a device (the
+// printer, a serial line, the console) is a file's name here, read as the
+// document it holds, by the reader and by --list; no device is opened and
+// no spooler started, even with one in the current directory.
+TEST_F(Catalogue, AFileNamedAsADeviceIsThatFile) {
+  const fs::path saved = fs::current_path();
+  fs::current_path(root_);
+  const std::string spooled = Path("spooled");
+  Put("bin", "lp", {});
+  { std::ofstream(Path("bin/lp")) << "#!/bin/sh\ncat > " << spooled << "\n"; }
+  ASSERT_EQ(::chmod(Path("bin/lp").c_str(), 0755), 0);
+  const std::string keptPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", ("bin:" + keptPath).c_str(), 1);
+  for (const std::string name : {"prn", "PRN", "lpt1", "LPT2:", "com1", "aux", "con", "nul"}) {
+    Put("", name, Bare("Livre " + name, "texte de " + name));
+    EXPECT_EQ(Listed({"--list", name}), std::pair(std::string("Sommaire\n"), 0)) << name;
+    std::vector<std::string> arguments = {name};
+    Start(arguments);
+    EXPECT_TRUE(Shows("texte de " + name)) << name;
+    Quit();
+    TearDown();
+    fs::remove(Path(name));
+  }
+  EXPECT_FALSE(fs::exists(spooled));
+  ::setenv("PATH", keptPath.c_str(), 1);
+  fs::current_path(saved);
+}
+
+// A book root vouches for runs its programs unasked, so it finds them only
+// by an absolute name or in PATH's absolute directories: never in the
+// directory the user happens to be in, nor in PATH's relative ones.
+TEST_F(Catalogue, ARootBookRunsNothingOfTheCurrentDirectory) {
+  if (!RootPlaces(root_)) GTEST_SKIP() << root_ << " is not a place only root writes";
+  const fs::path saved = fs::current_path();
+  fs::create_directories(root_ / "here" / "rel");
+  fs::current_path(root_ / "here");
+  const std::string ran = Path("ran");
+  for (const std::string program : {"here/date", "here/rel/date"}) {
+    std::ofstream(Path(program)) << "#!/bin/sh\necho " << program << " >> " << ran << "\n";
+    ASSERT_EQ(::chmod(Path(program).c_str(), 0755), 0);
+  }
+  const std::string keptPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", ("rel:" + keptPath).c_str(), 1);
+  for (const std::string line : {"date", "./date", "rel/date"}) {
+    authoring::ChapterEntry entry;
+    entry.name = "Sommaire";
+    entry.kind = 'E';
+    authoring::ChapterEntry end;
+    end.name = "Fin";
+    Put("p1", "horloge.txp",
+        authoring::BuildDocument({authoring::Chapter(entry).Text(line).Text("BOUTON Fin").End(),
+                                  authoring::Chapter(end).Text("fin du script").End()},
+                                 0));
+    Start();
+    Type('\r');
+    EXPECT_FALSE(Shows("Ce document veut lancer :")) << line;
+    Quit();
+    TearDown();
+  }
+  EXPECT_FALSE(fs::exists(ran)) << "ran from the current directory";
+  ::setenv("PATH", keptPath.c_str(), 1);
+  fs::current_path(saved);
 }
 
 // --chapter on a file, and on the bare reader that has no file to read.

@@ -480,9 +480,18 @@ TEST_F(OpenedFile, OnlyADocumentOpenedAsAFileAndNotTrustedAsks) {
       host.Char('n');
       host.Run();
     }
-    // Unasked, the script went on; refused, it ended there.
+    // Unasked, the script went on; refused, it ended there, and as it is the
+    // home page, with no page to go back to, the reader asks whether to quit
+    // rather than ask again.
     EXPECT_EQ(Shows(host, "fin du script"), !c.asked) << what;
-    QuitWith(host, 0);
+    EXPECT_EQ(Shows(host, "Voulez-vous quitter ?"), c.asked) << what;
+    if (c.asked) {
+      host.Char('o');
+      host.Run();
+      EXPECT_TRUE(host.Ended()) << what;
+    } else {
+      QuitWith(host, 0);
+    }
     TearDown();
   }
 }
