@@ -79,6 +79,36 @@ std::vector<std::string> ChapterNames() {
   return names;
 }
 
+// A file's name as --list writes it: one line, text only. What would end
+// the line, split the fields or reach the terminal as a control (C0 and C1
+// controls, DEL, bytes that are no UTF-8) is written as the backslash
+// escapes of ls -b: \t \n \\ and \ooo for the others.
+std::string EscapedName(std::string_view name) {
+  std::string out;
+  for (std::size_t at = 0; at < name.size();) {
+    const platform::Utf8Step step = platform::DecodeUtf8Step(name, at);
+    const bool text = step.fault == platform::Utf8Fault::kNone;
+    const bool control = step.code < 0x20 || (step.code >= 0x7F && step.code < 0xA0);
+    if (text && step.code == '\t') {
+      out += "\\t";
+    } else if (text && step.code == '\n') {
+      out += "\\n";
+    } else if (text && step.code == '\\') {
+      out += "\\\\";
+    } else if (text && !control) {
+      out.append(name.substr(at, step.length));
+    } else {
+      for (const char c : name.substr(at, step.length)) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += {'\\', static_cast<char>('0' + (byte >> 6)),
+                static_cast<char>('0' + (byte >> 3 & 7)), static_cast<char>('0' + (byte & 7))};
+      }
+    }
+    at += step.length;
+  }
+  return out;
+}
+
 bool Written(std::FILE* out) {
   return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
@@ -123,7 +153,7 @@ int List(const CommandLine& line, const Library::Places& places, std::string_vie
          std::FILE* out, std::FILE* err) {
   if (line.file.empty()) {
     for (const Library::Book& book : Library::FindBooks(Library::BookDirectories(places)))
-      std::fprintf(out, "%s\t%s\n", book.path.c_str(), TitleField(book).c_str());
+      std::fprintf(out, "%s\t%s\n", EscapedName(book.path).c_str(), TitleField(book).c_str());
     return Written(out) ? 0 : kListFailed;
   }
   if (Document::TryOpenDocument(line.file) != Document::Opened::kDocument) {

@@ -40,8 +40,9 @@ struct StartPlan {
 StartPlan PlanStart(const CommandLine& line, const Library::Places& places,
                     std::string_view program);
 
-// --list: every book of the catalogue, one a line ("FILE<Tab>TITLE"), or with
-// FILE the names of its chapters in directory order; UTF-8. The status.
+// --list: every book of the catalogue, one a line ("FILE<Tab>TITLE", the
+// file's controls escaped), or with FILE the names of its chapters in
+// directory order; UTF-8. The status.
 int List(const CommandLine& line, const Library::Places& places, std::string_view program,
          std::FILE* out, std::FILE* err);
 

@@ -505,6 +505,32 @@ TEST_F(Catalogue, ALinkPointedElsewhereAfterTheListIsAskedAbout) {
   }
 }
 
+// A file's name may hold any byte but "/" and NUL: --list writes one book a
+// line whatever the name, and nothing of it reaches the terminal as a
+// control.
+TEST_F(Catalogue, ListWritesEveryNameAsOneLineOfText) {
+  struct Case {
+    std::string name, listed;
+  };
+  const Case cases[] = {
+      {"livre\x1b]2;TITRE\x07\x1b[31mrouge.txp", "livre\\033]2;TITRE\\007\\033[31mrouge.txp"},
+      {"a\n..\tfaux\nb.txp", "a\\n..\\tfaux\\nb.txp"},
+      {"barre\\oblique.txp", "barre\\\\oblique.txp"},
+      {"\xc2\x9b"
+       "c1\x7f.txp",
+       "\\302\\233c1\\177.txp"},
+      {"\x9b"
+       "31m.txp",
+       "\\23331m.txp"},
+      {"\xc3\xa9t\xc3\xa9.txp", "\xc3\xa9t\xc3\xa9.txp"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root_ / "p1");
+    Put("p1", c.name, Bare("Titre"));
+    EXPECT_EQ(Listed({"--list"}), std::pair(Path("p1/") + c.listed + "\tTitre\n", 0)) << c.listed;
+  }
+}
+
 // A document's file is a host path alone: a name DOS gives a device (the
 // printer, a serial line, the console) is a file's name here, read as the
 // document it holds, by the reader and by --list; no device is opened and
