@@ -40,10 +40,8 @@ std::optional<TypedKey> PeekKey() {
 bool TakeKeyWord(std::uint16_t word) {
   host().Pump(InputDevice::kKeyboard);
   std::deque<TypedKey>& buffer = pc().keyboard.buffer;
-  const auto found =
-      std::find_if(buffer.begin(), buffer.end(), [word](const TypedKey& key) {
-        return WordRead(key) == word;
-      });
+  const auto found = std::find_if(buffer.begin(), buffer.end(),
+                                  [word](const TypedKey& key) { return WordRead(key) == word; });
   if (found == buffer.end()) return false;
   buffer.erase(found);
   return true;

@@ -37,8 +37,7 @@ constexpr std::size_t kRelayChunk = 4096;
 // Keys the program does not read yet wait up to this much; past it they go,
 // as a terminal's own input queue drops what overflows it.
 constexpr std::size_t kMostUnread = 64 * 1024;
-constexpr std::array<std::string_view, 3> kInterruptForms = {"\x03", "\x1b[27;5;99~",
-                                                             "\x1b[99;5u"};
+constexpr std::array<std::string_view, 3> kInterruptForms = {"\x03", "\x1b[27;5;99~", "\x1b[99;5u"};
 
 // Written by the signal handlers while a child runs, read by the wait.
 int signalPipe[2] = {-1, -1};

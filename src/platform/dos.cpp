@@ -442,9 +442,16 @@ Result<Handle> OpenFoundTarget(const WriteTarget& target, bool& created) {
   }
   ::close(directory);
   if (fd < 0) return {0, FromErrno(failure)};
+  // What is open is what was found, and shown: the same file, with no
+  // more names nor a mount there than it had then.
   struct stat file {};
-  if (target.existed && (::fstat(fd, &file) != 0 || file.st_dev != target.fileDevice ||
-                         file.st_ino != target.fileInode)) {
+  const bool asFound =
+      ::fstat(fd, &file) == 0 &&
+      (!target.existed || (file.st_dev == target.fileDevice && file.st_ino == target.fileInode)) &&
+      (target.kind != WriteTarget::Kind::kFile ||
+       (S_ISREG(file.st_mode) && (file.st_nlink <= 1 || target.moreNames))) &&
+      (target.mountedHere || !IsMountRoot(fd, "", AT_EMPTY_PATH));
+  if (!asFound) {
     ::close(fd);
     return {0, Error::kAccessDenied};
   }

@@ -116,7 +116,7 @@ class ScriptedHost final : public Host {
 
   std::deque<Event> queue_;          // not typed yet
   std::uint16_t queuedButtons_ = 0;  // as the last mouse event queued leaves them
-  std::uint16_t takenButtons_ = 0;  // as the last one taken left them
+  std::uint16_t takenButtons_ = 0;   // as the last one taken left them
   InputQueue arrived_;               // typed, not yet in the machine
   std::uint64_t clockNs_ = 0;
   std::uint64_t pumpCostNs_ = 0;

@@ -63,7 +63,7 @@ class TerminalHost final : public Host {
   std::optional<Stamp> shown_;  // nothing when the terminal needs a frame
   Presenter presenter_;
   InputDecoder decoder_;
-  InputQueue arrived_;  // decoded, not yet in the machine
+  InputQueue arrived_;         // decoded, not yet in the machine
   std::uint16_t buttons_ = 0;  // as the last mouse event left them
   bool tooSmall_ = false;
   bool resizeAsked_ = false;

@@ -2,6 +2,7 @@
 // Copyright (c) 2026 the PAGIRANT authors
 #include "platform/write_target.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,12 +77,20 @@ WriteTarget FollowToFile(std::string path) {
     target.fileDevice = file.st_dev;
     target.fileInode = file.st_ino;
     target.moreNames = S_ISREG(file.st_mode) && file.st_nlink > 1;
+    target.mountedHere = IsMountRoot(AT_FDCWD, target.path.c_str(), AT_SYMLINK_NOFOLLOW);
     return target;
   }
   return {};  // a loop of links
 }
 
 }  // namespace
+
+bool IsMountRoot(int directory, const char* path, int flags) {
+  struct statx status {};
+  return ::statx(directory, path, flags, STATX_BASIC_STATS, &status) == 0 &&
+         (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
 
 WriteTarget FindWriteTarget(std::string_view destination) {
   if (destination.empty()) return {};

@@ -4,7 +4,8 @@
 // or started: the file after every symbolic link and ".." (the file a write
 // reaches), the serial line's file, or the spooler's program. What was found
 // is what is opened: the file's directory and the file are checked again as
-// they are opened, and no symbolic link is followed then.
+// they are opened (the same file, no more names nor a mount that were not
+// found), and no symbolic link is followed then.
 #pragma once
 
 #include <sys/types.h>
@@ -38,6 +39,9 @@ struct WriteTarget {
   ino_t fileInode = 0;
   // The file has other names too (hard links): writing it changes them.
   bool moreNames = false;
+  // The file is mounted there from elsewhere (a bind mount): the file
+  // written is another place's.
+  bool mountedHere = false;
 
   bool operator==(const WriteTarget&) const = default;
 };
@@ -47,5 +51,9 @@ struct WriteTarget {
 // other name a file (letters matched without regard to case, as on DOS).
 // Only looked at: nothing is opened, created or started.
 WriteTarget FindWriteTarget(std::string_view destination);
+
+// Whether what path names (from the directory open, as fstatat's flags say)
+// is the root of a mount: a file bind-mounted there is one.
+bool IsMountRoot(int directory, const char* path, int flags);
 
 }  // namespace platform::dos

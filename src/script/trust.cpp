@@ -3,6 +3,7 @@
 #include "script/trust.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ namespace Trust {
 namespace {
 
 namespace dos = platform::dos;
+namespace fs = std::filesystem;
 
 Source source = Source::kUser;
 
@@ -41,6 +43,11 @@ constexpr std::string_view kWriteQuestion =
     "crire dans :";
 constexpr std::string_view kInteractiveNote = "(interpr\x82teur de commandes interactif)";
 constexpr std::string_view kMoreNamesNote = "(ce fichier a aussi d'autres noms)";
+constexpr std::string_view kMountedNote = "(ce fichier est mont\x82 depuis un autre endroit)";
+constexpr std::string_view kLeadsElsewhereNote = "(le nom donn\x82 y m\x8Ane)";
+constexpr std::string_view kPrintQuestion =
+    "L'impression \x82"
+    "crira dans :";
 constexpr std::string_view kSpoolerNote =
     "(le chapitre imprim\x82 sur son entr\x82"
     "e)";
@@ -252,6 +259,22 @@ Answer Ask(std::string_view question, const Laid& laid) {
   return answer;
 }
 
+std::string_view TargetNote(const dos::WriteTarget& target) {
+  if (target.mountedHere) return kMountedNote;
+  return target.moreNames ? kMoreNamesNote : std::string_view();
+}
+
+// The name, taken from the current directory, names the file written: no
+// link nor ".." on the way, no other name, no mount.
+bool LeadsWhereItSays(const dos::WriteTarget& target, std::string_view named) {
+  const fs::path path(dos::HostName(named));
+  if (std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; }))
+    return false;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error).lexically_normal();
+  return !error && absolute == fs::path(target.path) && !target.moreNames && !target.mountedHere;
+}
+
 }  // namespace
 
 void SetSource(Source vouching) {
@@ -280,9 +303,17 @@ Answer MayWrite(const dos::WriteTarget& target) {
     return Ask(kRunQuestion,
                Layout({ShownProgram(target.startedAs, target.path), {}, kSpoolerNote}));
   }
-  return Ask(
-      kWriteQuestion,
-      Layout({Shown(target.path), {}, target.moreNames ? kMoreNamesNote : std::string_view()}));
+  return Ask(kWriteQuestion, Layout({Shown(target.path), {}, TargetNote(target)}));
+}
+
+bool MayPrintTo(const dos::WriteTarget& target, std::string_view named) {
+  using Kind = dos::WriteTarget::Kind;
+  if (target.kind == Kind::kNone || target.kind == Kind::kSpooler || Trusted()) return true;
+  if (LeadsWhereItSays(target, named)) return true;
+  const std::string_view note = TargetNote(target);
+  return Ask(kPrintQuestion,
+             Layout({Shown(target.path), {}, note.empty() ? kLeadsElsewhereNote : note})) ==
+         Answer::kYes;
 }
 
 }  // namespace Trust

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/loader.h"
 #include "platform/write_target.h"
@@ -48,5 +49,12 @@ enum class Answer : std::uint8_t { kYes, kNo, kQuit };
 // file or device written, "Ce document veut lancer :" over the spooler. A
 // target that cannot be written is not asked about (nothing would be).
 [[nodiscard]] Answer MayWrite(const platform::dos::WriteTarget& target);
+// A print the user started, to the target found for the name he gave (or
+// the document left): unasked when the document is trusted or the name
+// leads where it says (the file of that name from the current directory,
+// with no link, "..", other names nor a mount on the way); else the box
+// "L'impression \x82crira dans :" over the file written, and only O lets
+// it. For MEMV::SetPrintCheck.
+bool MayPrintTo(const platform::dos::WriteTarget& target, std::string_view named);
 
 }  // namespace Trust

@@ -29,6 +29,7 @@
 #include "viewer/dialog.h"
 #include "viewer/memv.h"
 #include "viewer/memv_more.h"
+#include "viewer/printing.h"
 
 namespace TXPSHOW {
 namespace {
@@ -124,6 +125,7 @@ void StartModules() {
   Error::Init();
   Document::SetFatalErrorRoutine(FatalError);
   MEMV::SetScriptRunner(Language::RunScript);
+  MEMV::SetPrintCheck(Trust::MayPrintTo);
 }
 
 // Keeps the monochrome and black-and-white text modes; any other becomes

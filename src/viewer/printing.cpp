@@ -17,6 +17,7 @@ namespace {
 using MemvVars::printerDestination;
 
 std::optional<platform::dos::WriteTarget> nextTarget;
+PrintCheck printCheck = nullptr;
 
 constexpr std::string_view kPrinter = "PRN";
 
@@ -61,12 +62,18 @@ void PrintChapter() {
   if (!target) {
     if (printerDestination.empty()) ChooseOutputDevice();
     if (!printerDestination.empty()) target = platform::dos::FindWriteTarget(printerDestination);
+    if (target && printCheck != nullptr && !printCheck(*target, printerDestination.view()))
+      target.reset();
   }
   MemvVars::printAborted = false;
   {
     const Dialog::SavedScreen saved;
     if (target) PrintRun::PrintTo(*target);
   }
+}
+
+void SetPrintCheck(PrintCheck check) {
+  printCheck = check;
 }
 
 void PrintNextTo(std::optional<platform::dos::WriteTarget> target) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "platform/write_target.h"
 
@@ -20,6 +21,13 @@ void PrintChapter();
 // does not trust): the print writes what was shown, even if the name has
 // come to mean something else since. Nothing: the next print finds its own.
 void PrintNextTo(std::optional<platform::dos::WriteTarget> target);
+
+// Whether a print the user started may go to the target found for the name
+// (printerDestination): installed by the layer that knows whether the
+// document is trusted, which asks when the name leads elsewhere than it
+// says. None lets every print through.
+using PrintCheck = bool (*)(const platform::dos::WriteTarget& target, std::string_view named);
+void SetPrintCheck(PrintCheck check);
 
 // Asks printer or disk, and for disk the file name: printerDestination is
 // "PRN", the name, or empty when the reader cancelled.

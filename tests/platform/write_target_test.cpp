@@ -6,8 +6,11 @@
 #include "platform/write_target.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -187,6 +190,38 @@ TEST_F(WriteTargets, OpeningWritesWhatWasFoundOrNothing) {
   std::ifstream in(dir_ + "/victime.txt");
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "x");
   EXPECT_TRUE(fs::is_empty(dir_ + "/autre"));
+}
+
+// A file bind-mounted over another name is another place's file: the target
+// says so, and one mounted there after it was found is not opened. In a
+// mount namespace of its own, in a child, where mounting is allowed.
+TEST_F(WriteTargets, AFileMountedThereIsSaidSoAndOneMountedSinceIsNotOpened) {
+  Touch("notes.txt");
+  Touch("precieux.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      ::_exit(77);  // no mounting here
+    const WriteTarget before = FindWriteTarget("notes.txt");
+    if (before.mountedHere) ::_exit(1);
+    if (::mount((dir_ + "/precieux.txt").c_str(), (dir_ + "/notes.txt").c_str(), nullptr, MS_BIND,
+                nullptr) != 0)
+      ::_exit(77);
+    bool created = false;
+    if (OpenWriteTarget(before, created).ok()) ::_exit(2);  // mounted since it was found
+    const WriteTarget mounted = FindWriteTarget("notes.txt");
+    if (!mounted.mountedHere) ::_exit(3);
+    const Result<Handle> opened = OpenWriteTarget(mounted, created);
+    if (!opened.ok()) ::_exit(4);  // said so, it is opened
+    ::_exit(Close(opened.value) == Error::kNone ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

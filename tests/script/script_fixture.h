@@ -15,8 +15,10 @@
 #include "document/memv_vars.h"
 #include "document/virtual.h"
 #include "script/language.h"
+#include "script/trust.h"
 #include "viewer/chapter_screen.h"
 #include "viewer/command_loop.h"
+#include "viewer/printing.h"
 
 namespace reading {
 
@@ -67,8 +69,15 @@ class Scripts : public Reading {
  protected:
   // The command loop runs script pages through the interpreter, as the main
   // module has it do.
-  Scripts() { MEMV::SetScriptRunner(Language::RunScript); }
-  ~Scripts() override { MEMV::SetScriptRunner(nullptr); }
+  // As the reader installs them.
+  Scripts() {
+    MEMV::SetScriptRunner(Language::RunScript);
+    MEMV::SetPrintCheck(Trust::MayPrintTo);
+  }
+  ~Scripts() override {
+    MEMV::SetScriptRunner(nullptr);
+    MEMV::SetPrintCheck(nullptr);
+  }
 
   // The introduction's link followed: the script runs over that page.
   platform::ScriptedHost& Follow(const std::vector<std::string>& script,

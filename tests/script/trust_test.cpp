@@ -710,7 +710,8 @@ TEST_F(Untrusted, OnlyAnAnswerGivenOnceTheBoxWasSeenCounts) {
        },
        {}},
       {"two o in one read", {}, [](Host& h) { h.InOneRead([&] { h.Type("oo"); }); }},
-      {"o followed 20 ms later by another key", {},
+      {"o followed 20 ms later by another key",
+       {},
        [](Host& h) {
          h.Char('o');
          h.Char('x', 20 * kMs);
@@ -773,6 +774,40 @@ TEST_F(Untrusted, ThePrintsTheUserAsksForAreNotAsked) {
   EXPECT_NE(Contents("A-MOI.TXT").value_or("").find("Voir"), std::string::npos)
       << testing::PrintToString(host_->Screen());
   Quit();
+}
+
+// A name the user gives that leads elsewhere than it says (a link the
+// document's archive shipped, "..") is no longer his own choice: the box
+// says where the print lands, and only O writes there.
+TEST_F(Untrusted, AUserPrintThroughALinkSaysWhereItLands) {
+  fs::create_directories(dir_ + "/home");
+  Write("home/.bashrc", "# bashrc\n");
+  fs::create_symlink("home/.bashrc", dir_ + "/NOTES.TXT");
+  struct Case {
+    std::string typed;
+    char answer;
+    bool written;
+  };
+  const Case cases[] = {
+      {"notes.txt", 'n', false}, {"notes.txt", 'o', true}, {"home/../notes.txt", 'n', false}};
+  for (const Case& c : cases) {
+    Write("home/.bashrc", "# bashrc\n");
+    Read({TextPage("Introduction", kIntroLines), ScriptPage({"PAUSE"}),
+          TextPage("Sommaire", {"S"})});
+    Alt('p');
+    Type("d");
+    Type(c.typed);
+    Type("\r");
+    EXPECT_EQ(BoxOnScreen(2), QuestionBox("L'impression \x82"
+                                          "crira dans :",
+                                          {dir_ + "/home/.bashrc", "(le nom donn\x82 y m\x8Ane)"}))
+        << c.typed;
+    Type(std::string(1, c.answer));
+    EXPECT_EQ(Contents("home/.bashrc").value_or("").find("Voir") != std::string::npos, c.written)
+        << c.typed << " " << c.answer;
+    Quit();
+    Scripts::TearDown();
+  }
 }
 
 }  // namespace
