@@ -171,6 +171,43 @@ std::string Cp437FromUtf8(std::string_view utf8) {
   return out;
 }
 
+std::string Cp437ShowingUtf8(std::string_view utf8) {
+  std::string out;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Step step = DecodeUtf8Step(utf8, at);
+    const bool ascii = step.fault == Utf8Fault::kNone && step.code < 0x80;
+    const auto code = ascii ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(step.code))
+                      : step.fault == Utf8Fault::kNone ? Cp437FromUnicode(step.code)
+                                                       : std::nullopt;
+    std::array<char, 16> escape{};
+    if (code) {
+      out.push_back(static_cast<char>(*code));
+    } else if (step.fault == Utf8Fault::kNone) {
+      std::snprintf(escape.data(), escape.size(), "<U+%04X>", static_cast<unsigned>(step.code));
+      out += escape.data();
+    } else {
+      for (const char c : utf8.substr(at, step.length)) {
+        std::snprintf(escape.data(), escape.size(), "<%02X>", static_cast<unsigned char>(c));
+        out += escape.data();
+      }
+    }
+    at += step.length;
+  }
+  return out;
+}
+
+std::string HostTextFromCp437(std::string_view cp437) {
+  std::string out;
+  for (const char ch : cp437) {
+    if (static_cast<unsigned char>(ch) < 0x80) {
+      out.push_back(ch);
+    } else {
+      AppendGlyphUtf8(out, static_cast<std::uint8_t>(ch));
+    }
+  }
+  return out;
+}
+
 std::string Utf8FromCp437(std::string_view cp437) {
   std::string out;
   for (char ch : cp437)

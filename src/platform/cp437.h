@@ -46,5 +46,13 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at);
 // Whole strings; characters without a CP437 glyph become '?'.
 std::string Cp437FromUtf8(std::string_view utf8);
 std::string Utf8FromCp437(std::string_view cp437);
+// A host's UTF-8 text as the screen can show it truly: ASCII as it is
+// (controls are the caller's to show), each other character as its CP437
+// code, one with no glyph as <U+XXXX> and each byte that is no UTF-8 as
+// <XX>, so that no two texts look the same.
+std::string Cp437ShowingUtf8(std::string_view utf8);
+// A document's CP437 text as the host's names and arguments take it: ASCII
+// as it is, every other code as its glyph in UTF-8.
+std::string HostTextFromCp437(std::string_view cp437);
 
 }  // namespace platform

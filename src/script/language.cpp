@@ -17,6 +17,7 @@
 #include "document/directory.h"
 #include "document/memv_vars.h"
 #include "document/virtual.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/write_target.h"
 #include "script/trust.h"
@@ -194,7 +195,8 @@ void Print(const Command& command, LineBuffer&) {
   if (!ChapterCommand(command.keyword.size())) return;
   std::optional<platform::dos::WriteTarget> target;
   if (!MemvVars::printerDestination.empty()) {
-    target = platform::dos::FindWriteTarget(MemvVars::printerDestination);
+    target = platform::dos::FindWriteTarget(
+        platform::HostTextFromCp437(MemvVars::printerDestination.view()));
     if (!Allowed(Trust::MayWrite(*target))) return;
   }
   MEMV::PrintNextTo(std::move(target));
@@ -403,9 +405,11 @@ bool ChapterCommand(std::size_t keywordLength) {
 }
 
 void RunExternal() {
-  std::string line(Virtual::StoredText(*run.line));
-  ANALLEXI::ExpandRuns(line, kWholeLine);
-  ANALLEXI::StripLeadingBlanks(line);
+  std::string cp437(Virtual::StoredText(*run.line));
+  ANALLEXI::ExpandRuns(cp437, kWholeLine);
+  ANALLEXI::StripLeadingBlanks(cp437);
+  // The program's name and arguments as the host writes text.
+  const std::string line = platform::HostTextFromCp437(cp437);
   // The host hands a program its words as C strings: a NUL would cut one.
   if (line.find('\0') != std::string::npos) return ShowDosError(platform::dos::Error::kInvalidData);
   const bool interpreter = line[0] == kInterpreterMark;

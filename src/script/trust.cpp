@@ -11,6 +11,7 @@
 #include "console/fonction.h"
 #include "console/grafik.h"
 #include "document/container.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "viewer/dialog.h"
 
@@ -187,10 +188,15 @@ Laid Layout(const Text& text) {
   return laid;
 }
 
+// A host path or argument (the host's UTF-8) as the box shows it.
+std::string ShownPath(std::string_view path) {
+  return Shown(platform::Cp437ShowingUtf8(path));
+}
+
 // A program by the name that found it and, when that is a link, the file
 // that runs: "/home/u/date → /usr/bin/rm".
 std::string ShownProgram(const std::string& name, const std::string& file) {
-  return name == file ? Shown(name) : Shown(name) + " \x1A " + Shown(file);
+  return name == file ? ShownPath(name) : ShownPath(name) + " \x1A " + ShownPath(file);
 }
 
 Text LaunchText(const Loader::Launch& launch, LaunchForm form) {
@@ -200,11 +206,11 @@ Text LaunchText(const Loader::Launch& launch, LaunchForm form) {
     text.note = kInteractiveNote;
   } else if (form == LaunchForm::kCommandText && arguments.size() == 2) {
     // The command's text as the interpreter gets it: one argument, shown as is.
-    text.head += " " + Shown(arguments[0]);
-    text.body = arguments[1];
+    text.head += " " + ShownPath(arguments[0]);
+    text.body = platform::Cp437ShowingUtf8(arguments[1]);
   } else {
     for (std::size_t k = 0; k < arguments.size(); ++k)
-      text.body += (k == 0 ? "" : " ") + Shown(arguments[k]);
+      text.body += (k == 0 ? "" : " ") + ShownPath(arguments[k]);
   }
   return text;
 }
@@ -303,7 +309,7 @@ Answer MayWrite(const dos::WriteTarget& target) {
     return Ask(kRunQuestion,
                Layout({ShownProgram(target.startedAs, target.path), {}, kSpoolerNote}));
   }
-  return Ask(kWriteQuestion, Layout({Shown(target.path), {}, TargetNote(target)}));
+  return Ask(kWriteQuestion, Layout({ShownPath(target.path), {}, TargetNote(target)}));
 }
 
 bool MayPrintTo(const dos::WriteTarget& target, std::string_view named) {
@@ -312,7 +318,7 @@ bool MayPrintTo(const dos::WriteTarget& target, std::string_view named) {
   if (LeadsWhereItSays(target, named)) return true;
   const std::string_view note = TargetNote(target);
   return Ask(kPrintQuestion,
-             Layout({Shown(target.path), {}, note.empty() ? kLeadsElsewhereNote : note})) ==
+             Layout({ShownPath(target.path), {}, note.empty() ? kLeadsElsewhereNote : note})) ==
          Answer::kYes;
 }
 

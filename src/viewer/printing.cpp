@@ -3,10 +3,12 @@
 #include "viewer/printing.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "document/memv_vars.h"
+#include "platform/cp437.h"
 #include "viewer/dialog.h"
 #include "viewer/print_boxes.h"
 #include "viewer/print_run.h"
@@ -61,9 +63,10 @@ void PrintChapter() {
   std::optional<platform::dos::WriteTarget> target = std::exchange(nextTarget, std::nullopt);
   if (!target) {
     if (printerDestination.empty()) ChooseOutputDevice();
-    if (!printerDestination.empty()) target = platform::dos::FindWriteTarget(printerDestination);
-    if (target && printCheck != nullptr && !printCheck(*target, printerDestination.view()))
-      target.reset();
+    // The name as the host writes it.
+    const std::string named = platform::HostTextFromCp437(printerDestination.view());
+    if (!named.empty()) target = platform::dos::FindWriteTarget(named);
+    if (target && printCheck != nullptr && !printCheck(*target, named)) target.reset();
   }
   MemvVars::printAborted = false;
   {

@@ -237,6 +237,24 @@ TEST(Cp437, RoundTripsAndFallbacks) {
   }
 }
 
+// What the host writes shows as it is: no character reads as another, none
+// is lost; and the document's letters reach the host as its own.
+TEST(Cp437, HostTextShowsTrulyAndTheDocumentsLettersReachTheHost) {
+  const std::pair<std::string, std::string> shown[] = {
+      {"T\xC3\xA9l\xC3\xA9"
+       "chargements",
+       "T\x82l\x82"
+       "chargements"},
+      {"a\tb\x1b", "a\tb\x1b"},                      // controls: the box shows them
+      {"x\xE2\x80\xAEtxt.exe", "x<U+202E>txt.exe"},  // no glyph
+      {"\xC2\x9B", "<U+009B>"},                      // a C1 control
+      {"\xFF\xC3", "<FF><C3>"},                      // no UTF-8
+  };
+  for (const auto& [host, cp437] : shown)
+    EXPECT_EQ(Cp437ShowingUtf8(host), cp437) << host;
+  EXPECT_EQ(HostTextFromCp437("\x82t\x82 a\tb"), "\xC3\xA9t\xC3\xA9 a\tb");
+}
+
 // Strict decoding: the well-formed edges of each length, and every kind of
 // ill-formed sequence with the bytes it takes.
 TEST(Cp437, DecodesUtf8Strictly) {

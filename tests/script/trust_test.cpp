@@ -776,6 +776,20 @@ TEST_F(Untrusted, ThePrintsTheUserAsksForAreNotAsked) {
   Quit();
 }
 
+// The document's CP437 text reaches the host as UTF-8 (a program's name
+// and its arguments), and the host's paths show in the box as the letters
+// they are.
+TEST_F(Untrusted, AccentedNamesAreTheHostsLetters) {
+  Write("bin/\xc3\xa9t\xc3\xa9.sh", Recorder(dir_ + "/record"));
+  auto& host = Run({"bin/\x82t\x82.sh r\x82sum\x82"});
+  EXPECT_EQ(BoxOnScreen(2),
+            QuestionBox(kRunQuestion, {dir_ + "/bin/\x82t\x82.sh", "r\x82sum\x82"}));
+  host.Char('o');
+  host.Run();
+  EXPECT_EQ(Contents("record"), "[r\xc3\xa9sum\xc3\xa9]");
+  ExpectTheScriptWentOn();
+}
+
 // A name the user gives that leads elsewhere than it says (a link the
 // document's archive shipped, "..") is no longer his own choice: the box
 // says where the print lands, and only O writes there.
