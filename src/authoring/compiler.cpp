@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "authoring/document_checks.h"
+#include "authoring/markdown_sources.h"
 #include "document/format.h"
 
 namespace texopal {
@@ -69,12 +70,11 @@ std::vector<std::string> TagLines(const DocumentSource& document, const ChapterS
   return lines;
 }
 
-Compilation Compile(const std::string& path, const CompileOptions& options) {
-  Compilation c;
-  c.document = ParseDocument(path, options.read, options.defines, options.strictCharset, c.files,
-                             c.diagnostics);
-  if (options.checkAcrossChapters) CheckDocument(c.document, c.diagnostics);
-  if (!c.ok()) return c;
+namespace {
+
+// The chapters of a document without errors, as the writer takes them.
+void Emit(Compilation& c) {
+  if (!c.ok()) return;
   try {
     c.chapters.reserve(c.document.chapters.size());
     for (ChapterSource& chapter : c.document.chapters) {
@@ -85,6 +85,50 @@ Compilation Compile(const std::string& path, const CompileOptions& options) {
     c.diagnostics.Error(Location{}, std::string("the document cannot be written: ") + e.what());
     c.chapters.clear();
   }
+}
+
+// Markdown in the notation, compiled; what is said about the notation said
+// at the Markdown it comes from. A line of code is kept whole, wider than
+// the window: that is not said.
+Compilation CompileMarkdown(const std::string& path, const CompileOptions& options) {
+  Compilation c;
+  MarkdownOptions markdown = options.markdown;
+  markdown.strictCharset = options.strictCharset;
+  Notation notation = TranslateMarkdown(path, options.read, markdown, c.files, c.diagnostics);
+  c.read = std::move(notation.read);
+  if (notation.origins.empty()) return c;
+  const FileReader generated = [&notation](const std::string&, std::string&) {
+    return std::optional<std::string>(notation.text);
+  };
+  const auto file = static_cast<std::uint32_t>(c.files.size());
+  Diagnostics said;
+  c.document = ParseDocument(notation.path, generated, options.defines, options.strictCharset,
+                             c.files, said);
+  if (options.checkAcrossChapters) CheckDocument(c.document, said);
+  for (const Diagnostic& d : said.all()) {
+    const bool ours = d.where.file == file;
+    if (ours && d.severity == Severity::kWarning && notation.Wide(d.where.line) &&
+        d.message.starts_with(kWideLineWarning))
+      continue;
+    const Location at = ours ? notation.Origin(d.where) : d.where;
+    if (d.severity == Severity::kError) c.diagnostics.Error(at, d.message);
+    if (d.severity == Severity::kWarning) c.diagnostics.Warning(at, d.message);
+    if (d.severity == Severity::kNote) c.diagnostics.Note(at, d.message);
+  }
+  c.notation = std::move(notation.text);
+  Emit(c);
+  return c;
+}
+
+}  // namespace
+
+Compilation Compile(const std::string& path, const CompileOptions& options) {
+  if (IsMarkdownSource(path)) return CompileMarkdown(path, options);
+  Compilation c;
+  c.document = ParseDocument(path, options.read, options.defines, options.strictCharset, c.files,
+                             c.diagnostics);
+  if (options.checkAcrossChapters) CheckDocument(c.document, c.diagnostics);
+  Emit(c);
   return c;
 }
 

@@ -9,6 +9,7 @@
 
 #include "authoring/diagnostics.h"
 #include "authoring/doc_writer.h"
+#include "authoring/markdown.h"
 #include "authoring/source_parser.h"
 
 namespace texopal {
@@ -24,6 +25,8 @@ struct CompileOptions {
   // its chapters (a dump compares them); without, each chapter's go as it is
   // written, so that a large source is not held twice.
   bool keepLines = true;
+  // A Markdown source: its chapters and pictures (strictCharset is the above).
+  MarkdownOptions markdown;
 };
 
 struct Compilation {
@@ -31,10 +34,15 @@ struct Compilation {
   Diagnostics diagnostics;
   DocumentSource document;
   std::vector<authoring::Chapter> chapters;  // none after an error
+  // A Markdown source: the notation it was written in (what texopal convert
+  // writes), and the files and folders read to make it.
+  std::string notation;
+  std::vector<std::string> read;
 
   bool ok() const { return diagnostics.errors() == 0; }
 };
 
+// A source in the notation, or in Markdown (a .md file or a directory).
 Compilation Compile(const std::string& path, const CompileOptions& options);
 
 // The chapter as the writer takes it: its tags, its lines, an empty line

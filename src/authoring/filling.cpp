@@ -121,10 +121,11 @@ bool MadeOf(const std::string& shown, std::string_view set) {
   return !shown.empty() && shown.find_first_not_of(set) == std::string::npos;
 }
 
-// "-", "*" or a number and a full stop: what starts a list item.
+// "-", "*", a bullet or a number and a full stop: what starts a list item.
 bool IsListMark(std::string_view bytes, std::uint32_t begin, std::uint32_t end) {
   const std::string shown = Shown(bytes, begin, end);
   if (shown == "-" || shown == "*") return true;
+  if (shown.size() == 1 && kBullets.find(shown.front()) != std::string_view::npos) return true;
   if (shown.size() < 2 || shown.size() > kMostMarkDigits + 1 || shown.back() != '.') return false;
   return std::all_of(shown.begin(), shown.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
 }

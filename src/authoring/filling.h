@@ -19,6 +19,9 @@
 
 namespace texopal {
 
+// The bullets that mark a list item, as "-" and "*" do (CP437: • and ∙).
+inline constexpr std::string_view kBullets = "\x07\xF9";
+
 struct FillWindow {
   std::uint32_t width = 0;   // the columns lines are filled to
   std::uint32_t window = 0;  // the chapter's text window: what is wider is warned about

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "authoring/executable_file.h"
+#include "authoring/markdown_sources.h"
 #include "authoring/scratch.h"
 #include "document/format.h"
 #include "platform/cp437.h"
@@ -99,8 +100,15 @@ class FileWatch {
                                       IN_CREATE | IN_DELETE | IN_ATTRIB;
     std::error_code error;
     for (const std::string& file : files) {
-      const fs::path path = fs::absolute(file, error).lexically_normal();
+      fs::path path = fs::absolute(file, error).lexically_normal();
       if (error) continue;
+      if (fs::is_directory(path, error)) {
+        // A folder of Markdown: a file of it made, renamed or removed.
+        if (!path.has_filename()) path = path.parent_path();
+        const int wd = ::inotify_add_watch(fd_, path.c_str(), kEvents);
+        if (wd >= 0) folders_[wd] = file;
+        continue;
+      }
       const int wd = ::inotify_add_watch(fd_, path.parent_path().c_str(), kEvents);
       if (wd >= 0) names_[wd][path.filename().string()] = file;
     }
@@ -126,6 +134,10 @@ class FileWatch {
           const auto file = names->second.find(event->name);
           if (file != names->second.end()) changed = file->second;
         }
+        const auto folder = folders_.find(event->wd);
+        if (folder != folders_.end() && event->len > 0 && !changed &&
+            (IsMarkdownFile(event->name) || (event->mask & IN_ISDIR) != 0))
+          changed = (fs::path(folder->second) / event->name).string();
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
@@ -140,6 +152,7 @@ class FileWatch {
  private:
   int fd_ = -1;
   std::map<int, std::map<std::string, std::string>> names_;  // by watch: name -> file
+  std::map<int, std::string> folders_;                        // by watch: a folder read
 };
 
 int StatusOf(int wait) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -1230,6 +1231,13 @@ void LinkUses::Shrink() {
   targets_.shrink_to_fit();
   ends_.shrink_to_fit();
   where_.shrink_to_fit();
+}
+
+bool IsPreambleCommand(std::string_view name) {
+  const std::vector<SettingForm>& forms = SettingForms();
+  return std::any_of(forms.begin(), forms.end(), [name](const SettingForm& form) {
+    return form.directive == name && form.scope != Scope::kText;
+  });
 }
 
 bool IsTextLine(std::string_view stored) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -177,6 +178,10 @@ struct DocumentSource {
   Location sequenceAt;
   std::vector<ChapterSource> chapters;
 };
+
+// A command of a line of its own the preamble takes: a setting, a property
+// or @sequence (named without its @).
+bool IsPreambleCommand(std::string_view name);
 
 // A stored line the reader keeps as a text line: not a tag line (F0h and
 // three more bytes at least), not the end line (FEh).

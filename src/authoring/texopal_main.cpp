@@ -4,7 +4,8 @@
 // it, or into the document alone (build), makes the same checks without
 // writing (check), shows it in the reader as it is written (read), writes the
 // source of the document a reader copy or a bare document carries (dump), and
-// makes a web site of a document (html).
+// makes a web site of a document (html), and writes Markdown in the notation
+// (convert); a source may be Markdown, a .md file or a directory of them.
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +21,8 @@
 #include "authoring/dump.h"
 #include "authoring/executable_file.h"
 #include "authoring/html_export.h"
+#include "authoring/markdown_sources.h"
+#include "authoring/notation.h"
 #include "authoring/preview.h"
 #include "document/format.h"
 #include "platform/standard_options.h"
@@ -46,10 +49,13 @@ constexpr const char kHelp[] =
        texopal read SOURCE [CHAPTER] [--watch] [--reader IMAGE] [-D NAME=VALUE]...
        texopal dump BOOK [-o SOURCE]
        texopal html SOURCE-or-BOOK -o DIR [-D NAME=VALUE]...
+       texopal convert MARKDOWN [-o SOURCE]
        texopal --help | --version | --licence
 
 Compiles a hypertext source (UTF-8 text: "::" chapters, [[links]], @commands)
-into a copy of the PAGIRANT reader that shows it.
+into a copy of the PAGIRANT reader that shows it. SOURCE may also be
+Markdown: a .md file, or a directory of them (CommonMark with GitHub's
+tables, strikethrough and autolinks), with --split-level and --pictures.
 
   build    compile SOURCE into BOOK, an executable copy of the reader with the
            document appended (BOOK is SOURCE's name without its extension when
@@ -64,6 +70,8 @@ into a copy of the PAGIRANT reader that shows it.
            gives the same document
   html     write a web site of the document into DIR: a page per chapter
            showing the reader's screen for it, index.html for "Sommaire"
+  convert  write Markdown in texopal's notation, on standard output or into
+           SOURCE; a build of it gives the same document as the Markdown
 
   -o FILE          the file (for html, the directory) to write
   --reader IMAGE   the reader to copy or, for read, to run (by default the
@@ -77,6 +85,9 @@ into a copy of the PAGIRANT reader that shows it.
                    no-break spaces) are errors, not written in their nearest
                    forms
   --watch          (read) rebuild on every change and reopen the reader
+  --split-level N  (Markdown) headings of levels 1 to N start chapters (2)
+  --pictures       (Markdown) an image is a link to a note page saying where
+                   the picture is, not only "[image: ...]"
   --licence        show the licence, with the notices of what texopal carries
 
 Exit status: 0 done, 1 errors in the source, 2 bad usage or unreadable files.
@@ -93,6 +104,7 @@ struct Arguments {
   bool strictCharset = false;
   bool bare = false;
   bool watch = false;
+  texopal::MarkdownOptions markdown;
   std::string chapter;          // read: where the reader starts
   std::optional<int> answered;  // the status of --help, --version or --licence
 };
@@ -149,6 +161,14 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
       a.watch = true;
     } else if (arg == "--bare") {
       a.bare = true;
+    } else if (arg == "--pictures") {
+      a.markdown.pictures = true;
+    } else if (arg.starts_with("--split-level")) {
+      const auto level = value("--split-level");
+      const auto n = level ? texopal::ParseNumber(*level) : std::nullopt;
+      if (!n || *n < 1 || *n > texopal::kMostSplitLevel)
+        return "--split-level needs the deepest heading level that starts a chapter, 1 to 6";
+      a.markdown.splitLevel = *n;
     } else if (arg.starts_with("-o")) {
       a.output = value("-o");
       if (!a.output) return "-o needs a file name";
@@ -173,11 +193,16 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& a) {
       return "one file at a time: " + std::string(arg) + " is one too many";
     }
   }
-  if (a.command.empty()) return "give a command: build, check, read, dump or html";
+  constexpr std::string_view kCommands = "build, check, read, dump, html or convert";
+  if (a.command.empty()) return "give a command: " + std::string(kCommands);
   if (a.command != "build" && a.command != "check" && a.command != "read" && a.command != "dump" &&
-      a.command != "html")
-    return "unknown command " + a.command + ": build, check, read, dump or html";
+      a.command != "html" && a.command != "convert")
+    return "unknown command " + a.command + ": " + std::string(kCommands);
   if (a.input.empty()) return a.command + " needs a file";
+  if (a.command == "convert" && !texopal::IsMarkdownSource(a.input))
+    return "convert writes Markdown in the notation: give a .md file or a directory of them";
+  if (a.command == "dump" && (a.markdown.pictures || a.markdown.splitLevel > 0))
+    return "--split-level and --pictures go with a Markdown source";
   if ((a.command == "check" || a.command == "read") && a.output)
     return a.command + " writes nothing: -o has no use";
   if (a.command != "build" && a.command != "read" && a.reader)
@@ -205,7 +230,17 @@ std::optional<std::string> FindReader(std::vector<std::string>& looked) {
 
 constexpr std::string_view kBareExtension = ".txp";
 
+// A directory's book is named after it, with a mark: its own name is taken.
+constexpr std::string_view kDirectoryBook = "-book";
+
 std::string DefaultOutput(const std::string& source, bool bare) {
+  std::error_code error;
+  if (fs::is_directory(source, error)) {
+    fs::path dir = fs::absolute(source, error).lexically_normal();
+    if (!dir.has_filename()) dir = dir.parent_path();
+    const std::string name = dir.filename().string();
+    return name + std::string(bare ? kBareExtension : kDirectoryBook);
+  }
   const std::string stem = fs::path(source).stem().string();
   return bare ? stem + std::string(kBareExtension) : stem;
 }
@@ -265,15 +300,20 @@ int SiteOf(const std::vector<authoring::Chapter>& chapters, const std::string& d
 // cannot be used (kDone when it can).
 int Built(const Arguments& a, texopal::Compilation& c) {
   std::string why;
+  std::error_code error;
   // Read once, a large source costs no memory of its own; one that is read
-  // again and again as it is written (read --watch) is read whole.
-  std::optional<texopal::SourceText> text =
-      a.watch ? texopal::ReadNamedSource(a.input, why) : texopal::MapNamedSource(a.input, why);
-  if (!text) return Fail("texopal", "cannot read " + a.input + ": " + why, kBadUsage);
+  // again and again as it is written (read --watch) is read whole. A
+  // directory of Markdown is read file by file.
+  std::optional<texopal::SourceText> text;
+  if (!fs::is_directory(a.input, error)) {
+    text = a.watch ? texopal::ReadNamedSource(a.input, why) : texopal::MapNamedSource(a.input, why);
+    if (!text) return Fail("texopal", "cannot read " + a.input + ": " + why, kBadUsage);
+  }
   texopal::CompileOptions options;
   options.defines = a.defines;
   options.strictCharset = a.strictCharset;
   options.keepLines = false;
+  options.markdown = a.markdown;
   options.read = [&](const std::string& path,
                      std::string& reason) -> std::optional<texopal::SourceText> {
     if (path == a.input && text) return std::exchange(text, std::nullopt);
@@ -306,8 +346,11 @@ std::optional<std::string> ReaderOf(const Arguments& a) {
 
 int Read(const Arguments& a) {
   std::error_code error;
-  if (a.watch && !fs::is_regular_file(a.input, error))
-    return Fail("texopal", "--watch follows a source file, and " + a.input + " is none", kBadUsage);
+  if (a.watch && !fs::is_regular_file(a.input, error) && !fs::is_directory(a.input, error))
+    return Fail("texopal",
+                "--watch follows a source file or a directory of Markdown, and " + a.input +
+                    " is neither",
+                kBadUsage);
   const std::optional<std::string> reader = ReaderOf(a);
   if (!reader) return kBadUsage;
   const texopal::PreviewRequest request{a.input, a.chapter, *reader, a.watch};
@@ -316,8 +359,10 @@ int Read(const Arguments& a) {
     texopal::Compilation c;
     build.ok = Built(a, c) == kDone;
     build.chapters = std::move(c.chapters);
-    for (std::size_t i = 0; i < c.files.size(); ++i)
-      build.files.push_back(c.files[static_cast<std::uint32_t>(i)].path);
+    build.files = std::move(c.read);
+    if (build.files.empty())
+      for (std::size_t i = 0; i < c.files.size(); ++i)
+        build.files.push_back(c.files[static_cast<std::uint32_t>(i)].path);
     if (build.files.empty()) build.files.push_back(a.input);  // not read: wait for it
     return build;
   });
@@ -363,6 +408,28 @@ int Compile(const Arguments& a) {
   return kDone;
 }
 
+// Text written on standard output, or whole into the file -o names.
+int Written(const Arguments& a, std::string_view text, std::string_view what) {
+  if (!a.output) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? kDone : kBadUsage;
+  }
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  if (const authoring::WriteResult written = authoring::WriteDataFile(*a.output, bytes); !written)
+    return Fail(*a.output, "cannot write the " + std::string(what) + ": " + written.problem,
+                kBadUsage);
+  return kDone;
+}
+
+int Convert(const Arguments& a) {
+  if (a.output && SameFile(*a.output, a.input))
+    return Fail(*a.output, "-o names the Markdown itself; give the notation a name of its own",
+                kBadUsage);
+  texopal::Compilation c;
+  if (const int status = Built(a, c); status != kDone) return status;
+  return Written(a, c.notation, "source");
+}
+
 int DumpBook(const Arguments& a) {
   const auto file = authoring::ReadWholeFile(a.input);
   if (!file) return Fail("texopal", "cannot read " + a.input, kBadUsage);
@@ -372,14 +439,7 @@ int DumpBook(const Arguments& a) {
   const texopal::DumpResult dumped = texopal::Dump(*book, fs::path(a.input).filename().string());
   for (const std::string& warning : dumped.warnings)
     std::fprintf(stderr, "%s: warning: %s\n", a.input.c_str(), warning.c_str());
-  if (!a.output) {
-    std::fwrite(dumped.source.data(), 1, dumped.source.size(), stdout);
-    return std::fflush(stdout) == 0 ? kDone : kBadUsage;
-  }
-  const std::vector<std::uint8_t> source(dumped.source.begin(), dumped.source.end());
-  if (const authoring::WriteResult written = authoring::WriteDataFile(*a.output, source); !written)
-    return Fail(*a.output, "cannot write the source: " + written.problem, kBadUsage);
-  return kDone;
+  return Written(a, dumped.source, "source");
 }
 
 }  // namespace
@@ -391,6 +451,7 @@ int main(int argc, char** argv) {
     return Usage(*problem);
   }
   if (a.command == "dump") return DumpBook(a);
+  if (a.command == "convert") return Convert(a);
   if (a.command == "read") return Read(a);
   if (a.command == "html" && texopal::IsBook(a.input)) return Site(a.input, *a.output);
   return Compile(a);
