@@ -54,11 +54,16 @@ struct MarkdownKey {
   std::optional<Colour> colour;  // else the split level
 };
 constexpr MarkdownKey kMarkdownKeys[] = {
-    {"emphasis-colour", Colour::kEmphasis},    {"emphasis-color", Colour::kEmphasis},
-    {"strong-colour", Colour::kStrong},        {"strong-color", Colour::kStrong},
-    {"code-colour", Colour::kCode},            {"code-color", Colour::kCode},
-    {"code-block-colour", Colour::kCodeBlock}, {"code-block-color", Colour::kCodeBlock},
-    {"heading-colour", Colour::kHeading},      {"heading-color", Colour::kHeading},
+    {"emphasis-colour", Colour::kEmphasis},
+    {"emphasis-color", Colour::kEmphasis},
+    {"strong-colour", Colour::kStrong},
+    {"strong-color", Colour::kStrong},
+    {"code-colour", Colour::kCode},
+    {"code-color", Colour::kCode},
+    {"code-block-colour", Colour::kCodeBlock},
+    {"code-block-color", Colour::kCodeBlock},
+    {"heading-colour", Colour::kHeading},
+    {"heading-color", Colour::kHeading},
     {"split-level", std::nullopt},
 };
 // Readable on the default text colour, yellow on blue.
@@ -255,8 +260,8 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 std::string AttributeOf(std::string_view tag, std::string_view name) {
   const std::string lower = Lower(tag);
   for (std::size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
-    const bool starts = at > 0 && (lower[at - 1] == ' ' || lower[at - 1] == '\t' ||
-                                   lower[at - 1] == '\n');
+    const bool starts =
+        at > 0 && (lower[at - 1] == ' ' || lower[at - 1] == '\t' || lower[at - 1] == '\n');
     std::size_t i = at + name.size();
     while (i < lower.size() && lower[i] == ' ')
       ++i;
@@ -281,7 +286,7 @@ std::string AttributeOf(std::string_view tag, std::string_view name) {
 // The few character references HTML blocks use most; cmark reads Markdown's.
 std::string HtmlDecoded(std::string_view text) {
   static const std::map<std::string, std::string, std::less<>> kNamed = {
-      {"amp", "&"},  {"lt", "<"},       {"gt", ">"},       {"quot", "\""}, {"apos", "'"},
+      {"amp", "&"},       {"lt", "<"},   {"gt", ">"},    {"quot", "\""}, {"apos", "'"},
       {"nbsp", "\u00A0"}, {"copy", "©"}, {"mdash", "—"}, {"ndash", "–"}, {"hellip", "…"},
   };
   std::string out;
@@ -331,7 +336,7 @@ std::string HtmlDecoded(std::string_view text) {
 // text (a line break at <br>, an image at <img>). Comments, scripts and
 // styles show nothing.
 struct HtmlParagraph {
-  std::string text;  // with '\n' at each <br>
+  std::string text;                                         // with '\n' at each <br>
   std::vector<std::pair<std::size_t, std::string>> images;  // offset in text, the tag
 };
 std::vector<HtmlParagraph> HtmlText(std::string_view html) {
@@ -361,10 +366,9 @@ std::vector<HtmlParagraph> HtmlText(std::string_view html) {
         out.back().text += '\n';
       } else if (lower.starts_with("<img")) {
         out.back().images.emplace_back(out.back().text.size(), std::string(tag));
-      } else if (lower.starts_with("<p") || lower.starts_with("</p") ||
-                 lower.starts_with("<div") || lower.starts_with("</div") ||
-                 lower.starts_with("<h") || lower.starts_with("</h") ||
-                 lower.starts_with("<li") || lower.starts_with("<tr")) {
+      } else if (lower.starts_with("<p") || lower.starts_with("</p") || lower.starts_with("<div") ||
+                 lower.starts_with("</div") || lower.starts_with("<h") ||
+                 lower.starts_with("</h") || lower.starts_with("<li") || lower.starts_with("<tr")) {
         paragraph();
       } else if (!out.back().text.empty() && out.back().text.back() != ' ') {
         out.back().text += lower.starts_with("</") ? "" : " ";
@@ -384,9 +388,8 @@ std::vector<HtmlParagraph> HtmlText(std::string_view html) {
   }
   for (HtmlParagraph& p : out)
     p.text = HtmlDecoded(p.text);
-  std::erase_if(out, [](const HtmlParagraph& p) {
-    return Trimmed(p.text).empty() && p.images.empty();
-  });
+  std::erase_if(out,
+                [](const HtmlParagraph& p) { return Trimmed(p.text).empty() && p.images.empty(); });
   return out;
 }
 
@@ -464,10 +467,10 @@ struct PictureNote {
 
 struct FileBook {
   Tree tree;
-  std::vector<std::size_t> lineStarts;  // byte offsets in the text
+  std::vector<std::size_t> lineStarts;         // byte offsets in the text
   std::map<std::string, std::size_t> anchors;  // to plans
   std::size_t firstPlan = 0;
-  std::string title;  // the front matter's
+  std::string title;                                    // the front matter's
   std::vector<std::pair<std::string, Location>> lines;  // notation of its chapters' settings
   Style style;
   PageLook look;
@@ -562,7 +565,7 @@ class Inlines {
 
 // The chapters of a file, laid out as blocks.
 struct Context {
-  std::string first, rest;  // the notation before the first line, before the others
+  std::string first, rest;   // the notation before the first line, before the others
   std::uint32_t indent = 0;  // the columns they take
   bool plain = true;         // blanks and list marks alone: the notation fills it
   bool tight = false;        // no empty line between blocks
@@ -644,7 +647,7 @@ class Translator {
   std::optional<std::uint32_t> bookSplit_;
   std::vector<PictureNote> notes_;
   std::map<std::string, std::size_t> noteOf_;  // by picture
-  const FileBook* current_ = nullptr;  // the file being written
+  const FileBook* current_ = nullptr;          // the file being written
   bool noFill_ = false;
 };
 
@@ -737,8 +740,8 @@ void Inlines::Link(Node* node) {
   if (resolved.chapter) {
     Piece link{PieceKind::kLink, {}, *resolved.chapter, at, false};
     std::string text(Trimmed(PlainText(node, true)));
-    link.text = book_.filter().Filter(text.empty() ? *resolved.chapter : text, at, false, true,
-                                      look_);
+    link.text =
+        book_.filter().Filter(text.empty() ? *resolved.chapter : text, at, false, true, look_);
     out_.push_back(std::move(link));
     return;
   }
@@ -786,8 +789,9 @@ bool Translator::Exact(std::size_t file, Node* node, std::string_view literal) c
   const FileBook& book = books_[file];
   if (static_cast<std::size_t>(line) > book.lineStarts.size()) return false;
   const std::string_view text = sources_.files[file].text;
-  const std::size_t at = book.lineStarts[static_cast<std::size_t>(line - 1)] +
-                         static_cast<std::size_t>(std::max(cmark_node_get_start_column(node) - 1, 0));
+  const std::size_t at =
+      book.lineStarts[static_cast<std::size_t>(line - 1)] +
+      static_cast<std::size_t>(std::max(cmark_node_get_start_column(node) - 1, 0));
   return at <= text.size() && text.substr(at, literal.size()) == literal;
 }
 
@@ -806,8 +810,8 @@ Translator::Resolved Translator::Resolve(std::size_t file, std::string_view url)
       hash == std::string_view::npos ? std::string() : PercentDecoded(url.substr(hash + 1));
   std::size_t target = file;
   if (!path.empty()) {
-    const fs::path from = path.starts_with('/') ? fs::path()
-                                               : fs::path(sources_.files[file].name).parent_path();
+    const fs::path from =
+        path.starts_with('/') ? fs::path() : fs::path(sources_.files[file].name).parent_path();
     std::string name = (from / fs::path(path).relative_path()).lexically_normal().generic_string();
     while (name.size() > 1 && name.back() == '/')
       name.pop_back();
@@ -818,7 +822,8 @@ Translator::Resolved Translator::Resolve(std::size_t file, std::string_view url)
       // A folder: its README.md or index.md.
       const std::string lower = Lower(candidate);
       for (const std::string_view first : {"readme.md", "index.md"})
-        if (!found && (name == "." ? lower == first : lower == Lower(name) + "/" + std::string(first)))
+        if (!found &&
+            (name == "." ? lower == first : lower == Lower(name) + "/" + std::string(first)))
           found = i;
     }
     if (!found) {
@@ -867,14 +872,15 @@ std::string Translator::PictureNoteFor(std::string_view alt, std::string_view so
   bool missing = false;
   if (!HasScheme(source) && !source.empty()) {
     const std::string decoded = PercentDecoded(source.substr(0, source.find('?')));
-    const fs::path from = decoded.starts_with('/') ? fs::path()
-                                                  : fs::path(sources_.files[file].name).parent_path();
+    const fs::path from =
+        decoded.starts_with('/') ? fs::path() : fs::path(sources_.files[file].name).parent_path();
     where = (from / fs::path(decoded).relative_path()).lexically_normal().generic_string();
     std::error_code error;
     missing = !fs::exists(fs::path(sources_.root.empty() ? "." : sources_.root) / where, error);
   }
   const std::string key = where + '\n' + std::string(alt);
-  if (const auto found = noteOf_.find(key); found != noteOf_.end()) return notes_[found->second].name;
+  if (const auto found = noteOf_.find(key); found != noteOf_.end())
+    return notes_[found->second].name;
   PictureNote note;
   note.name = platform::Utf8FromCp437(
       UniqueName(alt.empty() ? "Image" : Cp437Text("Image " + std::string(alt))));
@@ -976,8 +982,9 @@ void Translator::FileSettings(std::size_t file, const std::vector<MarkdownSettin
       } else {
         const auto level = ParseNumber(s.value);
         if (!level || *level < 1 || *level > kMostSplitLevel) {
-          diagnostics_.Error(s.at, "split-level is the deepest heading that starts a chapter, 1 "
-                                   "to 6");
+          diagnostics_.Error(s.at,
+                             "split-level is the deepest heading that starts a chapter, 1 "
+                             "to 6");
           continue;
         }
         if (book) {
@@ -989,22 +996,26 @@ void Translator::FileSettings(std::size_t file, const std::vector<MarkdownSettin
       continue;
     }
     if (std::find(std::begin(kFixedKeys), std::end(kFixedKeys), s.key) != std::end(kFixedKeys)) {
-      diagnostics_.Error(s.at, "a Markdown book's pages are text pages in the order of its "
-                               "files: \"" + s.key + "\" is not one of its settings");
+      diagnostics_.Error(s.at,
+                         "a Markdown book's pages are text pages in the order of its "
+                         "files: \"" +
+                             s.key + "\" is not one of its settings");
       continue;
     }
     if (s.key == "fill" && ParseYesNo(s.value) == false) {
-      diagnostics_.Error(s.at, "a Markdown book's paragraphs are always filled: give fill a width "
-                               "(fill = 76) for a margin");
+      diagnostics_.Error(s.at,
+                         "a Markdown book's paragraphs are always filled: give fill a width "
+                         "(fill = 76) for a margin");
       continue;
     }
     if (!IsPreambleCommand(s.key)) {
       // Front matter also speaks to other tools (layout, tags...).
       if (toml)
-        diagnostics_.Error(s.at, "unknown setting \"" + s.key + "\" (the settings of the "
-                                 "notation's preamble, and " +
-                                 "split-level and the colours of emphasis, strong, code, "
-                                 "code-block and heading)");
+        diagnostics_.Error(s.at, "unknown setting \"" + s.key +
+                                     "\" (the settings of the "
+                                     "notation's preamble, and " +
+                                     "split-level and the colours of emphasis, strong, code, "
+                                     "code-block and heading)");
       continue;
     }
     std::string escaped;
@@ -1031,7 +1042,8 @@ PageLook Translator::LookOf(const std::string& fileLines) const {
   if (document.chapters.empty()) return look;
   const ChapterSource& chapter = document.chapters.front();
   const authoring::ChapterEntry& e = chapter.entry;
-  const int window = std::max(static_cast<int>(e.frameRight) - static_cast<int>(e.frameLeft) - 1, 1);
+  const int window =
+      std::max(static_cast<int>(e.frameRight) - static_cast<int>(e.frameLeft) - 1, 1);
   int width = window;
   if (chapter.settings.fillWidth > 0)
     width = std::min(width, static_cast<int>(chapter.settings.fillWidth));
@@ -1066,8 +1078,9 @@ void Translator::Plans() {
     };
     for (Node* block = cmark_node_first_child(fb.tree.root.get()); block;
          block = cmark_node_next(block)) {
-      const bool starts = cmark_node_get_type(block) == CMARK_NODE_HEADING &&
-                          static_cast<std::uint32_t>(cmark_node_get_heading_level(block)) <= fb.split;
+      const bool starts =
+          cmark_node_get_type(block) == CMARK_NODE_HEADING &&
+          static_cast<std::uint32_t>(cmark_node_get_heading_level(block)) <= fb.split;
       if (starts) {
         Plan plan;
         plan.file = i;
@@ -1147,8 +1160,9 @@ void Translator::Names() {
     std::string title = Cut(bases[i], kTitleBytes);
     plan.title = platform::Utf8FromCp437(title.empty() ? plan.name : title);
   }
-  bookTitle_ = bookTitle_.empty() ? platform::Utf8FromCp437(Cut(bases.front(), kTitleBytes))
-                                  : platform::Utf8FromCp437(Cut(Cp437Text(bookTitle_), kTitleBytes));
+  bookTitle_ = bookTitle_.empty()
+                   ? platform::Utf8FromCp437(Cut(bases.front(), kTitleBytes))
+                   : platform::Utf8FromCp437(Cut(Cp437Text(bookTitle_), kTitleBytes));
 }
 
 void Translator::Preamble() {
@@ -1225,9 +1239,8 @@ void Translator::Notes() {
   const Location whole{sources_.files.front().file, 0, 0, 1};
   for (const PictureNote& note : notes_) {
     writer_.Raw(":: " + Escaped(note.name, false), whole);
-    for (const std::string_view line :
-         {"@kind note", "@frame-box 7 10 17 70", "@frame-shadow yes", "@show-title none",
-          "@show-counter none"})
+    for (const std::string_view line : {"@kind note", "@frame-box 7 10 17 70", "@frame-shadow yes",
+                                        "@show-title none", "@show-counter none"})
       writer_.Raw(line, whole);
     writer_.Raw("", whole);
     PageLook look = books_.front().look;
@@ -1239,9 +1252,9 @@ void Translator::Notes() {
       writer_.Raw("", whole);
       text.clear();
     }
-    inlines.Text(note.where.empty() ? "The picture has no address."
-                                    : "The picture is " + note.where +
-                                          (note.missing ? " (no such file)." : "."),
+    inlines.Text(note.where.empty()
+                     ? "The picture has no address."
+                     : "The picture is " + note.where + (note.missing ? " (no such file)." : "."),
                  whole, false, text);
     writer_.Line(Written(text), whole);
     writer_.Raw("", whole);
@@ -1403,7 +1416,8 @@ void Translator::Code(Node* node, const Context& context, std::size_t file) {
   // The page shows 132 columns: a longer line goes on on the next.
   const std::uint32_t room = kPageColumns > context.indent ? kPageColumns - context.indent : 1;
   Inlines inlines(*this, file, current_->style, current_->look);
-  std::uint32_t number = static_cast<std::uint32_t>(cmark_node_get_start_line(node)) + (fenced ? 1 : 0);
+  std::uint32_t number =
+      static_cast<std::uint32_t>(cmark_node_get_start_line(node)) + (fenced ? 1 : 0);
   bool first = true;
   for (;; ++number) {
     const std::size_t end = text.find('\n');
@@ -1480,7 +1494,7 @@ void Translator::Html(Node* node, const Context& context, std::size_t file) {
     auto text = [&](std::size_t to) {
       const std::string_view part = std::string_view(p.text).substr(done, to - done);
       std::size_t from = 0;
-      for (std::size_t nl = part.find('\n'); ; nl = part.find('\n', from)) {
+      for (std::size_t nl = part.find('\n');; nl = part.find('\n', from)) {
         inlines.Text(part.substr(from, nl - from), at, false, pieces);
         if (nl == std::string_view::npos) break;
         pieces.push_back({PieceKind::kBreak, {}, {}, at, false});
@@ -1529,7 +1543,8 @@ void Translator::Table(Node* node, const Context& context, std::size_t file) {
     Row row;
     row.header = cmark_gfm_extensions_get_table_row_is_header(r) != 0;
     row.at = Place(file, r);
-    for (Node* c = cmark_node_first_child(r); c && row.cells.size() < columns; c = cmark_node_next(c)) {
+    for (Node* c = cmark_node_first_child(r); c && row.cells.size() < columns;
+         c = cmark_node_next(c)) {
       std::vector<Piece> cell = (row.header ? headers : inlines).Of(c);
       for (Piece& p : cell)
         if (p.kind == PieceKind::kBreak) p = {PieceKind::kText, " ", {}, p.at, false};
@@ -1562,8 +1577,9 @@ void Translator::Table(Node* node, const Context& context, std::size_t file) {
     NotationLine line;
     std::string text(left);
     for (std::size_t c = 0; c < shown; ++c)
-      text += Repeated(kRule, widths[c] + 2) +
-              std::string(c + 1 < shown ? middle : shown < columns ? kCutMark : right);
+      text += Repeated(kRule, widths[c] + 2) + std::string(c + 1 < shown     ? middle
+                                                           : shown < columns ? kCutMark
+                                                                             : right);
     line.Raw(text);
     return line;
   };

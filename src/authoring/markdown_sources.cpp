@@ -185,7 +185,8 @@ class SettingsReader {
                     std::max<std::uint32_t>(Characters(value), 1)};
   }
   void Malformed(Location at) {
-    diagnostics_.Error(at, "write a setting as key = value, such as text-colour = \"white on blue\"");
+    diagnostics_.Error(at,
+                       "write a setting as key = value, such as text-colour = \"white on blue\"");
   }
 
   std::uint32_t file_;

@@ -29,8 +29,8 @@ struct MarkdownSetting {
 };
 
 struct MarkdownFile {
-  std::string path;  // as read
-  std::string name;  // from the book's directory, with '/': "docs/guide.md"
+  std::string path;        // as read
+  std::string name;        // from the book's directory, with '/': "docs/guide.md"
   std::uint32_t file = 0;  // in the sources
   // The text for the Markdown parser: the file's, its front matter blanked
   // out, so that its lines keep their numbers.

@@ -49,7 +49,8 @@ std::uint32_t CharacterWidth(std::string_view character) {
   std::size_t at = 0;
   const std::optional<char32_t> c = platform::DecodeUtf8(character, at);
   if (c && *c >= kFirstTypographic)
-    if (const auto form = TypographicFormOf(*c)) return static_cast<std::uint32_t>(form->text.size());
+    if (const auto form = TypographicFormOf(*c))
+      return static_cast<std::uint32_t>(form->text.size());
   return 1;
 }
 
@@ -72,7 +73,8 @@ NotationLine Slice(const NotationLine& line, std::uint32_t from, std::uint32_t t
     out.anchors.push_back(start);
   }
   for (const Anchor& a : line.anchors)
-    if (a.column >= from && a.column < to) out.anchors.push_back({a.column - from + 1 + shift, a.at});
+    if (a.column >= from && a.column < to)
+      out.anchors.push_back({a.column - from + 1 + shift, a.at});
   for (const auto& [column, words] : line.colours)
     if (column >= from && column < to) out.colours.emplace_back(column - from + 1 + shift, words);
   out.text += line.text.substr(begin, end - begin);
@@ -145,7 +147,8 @@ std::string CharacterFilter::Filter(std::string_view utf8, Location at, bool exa
 
 void CharacterFilter::Report() const {
   for (const auto& [c, seen] : seen_) {
-    std::string message = seen.shown + " has no form a page can show in CP437, and is written \"?\"";
+    std::string message =
+        seen.shown + " has no form a page can show in CP437, and is written \"?\"";
     if (seen.count > 1) message += " (" + std::to_string(seen.count) + " times, the first here)";
     diagnostics_.Warning(seen.first, message);
   }
@@ -212,7 +215,10 @@ NotationLine Written(const std::vector<Piece>& pieces) {
         Location at = p.at;
         at.length = 0;
         line.anchors.push_back({line.columns + 1, at});
-        line.Raw("[[" + Escaped(p.text, true) + "->" + Escaped(p.target, true) + "]]");
+        // A link that shows its chapter's name is written by that name alone.
+        const std::string target =
+            p.text == p.target ? std::string() : "->" + Escaped(p.target, true);
+        line.Raw("[[" + Escaped(p.text, true) + target + "]]");
         break;
       }
       case PieceKind::kBreak:

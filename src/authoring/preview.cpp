@@ -152,7 +152,7 @@ class FileWatch {
  private:
   int fd_ = -1;
   std::map<int, std::map<std::string, std::string>> names_;  // by watch: name -> file
-  std::map<int, std::string> folders_;                        // by watch: a folder read
+  std::map<int, std::string> folders_;                       // by watch: a folder read
 };
 
 int StatusOf(int wait) {

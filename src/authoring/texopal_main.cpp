@@ -347,10 +347,10 @@ std::optional<std::string> ReaderOf(const Arguments& a) {
 int Read(const Arguments& a) {
   std::error_code error;
   if (a.watch && !fs::is_regular_file(a.input, error) && !fs::is_directory(a.input, error))
-    return Fail("texopal",
-                "--watch follows a source file or a directory of Markdown, and " + a.input +
-                    " is neither",
-                kBadUsage);
+    return Fail(
+        "texopal",
+        "--watch follows a source file or a directory of Markdown, and " + a.input + " is neither",
+        kBadUsage);
   const std::optional<std::string> reader = ReaderOf(a);
   if (!reader) return kBadUsage;
   const texopal::PreviewRequest request{a.input, a.chapter, *reader, a.watch};
