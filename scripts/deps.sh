@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev libsixel-dev libpng-dev libncurses-dev
+  libcmark-gfm-dev libcmark-gfm-extensions-dev
   python3 python3-pil imagemagick tmux less info
   mandoc dpkg-dev lintian tidy chromium fonts-dejavu-core texinfo
 )

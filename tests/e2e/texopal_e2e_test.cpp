@@ -4,7 +4,9 @@
 // terminal (its first screen, a link followed and left), the demo's source
 // checked clean, the guide's example built from the guide's own text and its
 // script page run to its end, the tool's exit statuses, messages and files,
-// and texopal read --watch showing each change at the chapter on the screen.
+// texopal read --watch showing each change at the chapter on the screen, and
+// a book made from a folder of Markdown: read, its links followed from file
+// to file, a word found; its notation building the same book.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -237,13 +239,18 @@ TEST(TexopalToolTest, ExitStatusesAndMessages) {
   };
   const std::vector<Case> cases = {
       {"--version", 0, ""},
-      {"", 2, "texopal: give a command: build, check, read, dump or html\n"},
+      {"", 2, "texopal: give a command: build, check, read, dump, html or convert\n"},
       {"read " + good + " -o x", 2, "texopal: read writes nothing: -o has no use\n"},
       {"check --watch " + good, 2, "texopal: --watch goes with read\n"},
       {"read " + good + " Nulle --reader " + READER_IMAGE, 1,
        "texopal: no chapter of " + good + " is named \"Nulle\"\n"},
       {"read --watch /dev/null", 2,
-       "texopal: error: --watch follows a source file, and /dev/null is none\n"},
+       "texopal: error: --watch follows a source file or a directory of Markdown, and /dev/null "
+       "is neither\n"},
+      {"convert " + good, 2,
+       "texopal: convert writes Markdown in the notation: give a .md file or a directory of "
+       "them\n"},
+      {"check --split-level 7 " + good, 2, "texopal: --split-level needs the deepest heading"},
       {"read " + bad, 1, bad + ":2:6: error: this link leads to \"Nulle\""},
       {"frobnicate x", 2, "texopal: unknown command frobnicate"},
       {"check", 2, "texopal: check needs a file\n"},
@@ -491,6 +498,94 @@ TEST(TexopalToolTest, AnExportLeavesNothingInTheTemporaryDirectory) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(std::filesystem::exists(Scratch("site") + "/index.html"));
   EXPECT_TRUE(Empty(temporary));
+}
+
+// --- Markdown ------------------------------------------------------------------
+
+// Two files of a project's documentation.
+std::string MarkdownFolder() {
+  const std::string dir = Scratch("docs");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  WriteSource("docs/README.md",
+              "# Mon projet\n\nBienvenue. Lisez le [guide](guide.md#installer).\n\n"
+              "## Licence\n\nLibre.\n");
+  WriteSource("docs/guide.md",
+              "# Guide\n\n## Installer\n\nTapez `make`, puis lisez la "
+              "[licence](README.md#licence).\n\nLe mot caché est ici.\n");
+  return dir;
+}
+
+TEST(TexopalMarkdownTest, ABookFromAFolderFollowsItsLinksAcrossItsFilesAndFinds) {
+  const std::string book = Scratch("docs-book");
+  const ToolRun built =
+      Texopal("build " + MarkdownFolder() + " -o " + book + " --reader " + READER_IMAGE);
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err, "");
+  VtermSession s({book});
+  // The home page: the book's title, then its chapters, each a link.
+  ASSERT_TRUE(Ready(s, "Mon projet", "     1/     7 ₧")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(3), Inside("Mon projet"));
+  EXPECT_EQ(s.Row(4), Inside("══════════"));
+  EXPECT_EQ(s.Row(6), Inside("•  Mon projet"));
+  EXPECT_EQ(s.Row(7), Inside("  •  Licence"));
+  EXPECT_EQ(s.Row(8), Inside("•  Guide"));
+  EXPECT_EQ(s.Row(9), Inside("  •  Installer"));
+
+  s.Send(Key(KeyName::kEnter));
+  ASSERT_TRUE(Ready(s, "Mon projet", "     1/     4 ₧")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(6), Inside("Bienvenue. Lisez le  guide ."));
+  // Into the other file, at the chapter of the heading the link names.
+  s.Send(Key(KeyName::kEnter));
+  ASSERT_TRUE(Ready(s, "Installer", "     1/     6 ₧")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(3), Inside("Installer"));
+  EXPECT_EQ(s.Row(4), Inside("─────────"));
+  EXPECT_EQ(s.Row(6), Inside("Tapez make, puis lisez la  licence ."));
+  EXPECT_EQ(s.Row(8), Inside("Le mot caché est ici."));
+  // And back to the first file.
+  s.Send(Key(KeyName::kEnter));
+  ASSERT_TRUE(Ready(s, "Licence", "     1/     4 ₧")) << s.ScreenDump();
+  EXPECT_EQ(s.Row(6), Inside("Libre."));
+  s.Send(Key(KeyName::kEsc));
+  ASSERT_TRUE(Ready(s, "Installer", "     1/     6 ₧")) << s.ScreenDump();
+
+  // Ctrl-F finds a word without regard to its accent; the match is marked.
+  s.Send("\x06");
+  ASSERT_TRUE(s.WaitUntil([&] { return Find(s, "Rechercher :").has_value(); })) << s.ScreenDump();
+  s.Send("CACHE\r");
+  ASSERT_TRUE(s.WaitUntil([&] { return !Find(s, "Rechercher :"); })) << s.ScreenDump();
+  EXPECT_EQ(s.Row(8), Inside("Le mot caché est ici."));
+  const auto background = [&](int column) {
+    const Cell cell = s.CellAt(8, column);
+    return std::pair(cell.background, cell.backgroundRgb);
+  };
+  EXPECT_NE(background(9), background(8));
+  EXPECT_EQ(background(9), background(13));
+  EXPECT_EQ(background(14), background(8));
+}
+
+TEST(TexopalMarkdownTest, ItsNotationBuildsTheSameBookAndBrokenLinksAreSaid) {
+  const std::string dir = MarkdownFolder();
+  const std::string notation = Scratch("docs.txo");
+  ASSERT_EQ(Texopal("convert " + dir + " -o " + notation).status, 0);
+  EXPECT_NE(ReadText(notation).find("[[licence->Licence]]"), std::string::npos);
+  const std::string fromMarkdown = Scratch("md.txp"), fromNotation = Scratch("txo.txp");
+  ASSERT_EQ(Texopal("build --bare " + dir + " -o " + fromMarkdown).status, 0);
+  ASSERT_EQ(Texopal("build --bare " + notation + " -o " + fromNotation).status, 0);
+  EXPECT_EQ(ReadText(fromMarkdown), ReadText(fromNotation));
+  // Without -o, on standard output.
+  EXPECT_EQ(Texopal("convert " + dir + "/README.md").out.substr(0, 3), "@c ");
+
+  WriteSource("docs/guide.md", "# Guide\n\nvoir [la suite](README.md#suite)\n\n## Installer\n");
+  const ToolRun checked = Texopal("check " + dir);
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.err,
+            dir +
+                "/guide.md:3:6: error: this link leads to \"README.md#suite\", and no heading "
+                "of README.md has the anchor #suite\n"
+                "    3 | voir [la suite](README.md#suite)\n"
+                "      |      ^\n"
+                "1 error.\n");
 }
 
 }  // namespace

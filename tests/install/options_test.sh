@@ -7,7 +7,8 @@
 # names the licence and --licence shows LICENSE, then the notice of each
 # library linked into the program, and only those: the C++ run time when the
 # program does not load libstdc++; libsixel, libpng, zlib and ncurses'
-# terminfo library when their code is in it. A copy (a book, a picture copy)
+# terminfo library when their code is in it; cmark-gfm, which texopal loads,
+# named as loaded from the machine. A copy (a book, a picture copy)
 # says what its original says. The reader and its document copies take the
 # options only as the first argument: after /NB, --help is an ignored
 # argument and the reader starts (here with no terminal, so it says so and
@@ -84,6 +85,11 @@ for program in "${programs[@]}"; do
       ! grep -qF "$line" "$work/licence" || fail "$name says it carries $library, which it does not"
     fi
   done
+  # A library loaded from the machine is named as such, and not as carried.
+  if readelf -d "$program" | grep -q '(NEEDED).*\[libcmark-gfm'; then
+    grep -q "cmark-gfm.*which it loads from the" <(tr '\n' ' ' <"$work/licence") ||
+      fail "$name loads cmark-gfm and does not say so"
+  fi
   echo "ok: $name --licence names what it carries"
 done
 

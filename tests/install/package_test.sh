@@ -70,7 +70,8 @@ diff -u "$work/expected" "$work/files" || fail "the package's files differ (- ex
 echo "ok: the package's files"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6; do
+# texopal loads cmark-gfm and its extensions, to read Markdown.
+for library in libc6 libstdc++6 libcmark-gfm0.29.0.gfm.6 libcmark-gfm-extensions0.29.0.gfm.6; do
   [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
 for library in libsixel1 libpng16-16 zlib1g libtinfo6; do
