@@ -5,8 +5,9 @@
 # the shell asks on Tab (COMP_WORDS, COMP_CWORD): options where an option
 # goes, the switches as pagirant's first word, the files that can be books,
 # a book's chapters after --chapter (names with blanks quoted), texopal's
-# commands, each command's options, sources for build and check, directories
-# after html's -o.
+# commands, each command's options, sources for build and check (the notation,
+# Markdown files and directories), Markdown for convert, the levels of
+# --split-level, directories after html's -o.
 # usage: completion_test.sh SOURCE_DIR PAGIRANT BOOK
 set -euo pipefail
 source_dir=$1
@@ -23,7 +24,7 @@ source "$source_dir/completion/texopal"
 
 cd "$work"
 mkdir sous
-touch livre.txp source.txo guide.md notes.txt
+touch livre.txp source.txo guide.md notes.txt notes.markdown
 printf '#!/bin/sh\n' >programme && chmod +x programme
 cp "$book" copie
 
@@ -68,16 +69,22 @@ expect _pagirant '' "$pagirant" --chapter ''  # no book named
 expect _pagirant '' "$pagirant" notes.txt --chapter ''  # no document there
 
 # texopal: commands, options by command, what each reads.
-expect _texopal $'build\ncheck\nread\ndump\nhtml' texopal ''
+expect _texopal $'build\ncheck\nread\ndump\nhtml\nconvert' texopal ''
 expect _texopal 'build' texopal b
+expect _texopal 'convert' texopal co
 expect _texopal $'--help\n--version\n--licence' texopal -
-expect _texopal $'-o\n--reader\n--bare\n-D\n-Werror\n--strict-charset' texopal build -
-expect _texopal $'-D\n-Werror\n--strict-charset' texopal check source.txo -
-expect _texopal $'--watch\n--reader\n-D\n-Werror\n--strict-charset' texopal read source.txo -
-expect _texopal $'guide.md\nsource.txo\nsous' texopal read ''
-expect _texopal $'guide.md\nsource.txo\nsous' texopal build ''
-expect _texopal $'guide.md\nsource.txo\nsous' texopal -Werror check ''
+expect _texopal $'-o\n--reader\n--bare\n-D\n-Werror\n--strict-charset\n--split-level\n--pictures' texopal build -
+expect _texopal $'-D\n-Werror\n--strict-charset\n--split-level\n--pictures' texopal check source.txo -
+expect _texopal $'--watch\n--reader\n-D\n-Werror\n--strict-charset\n--split-level\n--pictures' texopal read source.txo -
+expect _texopal $'-o\n--strict-charset\n--split-level\n--pictures' texopal convert guide.md -
+expect _texopal $'guide.md\nnotes.markdown\nsource.txo\nsous' texopal read ''
+expect _texopal $'guide.md\nnotes.markdown\nsource.txo\nsous' texopal build ''
+expect _texopal $'guide.md\nnotes.markdown\nsource.txo\nsous' texopal -Werror check ''
+# convert reads Markdown: a file, or a directory of them.
+expect _texopal $'guide.md\nnotes.markdown\nsous' texopal convert ''
+expect _texopal $'1\n2\n3\n4\n5\n6' texopal build --split-level ''
+expect _texopal $'guide.md\nnotes.markdown\nsource.txo\nsous' texopal build --split-level 3 ''
 expect _texopal $'source.txo\nsous' texopal build -o livre s
 expect _texopal 'sous' texopal html source.txo -o ''
-expect _texopal $'copie\nguide.md\nlivre.txp\nnotes.txt\nprogramme\nsource.txo\nsous' texopal dump ''
+expect _texopal $'copie\nguide.md\nlivre.txp\nnotes.markdown\nnotes.txt\nprogramme\nsource.txo\nsous' texopal dump ''
 expect _texopal '' texopal build -D ''
