@@ -12,6 +12,15 @@ platform_sources=()
 for name in "${fuzz_platform[@]}"; do platform_sources+=("src/platform/$name.cpp"); done
 reader_sources=(src/document/*.cpp src/viewer/*.cpp src/script/*.cpp src/console/*.cpp
   src/authoring/doc_writer.cpp "${platform_sources[@]}")
+# texopal's compiler of sources, the notation's and Markdown's (which cmark-gfm
+# reads: the libraries go after the sources).
+compiler_sources=(src/authoring/diagnostics.cpp src/authoring/notation.cpp
+  src/authoring/typography.cpp src/authoring/line_compiler.cpp src/authoring/filling.cpp
+  src/authoring/script_check.cpp src/authoring/source_parser.cpp src/authoring/structure.cpp
+  src/authoring/document_checks.cpp src/authoring/markdown_sources.cpp
+  src/authoring/markdown_text.cpp src/authoring/markdown.cpp src/authoring/compiler.cpp
+  src/authoring/book_file.cpp src/authoring/dump.cpp)
+compiler_libraries=(-lcmark-gfm -lcmark-gfm-extensions)
 # The reader's main module, for fuzzers that run the whole reader: every file
 # of src/shell but the programs' own mains, with what the build defines for
 # them. The fuzzers read no installed book, so any layout will do; the

@@ -13,14 +13,11 @@ mkdir -p "$work/corpus"
 # The compiler needs the reader's script lexer, so the reader's folders come
 # along.
 source bench/fuzz_build.sh
-sources=("${reader_sources[@]}" src/authoring/diagnostics.cpp src/authoring/notation.cpp
-  src/authoring/typography.cpp src/authoring/line_compiler.cpp src/authoring/filling.cpp
-  src/authoring/script_check.cpp src/authoring/source_parser.cpp src/authoring/structure.cpp
-  src/authoring/document_checks.cpp src/authoring/compiler.cpp src/authoring/book_file.cpp
-  src/authoring/dump.cpp)
+sources=("${reader_sources[@]}" "${compiler_sources[@]}")
 [ -x "$work/source_fuzzer" ] && [ -z "$(find "${sources[@]}" tests/authoring/source_fuzzer.cpp \
   -newer "$work/source_fuzzer")" ] ||
-  fuzz_compile "$work/source_fuzzer" "${sources[@]}" tests/authoring/source_fuzzer.cpp
+  fuzz_compile "$work/source_fuzzer" "${sources[@]}" tests/authoring/source_fuzzer.cpp \
+    "${compiler_libraries[@]}"
 
 cp demo/*.txo "$work/corpus/"
 [ -d tests/authoring/sources ] && cp tests/authoring/sources/*.txo "$work/corpus/" 2>/dev/null || true

@@ -248,6 +248,7 @@ std::vector<Piece> Take(std::vector<Piece>& pieces, std::uint32_t width) {
     // Cut inside: the characters that fit go, the rest stays as text (a
     // link too narrow for its marks is only its text). Something is always
     // taken, so that a caller taking line after line comes to the end.
+    if (width == 0) break;
     if (width <= marks) {
       p.kind = PieceKind::kText;
       --i;
