@@ -6,9 +6,12 @@
 # letters, tags, aliases and script pages) built into a reader copy, then
 # checked, then dumped; and the same text as paragraphs, built as written and
 # filled to the window (@fill yes, typographic quotes and no-break spaces in
-# it too). Medians of repeated runs, against a bound of 1 s for the build and
-# of 1.5 times the unfilled build's processor time for the filled one. Not
-# part of the test run.
+# it too); and a folder of 280 Markdown files, about 10 MB (headings,
+# paragraphs with emphasis, code and links across the files, lists, quotes,
+# code blocks and tables), built beside the notation texopal convert writes
+# of it. Medians of repeated runs, against a bound of 1 s for the build, of
+# 1.5 times the unfilled build's processor time for the filled one, and of 2
+# times the notation's build for the Markdown's. Not part of the test run.
 #
 # usage: bench/authoring.sh [build-dir] [runs]   (default: build/release, 5)
 set -euo pipefail
@@ -54,6 +57,31 @@ for c in range(2000):
 open(sys.argv[1], "w").write("".join(out))
 PY
 { echo "@fill yes"; cat "$work/paragraphs.txo"; } >"$work/filled.txo"
+# The Markdown folder: each file's sections link into the next file's.
+python3 - "$work/markdown" <<'PY'
+import os, sys
+root = sys.argv[1]
+os.makedirs(root)
+para = ("Le paragraphe {p} de la section {s} dit *quelque chose* de **fort**, avec `du code`,"
+        " l’été à côté, et renvoie à la [section suivante](fichier{n:03}.md#section-{n}{s}) comme"
+        " à [celle-ci](#section-{f}{s}) ; il continue encore un peu pour remplir ses lignes, "
+        "une phrase après l’autre, jusqu’au bout de la fenêtre et au-delà.\n\n")
+for f in range(280):
+    n = (f + 1) % 280
+    out = [f"# Fichier {f}\n\nLe fichier {f} du guide.\n\n"]
+    for s in range(20):
+        out.append(f"## Section {f}.{s}\n\n")
+        for p in range(5):
+            out.append(para.format(p=p, s=s, f=f, n=n))
+        out.append("- un élément\n- un autre, [plus loin](#section-{0}{1})\n  - dedans\n\n"
+                   .format(f, (s + 1) % 20))
+        out.append("> Une citation qui tient sur la ligne.\n\n")
+        out.append("```\nint main() {\n\treturn 0;\n}\n```\n\n")
+        out.append("| nom | valeur |\n|---|--:|\n| a | 1 |\n| b | 22 |\n\n")
+    open(os.path.join(root, f"fichier{f:03}.md"), "w").write("".join(out))
+PY
+"$texopal" convert "$work/markdown" -o "$work/markdown.txo"
+markdown_size=$(du -sb "$work/markdown" | cut -f1)
 size=$(stat -c %s "$work/big.txo")
 filled_size=$(stat -c %s "$work/filled.txo")
 
@@ -91,6 +119,17 @@ middle() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 as_written_ms=$(middle "${as_written[@]}")
 filled_ms=$(middle "${filled[@]}")
 ratio=$(middle "${ratios[@]}")
+# The Markdown folder and its notation, pair by pair in the same way.
+notation=() markdown=() md_ratios=()
+for _ in $(seq "$runs"); do
+  t=$(cpu_ms "$texopal" build "$work/markdown.txo" -o "$work/from-notation" --reader "$reader")
+  m=$(cpu_ms "$texopal" build "$work/markdown" -o "$work/from-markdown" --reader "$reader")
+  notation+=("$t") markdown+=("$m") md_ratios+=($(( m * 100 / (t > 0 ? t : 1) )))
+done
+notation_ms=$(middle "${notation[@]}")
+markdown_ms=$(middle "${markdown[@]}")
+md_ratio=$(middle "${md_ratios[@]}")
+cmp -s "$work/from-notation" "$work/from-markdown" && md_same=yes || md_same=NO
 "$texopal" build "$work/dumped.txo" -o "$work/again" --reader "$reader"
 cmp -s "$work/big" "$work/again" && same=yes || same=NO
 echo "source: $size bytes, 2,000 chapters; copy: $(stat -c %s "$work/big") bytes" \
@@ -99,4 +138,8 @@ echo "build: ${build_ms} ms (bound 1000)   check: ${check_ms} ms   dump: ${dump_
   "  dump rebuilt identical: $same"
 echo "paragraphs: $filled_size bytes; built as written: ${as_written_ms} ms   filled: ${filled_ms} ms" \
   "of processor time; filled / as written, pair by pair: ${ratio} % (bound 150)"
-[ "$build_ms" -lt 1000 ] && [ "$same" = yes ] && [ "$ratio" -lt 150 ]
+echo "Markdown: $markdown_size bytes in 280 files; its notation built: ${notation_ms} ms   the" \
+  "Markdown built: ${markdown_ms} ms of processor time; Markdown / notation, pair by pair:" \
+  "${md_ratio} % (bound 200); the same book: $md_same"
+[ "$build_ms" -lt 1000 ] && [ "$same" = yes ] && [ "$ratio" -lt 150 ] && [ "$md_ratio" -lt 200 ] &&
+  [ "$md_same" = yes ]

@@ -28,6 +28,9 @@ for file in "${files[@]}"; do
     find "$copy" -name '*.gz' -exec gzip -dfq {} + 2>/dev/null
   fi
   source="$copy/$(basename "${file%.gz}")"
+  if [[ ! -f $source ]]; then  # its folder reached through a link that did not copy
+    cp -L "$file" "$copy/" && gzip -dfq "$copy/$(basename "$file")" 2>/dev/null
+  fi
   bytes=$((bytes + $(stat -c %s "$source")))
   status=0
   "$texopal" build --bare "$source" -o "$work/book.txp" >"$work/out" 2>"$work/err" || status=$?

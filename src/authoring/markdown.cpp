@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -393,6 +394,19 @@ std::vector<HtmlParagraph> HtmlText(std::string_view html) {
   return out;
 }
 
+// The names <a name="..."> and <a id="..."> give in HTML.
+std::vector<std::string> HtmlAnchors(std::string_view html) {
+  std::vector<std::string> names;
+  const std::string lower = Lower(html);
+  for (std::size_t a = lower.find("<a "); a != std::string::npos; a = lower.find("<a ", a + 1)) {
+    const std::string_view tag = html.substr(a, html.find('>', a) - a);
+    for (const std::string_view attribute : {"name", "id"})
+      if (std::string name = AttributeOf(tag, attribute); !name.empty())
+        names.push_back(std::move(name));
+  }
+  return names;
+}
+
 // A block that shows nothing: an HTML block of comments and blanks alone.
 bool Shows(Node* block) {
   if (TypeOf(block) != "html_block") return true;
@@ -639,6 +653,9 @@ class Translator {
   std::vector<FileBook> books_;
   std::vector<Plan> plans_;
   std::set<std::string> taken_;  // CP437 names
+  // The files by their names, and by a folder's (in lower case, "." for the
+  // book's own) those a link to the folder opens: its README.md or index.md.
+  std::map<std::string, std::size_t> fileNamed_, folderNamed_;
   bool makeHome_ = true;
   bool hasHelp_ = false;
   std::string bookTitle_;
@@ -816,15 +833,10 @@ Translator::Resolved Translator::Resolve(std::size_t file, std::string_view url)
     while (name.size() > 1 && name.back() == '/')
       name.pop_back();
     std::optional<std::size_t> found;
-    for (std::size_t i = 0; i < sources_.files.size() && !found; ++i) {
-      const std::string& candidate = sources_.files[i].name;
-      if (candidate == name) found = i;
-      // A folder: its README.md or index.md.
-      const std::string lower = Lower(candidate);
-      for (const std::string_view first : {"readme.md", "index.md"})
-        if (!found &&
-            (name == "." ? lower == first : lower == Lower(name) + "/" + std::string(first)))
-          found = i;
+    if (const auto named = fileNamed_.find(name); named != fileNamed_.end()) {
+      found = named->second;
+    } else if (const auto folder = folderNamed_.find(Lower(name)); folder != folderNamed_.end()) {
+      found = folder->second;
     }
     if (!found) {
       std::error_code error;
@@ -905,6 +917,13 @@ Notation Translator::Run(const std::string& path, const FileReader& read) {
   books_.resize(sources_.files.size());
   for (std::size_t i = 0; i < sources_.files.size(); ++i) {
     MarkdownFile& md = sources_.files[i];
+    fileNamed_.emplace(md.name, i);
+    const fs::path name(Lower(md.name));
+    for (const std::string_view first : {"readme.md", "index.md"}) {
+      if (name.filename() != first) continue;
+      const std::string folder = name.parent_path().generic_string();
+      folderNamed_.emplace(folder.empty() ? "." : folder, i);
+    }
     // The Markdown parser reads UTF-8: what is not is said, and written "?".
     std::vector<std::size_t>& starts = books_[i].lineStarts;
     std::string mended;
@@ -913,8 +932,11 @@ Notation Translator::Run(const std::string& path, const FileReader& read) {
       starts.push_back(mended.size());
       const std::size_t end = md.text.find('\n', at);
       const std::string_view line = std::string_view(md.text).substr(at, end - at);
+      const bool ascii = std::all_of(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0x80) == 0;
+      });
       const std::optional<std::string> fixed =
-          WellFormed(line, Location{md.file, number, 1, 1}, diagnostics_);
+          ascii ? std::nullopt : WellFormed(line, Location{md.file, number, 1, 1}, diagnostics_);
       mended += fixed ? *fixed : std::string(line);
       if (end == std::string::npos) break;
       mended += '\n';
@@ -1066,6 +1088,8 @@ void Translator::Plans() {
     std::optional<std::size_t> current;
     std::uint32_t top = kMostSplitLevel + 1;
     std::map<std::string, std::uint32_t> slugs;
+    const std::string lower = Lower(md.text);
+    const bool htmlAnchors = lower.find("<a") != std::string::npos;
     auto fileChapter = [&] {
       Plan plan;
       plan.file = i;
@@ -1096,23 +1120,28 @@ void Translator::Plans() {
       }
       if (!current) continue;
       if (!starts) plans_[*current].blocks.push_back(block);
-      Walk(block, [&](Node* n) {
-        if (cmark_node_get_type(n) == CMARK_NODE_HEADING) {
+      // Headings lie in blocks and their containers; HTML anchors, in a file
+      // that writes "<a" at all, anywhere.
+      const std::function<void(Node*)> visit = [&](Node* n) {
+        const cmark_node_type type = cmark_node_get_type(n);
+        if (type == CMARK_NODE_HEADING) {
           const std::string slug = Slug(PlainText(n, false));
           const std::uint32_t seen = slugs[slug]++;
           anchor(seen == 0 ? slug : slug + "-" + std::to_string(seen), *current);
-        } else if (cmark_node_get_type(n) == CMARK_NODE_HTML_INLINE ||
-                   cmark_node_get_type(n) == CMARK_NODE_HTML_BLOCK) {
-          const std::string_view html = Literal(n);
-          for (std::size_t a = Lower(html).find("<a "); a != std::string::npos;
-               a = Lower(html).find("<a ", a + 1)) {
-            const std::string_view tag = html.substr(a, html.find('>', a) - a);
-            for (const std::string_view attribute : {"name", "id"})
-              if (const std::string name = AttributeOf(tag, attribute); !name.empty())
-                anchor(name, *current);
-          }
         }
-      });
+        if (type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_LIST || type == CMARK_NODE_ITEM) {
+          for (Node* child = cmark_node_first_child(n); child; child = cmark_node_next(child))
+            visit(child);
+        } else if (htmlAnchors) {
+          Walk(n, [&](Node* inner) {
+            const cmark_node_type kind = cmark_node_get_type(inner);
+            if (kind == CMARK_NODE_HTML_INLINE || kind == CMARK_NODE_HTML_BLOCK)
+              for (const std::string& name : HtmlAnchors(Literal(inner)))
+                anchor(name, *current);
+          });
+        }
+      };
+      visit(block);
     }
     if (plans_.size() == first) fileChapter();
     for (std::size_t p = first; p < plans_.size(); ++p)

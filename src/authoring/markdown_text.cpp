@@ -102,8 +102,16 @@ void NotationLine::Append(const NotationLine& other) {
 std::string CharacterFilter::Filter(std::string_view utf8, Location at, bool exact, bool inLink,
                                     const PageLook& look) {
   std::string out;
+  out.reserve(utf8.size());
   Location here = at;
   for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b >= 0x20 && b < 0x7F) {  // printable ASCII, the most of any text
+      out += static_cast<char>(b);
+      ++i;
+      if (exact) ++here.column;
+      continue;
+    }
     const platform::Utf8Step step = platform::DecodeUtf8Step(utf8, i);
     const std::string_view bytes = utf8.substr(i, step.length);
     i += step.length;
@@ -171,8 +179,16 @@ std::string Escaped(std::string_view utf8, bool inLink) {
 
 std::uint32_t TextWidth(std::string_view utf8) {
   std::uint32_t width = 0;
-  for (const std::string_view character : CharactersOf(utf8))
-    width += CharacterWidth(character);
+  for (std::size_t at = 0; at < utf8.size();) {
+    if ((static_cast<unsigned char>(utf8[at]) & 0x80) == 0) {
+      ++width;
+      ++at;
+      continue;
+    }
+    const std::size_t length = platform::DecodeUtf8Step(utf8, at).length;
+    width += CharacterWidth(utf8.substr(at, length));
+    at += length;
+  }
   return width;
 }
 
@@ -193,16 +209,18 @@ NotationLine Written(const std::vector<Piece>& pieces) {
         Location at = p.at;
         at.length = p.exact ? 1 : 0;  // 0: the whole piece stands at its place
         line.anchors.push_back({line.columns + 1, at});
-        const std::vector<std::string_view> characters = CharactersOf(p.text);
-        for (std::size_t k = 0; k < characters.size(); ++k) {
-          const std::string_view character = characters[k];
-          const char next = k + 1 < characters.size() ? characters[k + 1].front() : '\0';
-          const char c = character.front();
+        // Byte by byte: a character's first byte is what an escape is decided on.
+        const std::string_view text = p.text;
+        for (std::size_t k = 0; k < text.size(); ++k) {
+          const char c = text[k];
+          const char next = k + 1 < text.size() ? text[k + 1] : '\0';
           // A bracket at the piece's end may meet one of a link.
           const bool escape = c == '@' || ((c == '[' || c == ']') && (next == c || next == '\0'));
           if (escape) line.Raw("@");
-          line.Raw(character);
-          if (p.exact) ++at.column;
+          line.text += c;
+          const bool first = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+          line.columns += first ? 1 : 0;
+          if (p.exact && first) ++at.column;
           if (p.exact && escape) line.anchors.push_back({line.columns + 1, at});
         }
         break;
