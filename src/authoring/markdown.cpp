@@ -413,6 +413,35 @@ bool Shows(Node* block) {
   return !HtmlText(Literal(block)).empty();
 }
 
+// A file's text as the Markdown parser reads it, UTF-8: each sequence that
+// is not is said at its place and written "?". The offsets its lines start at.
+std::vector<std::size_t> Mended(MarkdownFile& md, Diagnostics& diagnostics) {
+  std::vector<std::size_t> starts;
+  std::string mended;  // made only once a line needs it
+  bool mending = false;
+  std::size_t at = 0;
+  for (std::uint32_t number = 1;; ++number) {
+    starts.push_back(mending ? mended.size() : at);
+    const std::size_t end = md.text.find('\n', at);
+    const std::string_view line = std::string_view(md.text).substr(at, end - at);
+    const bool ascii = std::all_of(line.begin(), line.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0x80) == 0;
+    });
+    const std::optional<std::string> fixed =
+        ascii ? std::nullopt : WellFormed(line, Location{md.file, number, 1, 1}, diagnostics);
+    if (fixed && !mending) {
+      mended = md.text.substr(0, at);
+      mending = true;
+    }
+    if (mending) mended += fixed ? *fixed : std::string(line);
+    if (end == std::string::npos) break;
+    if (mending) mended += '\n';
+    at = end + 1;
+  }
+  if (mending) md.text = std::move(mended);
+  return starts;
+}
+
 // Parsed Markdown, freed with it.
 struct Tree {
   std::unique_ptr<Node, void (*)(Node*)> root{nullptr, cmark_node_free};
@@ -600,6 +629,14 @@ class Translator {
   // For the inlines.
   Location Place(std::size_t file, Node* node) const;
   Location PlaceAt(std::size_t file, std::uint32_t line, std::uint32_t byteColumn) const;
+  // The last place found: its line's bytes and characters before it.
+  struct Cursor {
+    std::size_t file = SIZE_MAX;
+    std::uint32_t line = 0;
+    std::size_t bytes = 0;
+    std::uint32_t characters = 0;
+  };
+  mutable Cursor cursor_;
   bool Exact(std::size_t file, Node* node, std::string_view literal) const;
   CharacterFilter& filter() { return filter_; }
   struct Resolved {
@@ -608,6 +645,8 @@ class Translator {
     std::string problem;                 // or what is wrong with it
   };
   Resolved Resolve(std::size_t file, std::string_view url);
+  Resolved Lookup(std::size_t file, std::string_view url);
+  std::map<std::pair<std::size_t, std::string>, Resolved> resolved_;
   // The note page of a picture, made once per picture.
   std::string PictureNoteFor(std::string_view alt, std::string_view source, std::size_t file);
   bool pictures() const { return options_.pictures; }
@@ -790,8 +829,16 @@ Location Translator::PlaceAt(std::size_t file, std::uint32_t line, std::uint32_t
   Location at{md.file, line, 1, 1};
   if (line == 0 || line > book.lineStarts.size()) return at;
   const std::size_t start = book.lineStarts[line - 1];
-  const std::size_t bytes = byteColumn > 0 ? byteColumn - 1 : 0;
-  at.column = 1 + Characters(std::string_view(md.text).substr(start, bytes));
+  const std::size_t bytes = std::min<std::size_t>(byteColumn > 0 ? byteColumn - 1 : 0,
+                                                  md.text.size() - std::min(start, md.text.size()));
+  // The nodes of a line come left to right: counted on from the last place.
+  Cursor& cursor = cursor_;
+  if (cursor.file != file || cursor.line != line || cursor.bytes > bytes)
+    cursor = Cursor{file, line, 0, 0};
+  cursor.characters +=
+      Characters(std::string_view(md.text).substr(start + cursor.bytes, bytes - cursor.bytes));
+  cursor.bytes = bytes;
+  at.column = 1 + cursor.characters;
   return at;
 }
 
@@ -815,6 +862,15 @@ bool Translator::Exact(std::size_t file, Node* node, std::string_view literal) c
 // --- links ------------------------------------------------------------------------
 
 Translator::Resolved Translator::Resolve(std::size_t file, std::string_view url) {
+  // The same links come back often: each is resolved once in its file.
+  auto key = std::pair(file, std::string(url));
+  if (const auto known = resolved_.find(key); known != resolved_.end()) return known->second;
+  Resolved r = Lookup(file, url);
+  resolved_.emplace(std::move(key), r);
+  return r;
+}
+
+Translator::Resolved Translator::Lookup(std::size_t file, std::string_view url) {
   Resolved r;
   if (url.empty()) return r;
   if (HasScheme(url)) {
@@ -925,24 +981,7 @@ Notation Translator::Run(const std::string& path, const FileReader& read) {
       folderNamed_.emplace(folder.empty() ? "." : folder, i);
     }
     // The Markdown parser reads UTF-8: what is not is said, and written "?".
-    std::vector<std::size_t>& starts = books_[i].lineStarts;
-    std::string mended;
-    std::size_t at = 0;
-    for (std::uint32_t number = 1;; ++number) {
-      starts.push_back(mended.size());
-      const std::size_t end = md.text.find('\n', at);
-      const std::string_view line = std::string_view(md.text).substr(at, end - at);
-      const bool ascii = std::all_of(line.begin(), line.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0x80) == 0;
-      });
-      const std::optional<std::string> fixed =
-          ascii ? std::nullopt : WellFormed(line, Location{md.file, number, 1, 1}, diagnostics_);
-      mended += fixed ? *fixed : std::string(line);
-      if (end == std::string::npos) break;
-      mended += '\n';
-      at = end + 1;
-    }
-    md.text = std::move(mended);
+    books_[i].lineStarts = Mended(md, diagnostics_);
     books_[i].tree = Parse(md.text);
   }
   Settings();
@@ -950,8 +989,12 @@ Notation Translator::Run(const std::string& path, const FileReader& read) {
   Names();
   Preamble();
   if (makeHome_) Home();
-  for (const Plan& plan : plans_)
-    Chapter(plan);
+  for (std::size_t i = 0; i < plans_.size(); ++i) {
+    Chapter(plans_[i]);
+    // A file's tree goes once its last chapter is written.
+    if (i + 1 == plans_.size() || plans_[i + 1].file != plans_[i].file)
+      books_[plans_[i].file].tree.root.reset();
+  }
   Notes();
   filter_.Report();
   return std::move(notation_);
@@ -1310,6 +1353,7 @@ void Translator::Laid(NotationLine line, Location at, bool wide) {
 }
 
 NotationLine Translator::Prefixed(std::string_view prefix, const NotationLine& line) const {
+  if (prefix.empty()) return line;
   NotationLine out;
   out.Raw(prefix);
   out.Append(line);
@@ -1398,7 +1442,10 @@ void Translator::Paragraph(std::vector<Piece> pieces, const Context& context, Lo
   look.width = WidthIn(context);
   bool first = true;
   for (const std::vector<Piece>& broken : lines) {
-    for (const NotationLine& line : Wrapped(Written(broken), look)) {
+    const NotationLine written = Written(broken);
+    const std::vector<NotationLine> wrapped =
+        Width(broken) <= look.width ? std::vector<NotationLine>{written} : Wrapped(written, look);
+    for (const NotationLine& line : wrapped) {
       Laid(Prefixed(first ? context.first : context.rest, line), at);
       first = false;
     }
@@ -1425,7 +1472,8 @@ void Translator::HeadingLines(std::vector<Piece> pieces, bool top, const Context
   text.Append(Written(pieces));
   PageLook look = current_->look;
   look.width = WidthIn(context);
-  const std::vector<NotationLine> lines = Wrapped(text, look);
+  const std::vector<NotationLine> lines =
+      Width(pieces) <= look.width ? std::vector<NotationLine>{text} : Wrapped(text, look);
   for (std::size_t i = 0; i < lines.size(); ++i)
     Laid(Prefixed(i == 0 ? context.first : context.rest, lines[i]), at);
   NotationLine under;

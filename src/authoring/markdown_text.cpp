@@ -101,6 +101,9 @@ void NotationLine::Append(const NotationLine& other) {
 
 std::string CharacterFilter::Filter(std::string_view utf8, Location at, bool exact, bool inLink,
                                     const PageLook& look) {
+  // Printable ASCII, the most of any text, goes as it is.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   Location here = at;
@@ -211,18 +214,26 @@ NotationLine Written(const std::vector<Piece>& pieces) {
         line.anchors.push_back({line.columns + 1, at});
         // Byte by byte: a character's first byte is what an escape is decided on.
         const std::string_view text = p.text;
+        std::size_t from = 0;  // what is not yet written, up to the next escape
+        auto flush = [&](std::size_t to) {
+          const std::string_view part = text.substr(from, to - from);
+          const std::uint32_t characters = Characters(part);
+          line.text += part;
+          line.columns += characters;
+          if (p.exact) at.column += characters;
+          from = to;
+        };
         for (std::size_t k = 0; k < text.size(); ++k) {
           const char c = text[k];
           const char next = k + 1 < text.size() ? text[k + 1] : '\0';
           // A bracket at the piece's end may meet one of a link.
-          const bool escape = c == '@' || ((c == '[' || c == ']') && (next == c || next == '\0'));
-          if (escape) line.Raw("@");
-          line.text += c;
-          const bool first = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-          line.columns += first ? 1 : 0;
-          if (p.exact && first) ++at.column;
-          if (p.exact && escape) line.anchors.push_back({line.columns + 1, at});
+          if (c != '@' && !((c == '[' || c == ']') && (next == c || next == '\0'))) continue;
+          flush(k);
+          line.Raw("@");
+          flush(k + 1);
+          if (p.exact) line.anchors.push_back({line.columns + 1, at});
         }
+        flush(text.size());
         break;
       }
       case PieceKind::kColour:
