@@ -120,6 +120,7 @@ std::string CharacterFilter::Filter(std::string_view utf8, Location at, bool exa
     i += step.length;
     const char32_t c = step.fault == platform::Utf8Fault::kNone ? step.code : U'\uFFFD';
     bool shown = true;
+    bool coded = false;  // in CP437, but a code of the line or the link's mark
     if (c == '\t') {
       out += ' ';
     } else if (c < 0x20 || c == 0x7F) {
@@ -135,6 +136,7 @@ std::string CharacterFilter::Filter(std::string_view utf8, Location at, bool exa
       out += bytes;
     } else {
       shown = false;
+      coded = code.has_value();
     }
     if (!shown) {
       if (strict_ && c >= 0x20) {
@@ -144,6 +146,7 @@ std::string CharacterFilter::Filter(std::string_view utf8, Location at, bool exa
         Seen& seen = seen_[c];
         if (seen.count++ == 0) {
           seen.shown = c < 0x20 || c == 0x7F ? "the control character" : CharacterShown(c, bytes);
+          seen.coded = coded;
           char code[16];
           std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(c));
           if (c < 0x20 || c == 0x7F) seen.shown += code;
@@ -159,7 +162,11 @@ std::string CharacterFilter::Filter(std::string_view utf8, Location at, bool exa
 void CharacterFilter::Report() const {
   for (const auto& [c, seen] : seen_) {
     std::string message =
-        seen.shown + " has no form a page can show in CP437, and is written \"?\"";
+        seen.shown +
+        (seen.coded ? " is a code the page's lines give a meaning to (a link's mark, "
+                      "a colour change, a tab)"
+                    : " has no form a page can show in CP437") +
+        ", and is written \"?\"";
     if (seen.count > 1) message += " (" + std::to_string(seen.count) + " times, the first here)";
     diagnostics_.Warning(seen.first, message);
   }

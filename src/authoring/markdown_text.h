@@ -78,6 +78,7 @@ class CharacterFilter {
     std::string shown;
     std::uint32_t count = 0;
     Location first;
+    bool coded = false;  // a code of CP437 that means something in a line
   };
   Diagnostics& diagnostics_;
   bool strict_;
