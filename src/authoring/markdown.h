@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 the PAGIRANT authors
-// A Markdown book written in the notation: CommonMark with GitHub's tables,
-// strikethrough and autolinks (parsed by cmark-gfm), one file or a folder of
-// them, made into chapters at their headings, links to the chapters of the
-// headings they name, blocks laid out for the page, a Sommaire and the
-// reading order; what is wrong said at its Markdown place. The notation is
-// what texopal convert writes and what a build compiles.
+// A Markdown book in the notation, read by cmark-gfm (GitHub's CommonMark
+// library, rather than md4c: a tree with each node's place, for messages at
+// their place, references resolved, GitHub's tables as GitHub reads them):
+// one file or a folder of them, made into chapters at their headings, links
+// to the chapters of the headings they name, blocks laid out for the page, a
+// Sommaire and the reading order; what is wrong said at its Markdown place.
+// The notation is what texopal convert writes and what a build compiles.
 #pragma once
 
 #include <cstdint>
