@@ -110,8 +110,9 @@ set(CPACK_PACKAGE_DESCRIPTION "A self-contained hypertext reader with a French i
 small page scripts) is appended to a copy of the reader, a book, which shows
 it in the terminal on an 80 x 25 screen with the keyboard and the mouse.
 The package holds the reader, the authoring tool texopal that compiles a
-source (in its notation, or Markdown) into a book, its web export, the picture stub picstub with mkpicture,
-the key check program, a demo book and the document writer library.")
+source (in its notation, or Markdown) into a book, its web export, the
+picture stub picstub with mkpicture, the key check program, a demo book and
+the document writer library.")
 set(CPACK_STRIP_FILES ON)
 # Staged under DESTDIR with the true prefix, which the demo book names.
 set(CPACK_SET_DESTDIR ON)

@@ -73,7 +73,7 @@ std::vector<std::string> TagLines(const DocumentSource& document, const ChapterS
 namespace {
 
 // The chapters of a document without errors, as the writer takes them.
-void Emit(Compilation& c) {
+void Emit(Compilation& c, const CompileOptions& options) {
   if (!c.ok()) return;
   try {
     c.chapters.reserve(c.document.chapters.size());
@@ -116,7 +116,7 @@ Compilation CompileMarkdown(const std::string& path, const CompileOptions& optio
     if (d.severity == Severity::kNote) c.diagnostics.Note(at, d.message);
   }
   c.notation = std::move(notation.text);
-  Emit(c);
+  Emit(c, options);
   return c;
 }
 
@@ -128,7 +128,7 @@ Compilation Compile(const std::string& path, const CompileOptions& options) {
   c.document = ParseDocument(path, options.read, options.defines, options.strictCharset, c.files,
                              c.diagnostics);
   if (options.checkAcrossChapters) CheckDocument(c.document, c.diagnostics);
-  Emit(c);
+  Emit(c, options);
   return c;
 }
 

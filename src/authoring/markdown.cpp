@@ -32,7 +32,6 @@ using Node = cmark_node;
 constexpr std::string_view kHome = "Sommaire";
 constexpr std::string_view kHelp = "Aide/Help";
 constexpr std::size_t kNameBytes = DocFormat::kNameSize;
-constexpr std::size_t kTitleBytes = 60;  // what the reader keeps of a title
 constexpr std::uint32_t kPageColumns = 132;
 constexpr std::uint32_t kTabStop = 4;
 constexpr std::uint32_t kDefaultSplit = 2;
@@ -1229,12 +1228,12 @@ void Translator::Names() {
   for (std::size_t i = 0; i < plans_.size(); ++i) {
     Plan& plan = plans_[i];
     plan.name = platform::Utf8FromCp437(UniqueName(bases[i]));
-    std::string title = Cut(bases[i], kTitleBytes);
+    std::string title = Cut(bases[i], DocFormat::kTitleKept);
     plan.title = platform::Utf8FromCp437(title.empty() ? plan.name : title);
   }
   bookTitle_ = bookTitle_.empty()
-                   ? platform::Utf8FromCp437(Cut(bases.front(), kTitleBytes))
-                   : platform::Utf8FromCp437(Cut(Cp437Text(bookTitle_), kTitleBytes));
+                   ? platform::Utf8FromCp437(Cut(bases.front(), DocFormat::kTitleKept))
+                   : platform::Utf8FromCp437(Cut(Cp437Text(bookTitle_), DocFormat::kTitleKept));
 }
 
 void Translator::Preamble() {

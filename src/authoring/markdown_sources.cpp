@@ -273,7 +273,7 @@ MarkdownSources ReadMarkdownSources(const std::string& path, const FileReader& r
   }
   for (auto& [file, name] : listed) {
     std::string why;
-    std::optional<std::string> text = read(file, why);
+    std::optional<SourceText> text = read(file, why);
     if (!text) {
       diagnostics.Error(Location{}, "cannot read " + file + ": " + why);
       continue;
@@ -281,8 +281,8 @@ MarkdownSources ReadMarkdownSources(const std::string& path, const FileReader& r
     MarkdownFile md;
     md.path = file;
     md.name = name;
-    md.file = files.Add({file, *text, std::nullopt});
-    md.text = std::move(*text);
+    md.text = std::string(text->view());
+    md.file = files.Add({file, std::move(*text), std::nullopt});
     if (md.text.starts_with("\xEF\xBB\xBF")) md.text.replace(0, 3, "");  // a byte-order mark
     SplitFrontMatter(md, diagnostics);
     sources.files.push_back(std::move(md));
@@ -290,8 +290,8 @@ MarkdownSources ReadMarkdownSources(const std::string& path, const FileReader& r
   const fs::path toml = fs::path(sources.root.empty() ? "." : sources.root) / kBookSettingsFile;
   if (fs::is_regular_file(toml, error)) {
     std::string why;
-    if (std::optional<std::string> text = read(toml.string(), why)) {
-      const std::uint32_t file = files.Add({toml.string(), *text, std::nullopt});
+    if (std::optional<SourceText> text = read(toml.string(), why)) {
+      const std::uint32_t file = files.Add({toml.string(), std::move(*text), std::nullopt});
       SettingsReader reader(file, diagnostics);
       const std::vector<std::string_view> lines = SplitLines(files[file].text);
       for (std::size_t i = 0; i < lines.size(); ++i)
