@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 the PAGIRANT authors
 # texopal on Markdown it was not written against: every Markdown file the
-# machine's installed packages ship (under /usr/share, .md, .markdown and
-# their .gz), each built into a bare book from a copy of its folder (the
+# machine's installed packages ship (under /usr: their documentation, the
+# sources some ship, such as GoogleTest's, the legal notes of others; .md,
+# .markdown and their .gz), each built into a bare book from a copy of its folder (the
 # compressed files unpacked, so that its links to its neighbours resolve).
 # Each must build, or fail with status 1 and errors that all name their
 # place (FILE:LINE:COLUMN); a crash, a sanitizer's report, another status or
@@ -16,7 +17,7 @@ texopal=${1:-build/asan/src/authoring/texopal}
 work=$(mktemp -d "${TMPDIR:-/tmp}/markdown-corpus.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-mapfile -t files < <(find /usr/share \( -name '*.md' -o -name '*.md.gz' -o -name '*.markdown' \
+mapfile -t files < <(find /usr \( -name '*.md' -o -name '*.md.gz' -o -name '*.markdown' \
   -o -name '*.markdown.gz' \) -type f 2>/dev/null | sort)
 built=0 refused=0 failed=0 bytes=0 warnings=0 errors=0
 for file in "${files[@]}"; do
@@ -41,7 +42,9 @@ for file in "${files[@]}"; do
     ! grep ': error: ' "$work/err" | grep -vq "^$copy/[^:]*:[0-9]*:[0-9]*: error: "; then
     refused=$((refused + 1))
     errors=$((errors + $(grep -c ': error: ' "$work/err")))
-    grep -o ': error: .*' "$work/err" | sed 's/"[^"]*"/"…"/g' | cut -c1-90 >>"$work/kinds"
+    grep -o ': error: .*' "$work/err" |
+      sed 's/"[^"]*"/"…"/g; s/ of [^ ]* has the anchor #[^,;]*/ of … has the anchor #…/;
+        s/there is no [^ ]*/there is no …/; s/; did you mean .*//' | cut -c1-90 >>"$work/kinds"
   else
     failed=$((failed + 1))
     echo "FAILED ($status): $file"

@@ -459,6 +459,15 @@ Tree Parse(std::string_view text) {
   return tree;
 }
 
+// The blocks of a file, in order.
+std::vector<Node*> TopBlocks(const Tree& tree) {
+  std::vector<Node*> blocks;
+  for (Node* block = cmark_node_first_child(tree.root.get()); block;
+       block = cmark_node_next(block))
+    blocks.push_back(block);
+  return blocks;
+}
+
 // Every node under root, root included, in document order.
 template <typename Visit>
 void Walk(Node* root, Visit visit) {
@@ -488,11 +497,16 @@ std::string PlainText(Node* parent, bool images) {
   return out;
 }
 
-// A chapter of the book: where it starts, its blocks.
+// A chapter of the book: where it starts, its blocks. A file's tree is
+// parsed once to plan its chapters and again to write them: one file's tree
+// is held at a time (a tree takes some twenty times its text, and walking
+// it while it is fresh costs less than parsing it again), so blocks are
+// counted among the file's.
 struct Plan {
   std::size_t file = 0;
-  Node* heading = nullptr;  // that starts it, or none: the file's own chapter
-  std::vector<Node*> blocks;
+  std::optional<std::size_t> heading;  // that starts it, or none: the file's own chapter
+  std::string headingText;             // UTF-8
+  std::vector<std::size_t> blocks;
   std::uint32_t depth = 0;  // under the file's top heading level, for the contents
   std::string name;         // UTF-8 of the CP437 name
   std::string title;        // UTF-8
@@ -508,7 +522,6 @@ struct PictureNote {
 };
 
 struct FileBook {
-  Tree tree;
   std::vector<std::size_t> lineStarts;         // byte offsets in the text
   std::map<std::string, std::size_t> anchors;  // to plans
   std::size_t firstPlan = 0;
@@ -661,7 +674,7 @@ class Translator {
   std::string UniqueName(std::string base);
   void Preamble();
   void Home();
-  void Chapter(const Plan& plan);
+  void Chapter(const Plan& plan, const std::vector<Node*>& blocks);
   void Notes();
 
   // Blocks.
@@ -981,18 +994,20 @@ Notation Translator::Run(const std::string& path, const FileReader& read) {
     }
     // The Markdown parser reads UTF-8: what is not is said, and written "?".
     books_[i].lineStarts = Mended(md, diagnostics_);
-    books_[i].tree = Parse(md.text);
   }
   Settings();
   Plans();
   Names();
   Preamble();
   if (makeHome_) Home();
+  Tree tree;
+  std::vector<Node*> blocks;
   for (std::size_t i = 0; i < plans_.size(); ++i) {
-    Chapter(plans_[i]);
-    // A file's tree goes once its last chapter is written.
-    if (i + 1 == plans_.size() || plans_[i + 1].file != plans_[i].file)
-      books_[plans_[i].file].tree.root.reset();
+    if (i == 0 || plans_[i].file != plans_[i - 1].file) {
+      tree = Parse(sources_.files[plans_[i].file].text);
+      blocks = TopBlocks(tree);
+    }
+    Chapter(plans_[i], blocks);
   }
   Notes();
   filter_.Report();
@@ -1142,15 +1157,18 @@ void Translator::Plans() {
     auto anchor = [&](const std::string& name, std::size_t plan) {
       fb.anchors.emplace(name, plan);
     };
-    for (Node* block = cmark_node_first_child(fb.tree.root.get()); block;
-         block = cmark_node_next(block)) {
+    const Tree tree = Parse(md.text);
+    const std::vector<Node*> blocks = TopBlocks(tree);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      Node* block = blocks[b];
       const bool starts =
           cmark_node_get_type(block) == CMARK_NODE_HEADING &&
           static_cast<std::uint32_t>(cmark_node_get_heading_level(block)) <= fb.split;
       if (starts) {
         Plan plan;
         plan.file = i;
-        plan.heading = block;
+        plan.heading = b;
+        plan.headingText = PlainText(block, false);
         plan.at = Place(i, block);
         const auto level = static_cast<std::uint32_t>(cmark_node_get_heading_level(block));
         top = std::min(top, level);
@@ -1161,7 +1179,7 @@ void Translator::Plans() {
         current = fileChapter();
       }
       if (!current) continue;
-      if (!starts) plans_[*current].blocks.push_back(block);
+      if (!starts) plans_[*current].blocks.push_back(b);
       // Headings lie in blocks and their containers; HTML anchors, in a file
       // that writes "<a" at all, anywhere.
       const std::function<void(Node*)> visit = [&](Node* n) {
@@ -1214,7 +1232,7 @@ void Translator::Names() {
     const FileBook& fb = books_[plan.file];
     std::string title;
     if (plan.heading) {
-      title = PlainText(plan.heading, false);
+      title = plan.headingText;
     } else if (!fb.title.empty()) {
       title = fb.title;
     } else {
@@ -1275,7 +1293,7 @@ void Translator::Home() {
   writer_.Raw("", whole);
 }
 
-void Translator::Chapter(const Plan& plan) {
+void Translator::Chapter(const Plan& plan, const std::vector<Node*>& blocks) {
   const FileBook& fb = books_[plan.file];
   current_ = &fb;
   writer_.Raw(":: " + Escaped(plan.name, false), plan.at);
@@ -1288,7 +1306,7 @@ void Translator::Chapter(const Plan& plan) {
   Context top;
   bool first = true;
   if (plan.heading) {
-    Heading(plan.heading, top, plan.file);
+    Heading(blocks[*plan.heading], top, plan.file);
     first = false;
   } else if (!fb.title.empty()) {
     std::vector<Piece> title;
@@ -1296,7 +1314,8 @@ void Translator::Chapter(const Plan& plan) {
     HeadingLines(std::move(title), true, top, plan.at);
     first = false;
   }
-  for (Node* block : plan.blocks) {
+  for (const std::size_t b : plan.blocks) {
+    Node* block = blocks[b];
     if (!Shows(block)) continue;
     if (!first) Separator(top, Place(plan.file, block));
     first = false;
@@ -1431,11 +1450,13 @@ void Translator::Block(Node* node, const Context& context, std::size_t file) {
 }
 
 void Translator::Paragraph(std::vector<Piece> pieces, const Context& context, Location at) {
-  const std::vector<std::vector<Piece>> lines = BrokenLines(pieces);
-  if (context.plain && lines.size() == 1) {
+  const bool breaks = std::any_of(pieces.begin(), pieces.end(),
+                                  [](const Piece& p) { return p.kind == PieceKind::kBreak; });
+  if (context.plain && !breaks) {
     Filled(Prefixed(context.first, Written(pieces)), at);
     return;
   }
+  const std::vector<std::vector<Piece>> lines = BrokenLines(pieces);
   // Laid out here: the lines of a quote, or cut where the Markdown breaks them.
   PageLook look = current_->look;
   look.width = WidthIn(context);

@@ -230,7 +230,8 @@ NotationLine Written(const std::vector<Piece>& pieces) {
           if (p.exact) at.column += characters;
           from = to;
         };
-        for (std::size_t k = 0; k < text.size(); ++k) {
+        for (std::size_t k = text.find_first_of("@[]"); k < text.size();
+             k = text.find_first_of("@[]", k + 1)) {
           const char c = text[k];
           const char next = k + 1 < text.size() ? text[k + 1] : '\0';
           // A bracket at the piece's end may meet one of a link.
