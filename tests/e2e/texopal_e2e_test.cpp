@@ -564,6 +564,22 @@ TEST(TexopalMarkdownTest, ABookFromAFolderFollowsItsLinksAcrossItsFilesAndFinds)
   EXPECT_EQ(background(14), background(8));
 }
 
+// Markdown written for people, not for this test: the project's README and
+// its guide, each converted, build the same document as the Markdown does.
+TEST(TexopalMarkdownTest, TheReadmeAndTheGuideConvertToTheSameBook) {
+  for (const std::string source : {README_PATH, GUIDE_PATH}) {
+    SCOPED_TRACE(source);
+    const std::string notation = Scratch("converted.txo");
+    const std::string fromMarkdown = Scratch("md.txp"), fromNotation = Scratch("txo.txp");
+    ASSERT_EQ(Texopal("convert " + source + " -o " + notation).status, 0);
+    ASSERT_EQ(Texopal("build --bare " + source + " -o " + fromMarkdown).status, 0);
+    ASSERT_EQ(Texopal("build --bare " + notation + " -o " + fromNotation).status, 0);
+    const std::string built = ReadText(fromMarkdown);
+    EXPECT_GT(built.size(), 10000U);
+    EXPECT_TRUE(built == ReadText(fromNotation));
+  }
+}
+
 TEST(TexopalMarkdownTest, ItsNotationBuildsTheSameBookAndBrokenLinksAreSaid) {
   const std::string dir = MarkdownFolder();
   const std::string notation = Scratch("docs.txo");
