@@ -41,18 +41,26 @@ constexpr char kLendScreen[] =
 constexpr char kTakeBackScreen[] = "\x1b[?47h\x1b[r\x1b[0m\x1b[?7l";
 // The end of the process while a child has the terminal.
 constexpr char kLeaveLentScreen[] = "\x1b[0m";
+// Any string a program left open (DCS, OSC, APC...) ended first, or tmux,
+// which ends one only at ST, would swallow every reset after it; CAN ends a
+// sequence broken off.
+constexpr char kEndStrings[] = "\x18\x1b\\";
+// UTF-8 again (ESC % G), which a program may have switched off with ESC % @:
+// the reader writes UTF-8, and its locale says the terminal reads it.
+constexpr char kUtf8On[] = "\x1b%G";
 // What a program may leave set that would make the reader's screen show
 // other than what it draws, undone before the reader draws again. First a
 // soft reset (DECSTR: character sets, insert and origin modes, margins,
 // colours; the Linux console does not know it and would show its "p"),
 // then each of those explicitly and what the soft reset leaves: left and
-// right margins (DECLRMM), national character sets, the reverse screen,
+// right margins (DECLRMM), the terminal's own echo of keys (SRM), national
+// character sets, the reverse screen,
 // the cursor and keypad keys' application modes, the mouse's other
 // reports and encodings, focus reports, the palette and the default
 // colours (the Linux console's own reset for its palette).
 constexpr char kSoftReset[] = "\x1b[!p";
 constexpr char kModesReset[] =
-    "\x1b[?69l\x1b[4l\x1b[?6l\x1b[?5l\x1b[?42l\x1b[?1l\x1b>"
+    "\x1b[?69l\x1b[4l\x1b[12h\x1b[?6l\x1b[?5l\x1b[?42l\x1b[?1l\x1b>"
     "\x1b(B\x1b)B\x1b*B\x1b+B\x0f\x1b[0m"
     "\x1b[?1001l\x1b[?1002l\x1b[?1004l\x1b[?1005l\x1b[?1015l";
 constexpr char kColoursReset[] = "\x1b]104\x1b\\\x1b]110\x1b\\\x1b]111\x1b\\\x1b]112\x1b\\";
@@ -71,6 +79,12 @@ constexpr char kPasteOff[] = "\x1b[?2004l";
 constexpr char kAltAsEscSave[] = "\x1b[?1036s";
 constexpr char kAltAsEscOn[] = "\x1b[?1036h";
 constexpr char kAltAsEscOff[] = "\x1b[?1036r";
+// Switching to the alternate screen (1046) likewise: a program that forbids
+// it would leave the reader drawing over the user's own screen. Allowed
+// after every program, the user's setting back once the screen is left.
+constexpr char kAltScreenSave[] = "\x1b[?1046s";
+constexpr char kAltScreenAllowed[] = "\x1b[?1046h";
+constexpr char kAltScreenRestore[] = "\x1b[?1046r";
 // A child's output scrolls rows 1 to 25, the screen a DOS program has, in a
 // taller window too; at the end while a child has the terminal, none stays.
 constexpr char kChildRegion[] = "\x1b[1;25r";
@@ -148,6 +162,7 @@ void SetSavedMode() {
 
 void TakeNow() {
   SetRawMode();
+  if (!altSaved) WriteLiteral(kAltScreenSave);
   WriteLiteral(kEnterScreen);
   if (!altSaved) WriteLiteral(kAltAsEscSave);
   altSaved = true;
@@ -172,6 +187,7 @@ void RestoreNow() {
   if (was != kReleased) {
     WriteRaw(cursorToRestore.data(), cursorToRestoreSize);
     WriteLiteral(kLeaveAlternateScreen);
+    if (altSaved) WriteLiteral(kAltScreenRestore);
   }
   if (was == kTaken || (was == kLent && lentRaw)) SetSavedMode();
 }
@@ -330,11 +346,13 @@ void SetLinuxConsole(bool on) {
 }
 
 std::string ResetsAfterChild(bool console, int rows) {
-  std::string out;
+  std::string out = kEndStrings;
+  out += kUtf8On;
   if (!console) out += kSoftReset;
   out += kModesReset;
   out += console ? kConsolePaletteReset : kColoursReset;
   if (!console) out += kPlainKeyboard;
+  if (!console) out += kAltScreenAllowed;
   for (int row = 1; row <= rows; ++row)
     out += "\x1b[" + std::to_string(row) + "H" + kSingleWidth;
   return out;

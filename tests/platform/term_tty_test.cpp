@@ -74,5 +74,22 @@ TEST(ResetsAfterChild, TheLinuxConsoleGetsOnlyWhatItKnows) {
     EXPECT_NE(xterm.find(reset), std::string::npos) << reset;
 }
 
+// What libvterm does not show but xterm and tmux do: a string left open
+// swallows what follows until ST in tmux, so it is ended before anything
+// else; then UTF-8 again (ESC % @ makes xterm read the reader's bytes as
+// Latin-1), the terminal's own echo of keys off (SRM), and switching to
+// the alternate screen allowed (1046), for both kinds of terminal where
+// each applies.
+TEST(ResetsAfterChild, EndsAnOpenStringFirstThenPutsBackWhatOnlyRealTerminalsKeep) {
+  for (const bool console : {false, true}) {
+    SCOPED_TRACE(console ? "Linux console" : "xterm");
+    const std::string resets = ResetsAfterChild(console, 25);
+    EXPECT_EQ(resets.rfind("\x18\x1b\\", 0), 0u);
+    EXPECT_NE(resets.find("\x1b%G"), std::string::npos);
+    EXPECT_NE(resets.find("\x1b[12h"), std::string::npos);
+    EXPECT_EQ(resets.find("\x1b[?1046h") != std::string::npos, !console);
+  }
+}
+
 }  // namespace
 }  // namespace platform::term::tty
