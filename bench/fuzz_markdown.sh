@@ -20,10 +20,10 @@ sources=("${reader_sources[@]}" "${compiler_sources[@]}")
     "${compiler_libraries[@]}"
 
 # The seeds: a byte for the options, then the file.
-seed() { { printf '\002'; cat "$1"; } >"$work/corpus/$(basename "$2")"; }
-for file in README.md docs/*.md; do seed "$file" "$file"; done
+to_corpus() { { printf '\002'; cat "$1"; } >"$work/corpus/$(basename "$2")"; }
+for file in README.md docs/*.md; do to_corpus "$file" "$file"; done
 find /usr/share/doc -name '*.md' -size -64k 2>/dev/null | head -200 | while read -r file; do
-  seed "$file" "$(echo "$file" | tr / _)"
+  to_corpus "$file" "$(echo "$file" | tr / _)"
 done
 
 "$work/markdown_fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
