@@ -19,7 +19,7 @@ sources=("${reader_sources[@]}" "${compiler_sources[@]}")
   fuzz_compile "$work/markdown_fuzzer" "${sources[@]}" tests/authoring/markdown_fuzzer.cpp \
     "${compiler_libraries[@]}"
 
-# The seeds: a byte for the options, then the file.
+# The first inputs: a byte for the options, then the file.
 to_corpus() { { printf '\002'; cat "$1"; } >"$work/corpus/$(basename "$2")"; }
 for file in README.md docs/*.md; do to_corpus "$file" "$file"; done
 find /usr/share/doc -name '*.md' -size -64k 2>/dev/null | head -200 | while read -r file; do
