@@ -17,7 +17,7 @@ reader=(src/document/memv_vars.cpp src/document/convert.cpp src/document/contain
   src/console/*.cpp "${platform_sources[@]}")
 fuzz_compile "$work/document_fuzzer" "${reader[@]}" tests/document/document_fuzzer.cpp
 
-# Seeds: the demo document compiled by texopal behind a 64-byte image, whole
+# First inputs: the demo document compiled by texopal behind a 64-byte image, whole
 # (odd first byte) and after its identification text (even first byte).
 texopal=build/release/src/authoring/texopal
 [ -x "$texopal" ] || bash scripts/build.sh release >/dev/null

@@ -14,7 +14,7 @@ mkdir -p "$work/corpus"
 source bench/fuzz_build.sh
 fuzz_compile "$work/loader_fuzzer" "${reader_sources[@]}" bench/loader_fuzzer.cpp
 
-# Seeds: switches, heap, marks '[' ']', frame 2..24 x 1..80, line 1, then a
+# First inputs: switches, heap, marks '[' ']', frame 2..24 x 1..80, line 1, then a
 # body with tags, codes, a link, a long line and an end line.
 python3 - "$work/corpus" <<'PY'
 import sys

@@ -19,7 +19,7 @@ fuzz_licence "$work"
 fuzz_compile "$work/viewer_fuzzer" "${shell_flags[@]}" "${reader_sources[@]}" \
   "${shell_sources[@]}" "$work/licence.cpp" bench/fuzz/viewer_fuzzer.cpp
 
-# Seeds: marks '[' ']', a full-width frame, a few keys and clicks, then two
+# First inputs: marks '[' ']', a full-width frame, a few keys and clicks, then two
 # bodies with tags, codes, links (one with a hidden target), a long line and
 # an end line.
 python3 - "$work/corpus" <<'PY'

@@ -14,7 +14,7 @@ clang++ -std=c++20 -g -O1 -Wall -Wextra -Werror \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -Isrc src/picstub/picture.cpp tests/picstub/picture_fuzzer.cpp -o "$work/picture_fuzzer"
 
-# Seeds: record at offset 265, true length, then a PCX file.
+# First inputs: record at offset 265, true length, then a PCX file.
 /usr/bin/python3 - "$work/corpus" <<'PY'
 import io, os, random, sys
 from PIL import Image
