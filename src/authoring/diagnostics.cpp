@@ -74,21 +74,25 @@ std::string Count(std::size_t n, std::string_view what) {
 
 }  // namespace
 
-std::optional<SourceText> SourceText::Map(int fd, std::size_t size) {
+std::optional<SourceText> SourceText::Map(int fd, std::size_t size, std::string_view cutShort,
+                                          int status) {
   SourceText text;
   if (size == 0) return text;
   void* const at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (at == MAP_FAILED) return std::nullopt;
-  ::madvise(at, size, MADV_SEQUENTIAL);  // read once, front to back
   text.mapped_ = static_cast<const char*>(at);
   text.size_ = size;
+  text.fault_ = std::make_unique<authoring::MappedFault>(at, size, cutShort, status);
+  if (!text.fault_->held()) return std::nullopt;  // unmapped as it goes
+  ::madvise(at, size, MADV_SEQUENTIAL);           // read once, front to back
   return text;
 }
 
 SourceText::SourceText(SourceText&& other) noexcept
     : owned_(std::move(other.owned_)),
       mapped_(std::exchange(other.mapped_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
+      size_(std::exchange(other.size_, 0)),
+      fault_(std::move(other.fault_)) {}
 
 SourceText& SourceText::operator=(SourceText&& other) noexcept {
   if (this != &other) {
@@ -100,6 +104,7 @@ SourceText& SourceText::operator=(SourceText&& other) noexcept {
 
 SourceText::~SourceText() {
   if (mapped_ != nullptr) ::munmap(const_cast<char*>(mapped_), size_);
+  fault_.reset();  // once nothing can be read there
 }
 
 void SourceText::Release(std::size_t end) const {

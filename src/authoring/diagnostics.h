@@ -7,10 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "authoring/scratch.h"
 
 namespace texopal {
 
@@ -34,8 +37,11 @@ class SourceText {
   SourceText() = default;
   SourceText(std::string text) : owned_(std::move(text)) {}  // NOLINT: a text read is one
   // Maps size bytes of the open file fd (which may then be closed); nothing
-  // when it cannot.
-  static std::optional<SourceText> Map(int fd, std::size_t size);
+  // when it cannot. Should the file be cut short while the text is read,
+  // cutShort is said and the process ends with status, leaving nothing
+  // behind.
+  static std::optional<SourceText> Map(int fd, std::size_t size, std::string_view cutShort,
+                                       int status);
   SourceText(SourceText&& other) noexcept;
   SourceText& operator=(SourceText&& other) noexcept;
   SourceText(const SourceText&) = delete;
@@ -54,6 +60,7 @@ class SourceText {
   std::string owned_;
   const char* mapped_ = nullptr;
   std::size_t size_ = 0;
+  std::unique_ptr<authoring::MappedFault> fault_;
 };
 
 // The files read, the main source first; an included file knows the

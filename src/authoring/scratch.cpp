@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstring>
@@ -39,6 +40,20 @@ void RemoveAll(SignalRemoval::Kind kind) {
   }
 }
 
+// The mappings a fault may end the process for.
+struct MappedSlot {
+  const char* begin;
+  std::size_t size;  // to the end of its last page, which is mapped whole
+  char message[PATH_MAX + 128];
+  std::size_t length;
+  int status;
+  volatile std::sig_atomic_t used;
+};
+constexpr std::size_t kMappedSlots = 4;
+MappedSlot mapped[kMappedSlots];
+std::size_t mappedHolders = 0;
+struct sigaction previousBus {};
+
 extern "C" void RemoveAndEnd(int signal) {
   RemoveAll(SignalRemoval::Kind::kFile);
   RemoveAll(SignalRemoval::Kind::kDirectory);
@@ -48,6 +63,24 @@ extern "C" void RemoveAndEnd(int signal) {
   fallback.sa_handler = SIG_DFL;
   ::sigaction(signal, &fallback, nullptr);
   ::raise(signal);
+}
+
+extern "C" void EndOnMappedFault(int, siginfo_t* info, void*) {
+  const auto* const at = static_cast<const char*>(info->si_addr);
+  for (const MappedSlot& slot : mapped) {
+    if (slot.used == 0 || at < slot.begin || at >= slot.begin + slot.size) continue;
+    RemoveAll(SignalRemoval::Kind::kFile);
+    RemoveAll(SignalRemoval::Kind::kDirectory);
+    if (::write(STDERR_FILENO, slot.message, slot.length) < 0) {
+      // Nothing more can be said; the status still tells.
+    }
+    ::_exit(slot.status);
+  }
+  // Not a mapping of ours: once this returns, the fault comes again and
+  // takes its default action.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ::sigaction(SIGBUS, &fallback, nullptr);
 }
 
 void InstallHandler() {
@@ -98,6 +131,36 @@ SignalRemoval::~SignalRemoval() {
   const EndingSignalsBlocked blocked;
   slots[slot_].used = 0;
   if (--holders == 0) RestoreHandlers();
+}
+
+MappedFault::MappedFault(const void* begin, std::size_t size, std::string_view message,
+                         int status) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t i = 0; i < kMappedSlots; ++i) {
+    MappedSlot& slot = mapped[i];
+    if (slot.used != 0) continue;
+    slot.begin = static_cast<const char*>(begin);
+    slot.size = (size + page - 1) / page * page;
+    slot.length = std::min(message.size(), sizeof slot.message);
+    std::memcpy(slot.message, message.data(), slot.length);
+    slot.status = status;
+    slot.used = 1;
+    slot_ = static_cast<int>(i);
+    if (mappedHolders++ == 0) {
+      struct sigaction action {};
+      action.sa_sigaction = EndOnMappedFault;
+      action.sa_flags = SA_SIGINFO;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(SIGBUS, &action, &previousBus);
+    }
+    return;
+  }
+}
+
+MappedFault::~MappedFault() {
+  if (slot_ < 0) return;
+  mapped[slot_].used = 0;
+  if (--mappedHolders == 0) ::sigaction(SIGBUS, &previousBus, nullptr);
 }
 
 ScratchDirectory::ScratchDirectory(std::string_view prefix) {

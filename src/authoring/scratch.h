@@ -2,12 +2,14 @@
 // Copyright (c) 2026 the PAGIRANT authors
 // Nothing of a run of texopal left behind: paths removed if SIGINT, SIGTERM
 // or SIGHUP ends the process while they are held (files first, then
-// directories), and scratch directories of this user's alone in the
-// temporary directory, removed with what they hold.
+// directories), or if a mapped file is cut short under it, and scratch
+// directories of this user's alone in the temporary directory, removed with
+// what they hold.
 #pragma once
 
 #include <signal.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +42,25 @@ class SignalRemoval {
   SignalRemoval& operator=(const SignalRemoval&) = delete;
 
   // Held in a slot (a few are, and a path must fit PATH_MAX).
+  bool held() const { return slot_ >= 0; }
+
+ private:
+  int slot_ = -1;
+};
+
+// While held, a fault reading the mapped bytes (their file cut short by
+// someone else meanwhile, which the system reports as SIGBUS) ends the
+// process cleanly instead of killing it: the held paths are removed, message
+// is written on standard error and the process exits with status. A fault
+// anywhere else keeps its default action.
+class MappedFault {
+ public:
+  MappedFault(const void* begin, std::size_t size, std::string_view message, int status);
+  ~MappedFault();
+  MappedFault(const MappedFault&) = delete;
+  MappedFault& operator=(const MappedFault&) = delete;
+
+  // Held in a slot (a few are; the message is cut to fit one).
   bool held() const { return slot_ >= 0; }
 
  private:

@@ -1282,7 +1282,8 @@ std::optional<std::string> ReadNamedSource(const std::string& path, std::string&
   return ReadSource(path, why, SourceOrigin::kNamed);
 }
 
-std::optional<SourceText> MapNamedSource(const std::string& path, std::string& why) {
+std::optional<SourceText> MapNamedSource(const std::string& path, std::string& why,
+                                         int cutShortStatus) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::uint64_t>(info.st_size) > kMostSourceBytes)
@@ -1292,7 +1293,10 @@ std::optional<SourceText> MapNamedSource(const std::string& path, std::string& w
   std::optional<SourceText> text;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
       static_cast<std::uint64_t>(info.st_size) <= kMostSourceBytes)
-    text = SourceText::Map(fd, static_cast<std::size_t>(info.st_size));
+    text = SourceText::Map(fd, static_cast<std::size_t>(info.st_size),
+                           "texopal: cannot read " + path +
+                               ": the file was cut short while it was read; nothing was written\n",
+                           cutShortStatus);
   ::close(fd);
   return text ? std::move(text) : ReadNamedSource(path, why);
 }

@@ -209,8 +209,10 @@ std::optional<std::string> ReadFromDisk(const std::string& path, std::string& wh
 // chose (texopal check /dev/stdin), read up to the same bound.
 std::optional<std::string> ReadNamedSource(const std::string& path, std::string& why);
 // The same, a regular file mapped rather than read, for a build that reads
-// it once (a file cut short meanwhile would end it).
-std::optional<SourceText> MapNamedSource(const std::string& path, std::string& why);
+// it once. Should the file be cut short while it is read, the process says so
+// and ends with cutShortStatus, leaving nothing it made behind.
+std::optional<SourceText> MapNamedSource(const std::string& path, std::string& why,
+                                         int cutShortStatus);
 
 // Reads path and what it includes into files; problems go to diagnostics.
 // Typographic characters are written in their nearest forms, or are errors

@@ -306,7 +306,8 @@ int Built(const Arguments& a, texopal::Compilation& c) {
   // directory of Markdown is read file by file.
   std::optional<texopal::SourceText> text;
   if (!fs::is_directory(a.input, error)) {
-    text = a.watch ? texopal::ReadNamedSource(a.input, why) : texopal::MapNamedSource(a.input, why);
+    text = a.watch ? texopal::ReadNamedSource(a.input, why)
+                   : texopal::MapNamedSource(a.input, why, kBadUsage);
     if (!text) return Fail("texopal", "cannot read " + a.input + ": " + why, kBadUsage);
   }
   texopal::CompileOptions options;

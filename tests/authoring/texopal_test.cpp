@@ -8,6 +8,7 @@
 // -> dump -> build.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "authoring/doc_writer.h"
 #include "authoring/dump.h"
 #include "authoring/filling.h"
+#include "authoring/scratch.h"
 #include "authoring/settings.h"
 #include "document/container.h"
 #include "document/directory.h"
@@ -324,7 +326,7 @@ TEST(TexopalLines, AMappedSourceIsReadAndQuotedAsARead) {
   text += "encore [[Ailleurs]]\n";
   std::ofstream(path, std::ios::binary) << text;
   std::string why;
-  std::optional<SourceText> mapped = MapNamedSource(path.string(), why);
+  std::optional<SourceText> mapped = MapNamedSource(path.string(), why, 2);
   ASSERT_TRUE(mapped) << why;
   EXPECT_EQ(mapped->view(), text);
   CompileOptions options;
@@ -336,6 +338,41 @@ TEST(TexopalLines, AMappedSourceIsReadAndQuotedAsARead) {
   EXPECT_NE(said.find("    6 | voir [[Nulle]] ici\n"), std::string::npos) << said.substr(0, 400);
   EXPECT_NE(said.find(" | encore [[Ailleurs]]\n"), std::string::npos);
   std::filesystem::remove_all(path.parent_path());
+}
+
+// A mapped source cut short while it is compiled (written anew by an
+// editor meanwhile) ends the build with a message and status 2 instead of
+// SIGBUS, and what the build had made (the book's temporary) is gone.
+TEST(TexopalLinesDeathTest, ASourceCutShortWhileReadEndsTheBuildCleanly) {
+  const std::filesystem::path dir = testimages::OwnTempDir() / "coupe";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "grand.txo").string();
+  const std::string temporary = (dir / ".livre.txp.AbCdEf").string();
+  std::string text = std::string(kNeeded) + ":: A\n";
+  while (text.size() < (std::size_t{1} << 20))
+    text += "une ligne de texte pour remplir la page\n";
+  std::ofstream(path, std::ios::binary) << text;
+  constexpr int kStatus = 2;
+  EXPECT_EXIT(
+      {
+        std::string why;
+        std::optional<SourceText> mapped = MapNamedSource(path, why, kStatus);
+        if (!mapped) ::_exit(1);
+        std::ofstream(temporary) << "un livre à moitié écrit";
+        const authoring::SignalRemoval removal(temporary, authoring::SignalRemoval::Kind::kFile);
+        if (::truncate(path.c_str(), 0) != 0) ::_exit(1);
+        CompileOptions options;
+        options.read = [&](const std::string&, std::string&) {
+          return std::exchange(mapped, std::nullopt);
+        };
+        static_cast<void>(Compile(path, options));
+        ::_exit(0);
+      },
+      testing::ExitedWithCode(kStatus),
+      "^texopal: cannot read .*/coupe/grand.txo: the file was cut short while it was read; "
+      "nothing was written\n$");
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(TexopalChecks, WrittenAsCompilersWriteThem) {
