@@ -2,8 +2,9 @@
 // Copyright (c) 2026 the PAGIRANT authors
 // LineNode: one stored line, the text as the document holds it (codes in,
 // runs not expanded). Nodes are packed in the line arena with no alignment:
-// the links to the lines before and after it, 32 bits each, the node's shape
-// in a byte (four more for an odd one), then the text.
+// the link to the line before it in a byte (how far back it starts), the
+// link to the line after it in 32 bits, the node's shape in a byte (four more
+// for an odd one), then the text.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,25 @@ class LineLink {
   std::uint8_t place_[4];
 };
 
+// The link from a node to the one before it, at the node's start. A chapter's
+// lines are carved one after the other, so the node before is nearly always
+// the block just before: the byte says how many bytes back it starts (0: no
+// node). A node anywhere else is kFar, and the line store keeps its place.
+class BackLink {
+ public:
+  BackLink() = default;
+  BackLink& operator=(LineNode* node);
+  operator LineNode*() const;  // NOLINT: it stands for a pointer
+  LineNode* operator->() const { return *this; }
+
+  static constexpr std::uint8_t kFar = 0xFF;
+
+ private:
+  LineNode* owner() const;
+
+  std::uint8_t back_ = 0;
+};
+
 // How a node holds its text. Most hold a line exactly, as the loader stores
 // it: the shape byte is its length, the NUL that ended it is not kept, and
 // the node's size is Virtual::NodeSize(length + 1). The others (kRoomForm)
@@ -54,7 +74,7 @@ class NodeShape {
  public:
   static constexpr std::uint8_t kRoomForm = 0xFF;
   static constexpr std::size_t kLongestExact = kRoomForm - 1;
-  static constexpr std::size_t kExactHeader = 9;  // the links and the shape byte
+  static constexpr std::size_t kExactHeader = 6;  // the links and the shape byte
   static constexpr std::size_t kRoomHeader = kExactHeader + 4;
 
   operator std::uint16_t() const;
@@ -75,7 +95,7 @@ class NodeShape {
 };
 
 struct LineNode {
-  LineLink previous;
+  BackLink previous;  // first: its place is the node's
   LineLink next;
   NodeShape size;
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "document/virtual.h"
@@ -16,6 +17,7 @@
 namespace Virtual {
 namespace {
 
+using MemvVars::BackLink;
 using MemvVars::LineLink;
 using MemvVars::LineNode;
 using MemvVars::NodeShape;
@@ -52,6 +54,13 @@ std::size_t BlockBytes(const LineNode& node) {
   return node.size.HeaderBytes() + node.room();
 }
 
+// The nodes whose previous node is not the block just before them, by place.
+std::unordered_map<std::uint32_t, LineNode*> farPrevious;
+
+std::uint32_t PlaceOf(const LineNode* node) {
+  return static_cast<std::uint32_t>(reinterpret_cast<const std::byte*>(node) - LineLink::arena);
+}
+
 class LineArena {
  public:
   // A block for a node of `size` (as the heap counts it) and `bytes` in all.
@@ -67,6 +76,7 @@ class LineArena {
 
   void Give(LineNode* node) {
     const std::size_t bytes = BlockBytes(*node);
+    node->previous = nullptr;  // forgets a far one
     inUse_ -= std::min<std::size_t>(node->size, inUse_);
     auto* block = reinterpret_cast<std::byte*>(node);
     if (--nodes_ == 0) {
@@ -138,6 +148,7 @@ class LineArena {
 
   void Release() {
     freeLists_.clear();
+    farPrevious.clear();
     used_ = kFirstPlace;
     memory_.ShrinkTo(kFirstStep);
   }
@@ -248,6 +259,33 @@ void ResetLineStore() {
 }  // namespace Virtual
 
 namespace MemvVars {
+
+LineNode* BackLink::owner() const {
+  return reinterpret_cast<LineNode*>(const_cast<BackLink*>(this));
+}
+
+BackLink& BackLink::operator=(LineNode* node) {
+  LineNode* const self = owner();
+  if (back_ == kFar) Virtual::farPrevious.erase(Virtual::PlaceOf(self));
+  const auto* const before = reinterpret_cast<const std::byte*>(node);
+  const auto* const here = reinterpret_cast<const std::byte*>(self);
+  if (node == nullptr) {
+    back_ = 0;
+  } else if (before < here && before + Virtual::BlockBytes(*node) == here &&
+             Virtual::BlockBytes(*node) < kFar) {
+    back_ = static_cast<std::uint8_t>(here - before);
+  } else {
+    back_ = kFar;
+    Virtual::farPrevious[Virtual::PlaceOf(self)] = node;
+  }
+  return *this;
+}
+
+BackLink::operator LineNode*() const {
+  if (back_ == 0) return nullptr;
+  if (back_ == kFar) return Virtual::farPrevious.at(Virtual::PlaceOf(owner()));
+  return reinterpret_cast<LineNode*>(reinterpret_cast<std::byte*>(owner()) - back_);
+}
 
 NodeShape::operator std::uint16_t() const {
   if (exact()) return Virtual::NodeSize(std::size_t{form_} + 1);

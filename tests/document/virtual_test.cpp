@@ -491,16 +491,29 @@ TEST(LineNodes, AppendedLinesReadBackWithTheSizesTheHeapCounts) {
   EXPECT_EQ(Virtual::HeapInUse(), 0u);
 }
 
-TEST(LineNodes, ALineTakesItsTextAndNineBytes) {
+// A node is its text and six bytes; the link back is a byte when the node
+// before is the block just before, and a place kept aside when it is not.
+TEST(LineNodes, ALineTakesItsTextAndSixBytes) {
   MemvVars::Init();
   for (const char* text : {"a", "b", "cdef"})
     ASSERT_NE(Virtual::AppendLine(text, Virtual::NodeSize(std::strlen(text) + 1)), nullptr);
+  // A block between two lines: the one after links back across it.
+  MemvVars::LineNode* between = Virtual::AllocateNode(Virtual::NodeSize(301), 300);
+  ASSERT_NE(between, nullptr);
+  ASSERT_NE(Virtual::AppendLine("far", Virtual::NodeSize(4)), nullptr);
   const auto* first = reinterpret_cast<const char*>(lineStore.first);
-  const auto* second =
-      reinterpret_cast<const char*>(static_cast<MemvVars::LineNode*>(lineStore.first->next));
-  const auto* third = reinterpret_cast<const char*>(lineStore.last);
-  EXPECT_EQ(second - first, 10);
-  EXPECT_EQ(third - second, 10);
+  MemvVars::LineNode* secondNode = lineStore.first->next;
+  MemvVars::LineNode* thirdNode = secondNode->next;
+  const auto* second = reinterpret_cast<const char*>(secondNode);
+  const auto* third = reinterpret_cast<const char*>(thirdNode);
+  EXPECT_EQ(second - first, 7);
+  EXPECT_EQ(third - second, 7);
+  EXPECT_EQ(static_cast<MemvVars::LineNode*>(lineStore.last->previous), thirdNode);
+  EXPECT_EQ(static_cast<MemvVars::LineNode*>(thirdNode->previous), secondNode);
+  EXPECT_EQ(static_cast<MemvVars::LineNode*>(secondNode->previous), lineStore.first);
+  EXPECT_EQ(static_cast<MemvVars::LineNode*>(lineStore.first->previous), nullptr);
+  EXPECT_EQ(std::string_view(lineStore.last->text(), 3), "far");
+  Virtual::FreeNode(between);
   EmptyTheStore();
 }
 
