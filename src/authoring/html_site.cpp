@@ -573,6 +573,23 @@ std::map<std::string, Road> Roads(const std::map<std::string, ChapterView>& view
   return roads;
 }
 
+Road ShortRoad(const Road& road, const std::string& name,
+               const std::map<std::string, PaintedCells>& painted) {
+  const auto cells = [&](const std::string& page, bool otherwise) {
+    const auto it = painted.find(page);
+    return it != painted.end() ? it->second : otherwise ? ~PaintedCells{} : PaintedCells{};
+  };
+  // before[j]: what the pages before step j paint; after: what step j on paints.
+  std::vector<PaintedCells> before(road.size() + 1);
+  for (std::size_t i = 0; i < road.size(); ++i)
+    before[i + 1] = before[i] | cells(road[i], true);
+  PaintedCells after = cells(name, false);
+  std::size_t start = road.size();
+  while (start > 0 && (before[start] & ~after).any())
+    after |= cells(road[--start], false);
+  return {road.begin() + static_cast<std::ptrdiff_t>(start), road.end()};
+}
+
 std::map<std::string, std::string> PageFileNames(const std::vector<std::string>& names) {
   std::map<std::string, std::string> files;
   std::set<std::string> taken = {std::string(kKeywordFile), std::string(kIndexFile)};
@@ -664,10 +681,18 @@ SiteResult WriteSite(const std::string& bookPath, const std::vector<std::string>
     views[name] = std::move(v);
   }
   // Each page's screen as the reader leaves it at the end of its road, and
-  // each note a page links to opened over that page.
+  // each note a page links to opened over that page. Only the end of a road
+  // that paints what its start did is followed, so a page's screen takes a
+  // few chapters to make however far it lies; one opened first is as seen.
+  std::map<std::string, PaintedCells> painted;
+  for (const auto& [name, v] : views) {
+    if (v.kind != kScriptPage) painted.emplace(name, CellsPainted(bookPath, v));
+  }
   const std::map<std::string, Road> roads = Roads(views);
   for (auto& [name, v] : views) {
-    if (v.kind != kScriptPage) v.screen = ViewChapter(bookPath, name, roads.at(name)).screen;
+    if (v.kind == kScriptPage) continue;
+    const Road road = ShortRoad(roads.at(name), name, painted);
+    if (!road.empty()) v.screen = ViewChapter(bookPath, name, road).screen;
   }
   std::map<std::string, std::map<std::string, ChapterView>> notesOver;
   for (const auto& [name, v] : views) {
@@ -679,7 +704,7 @@ SiteResult WriteSite(const std::string& bookPath, const std::vector<std::string>
       if (note == views.end() || note->second.kind != kNotePage) continue;
       if (notesOver[name].contains(l.chapter)) continue;
       ChapterView opened = note->second;
-      opened.screen = ViewChapter(bookPath, l.chapter, over).screen;
+      opened.screen = ViewChapter(bookPath, l.chapter, ShortRoad(over, l.chapter, painted)).screen;
       notesOver[name].emplace(l.chapter, std::move(opened));
     }
   }

@@ -34,6 +34,12 @@ using Road = std::vector<std::string>;
 // link reaches is opened from the first page. A script page is never a step.
 std::map<std::string, Road> Roads(const std::map<std::string, ChapterView>& views);
 
+// The end of the road to name that makes the same screen: it starts where
+// what the pages before it paint, it and the pages after paint again. painted
+// has the cells each page paints (a page it lacks may paint any).
+Road ShortRoad(const Road& road, const std::string& name,
+               const std::map<std::string, PaintedCells>& painted);
+
 // The HTML of one chapter's page; warnings get what cannot be linked. notes
 // are the note pages it links to, each as it opens over this page.
 std::string ChapterPage(const ChapterView& view, const std::map<std::string, std::string>& files,

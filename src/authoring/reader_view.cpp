@@ -11,6 +11,7 @@
 
 #include "authoring/scratch.h"
 #include "authoring/script_check.h"
+#include "console/grafik.h"
 #include "console/qvideo.h"
 #include "console/souris.h"
 #include "console/ticker.h"
@@ -277,6 +278,35 @@ ChapterView ViewChapter(const std::string& bookPath, const std::string& name,
   if (v.opened && v.printable && (v.kind == kTextPage || v.kind == kNotePage))
     v.printout = Printout(bookPath, name);
   return v;
+}
+
+PaintedCells CellsPainted(const std::string& bookPath, const ChapterView& fresh) {
+  // No attribute a page is likely to use, nor a character.
+  constexpr std::uint8_t kNoise = 0xB1, kNoiseAttr = 0xD5;
+  std::optional<Screen> screen;
+  OnHost(
+      bookPath,
+      [&] {
+        for (int r = 1; r <= kScreenRows; ++r)
+          Grafik::WriteCharRepeat(kNoise, Console::Row(r), Console::Column(1), kNoiseAttr,
+                                  kScreenColumns);
+        chapter.textAttr = kNoiseAttr;
+        if (!Document::FindChapter(fresh.name, false, lineStore.chapterRef)) return;
+        MEMV::EnterChapter();
+        screen.emplace();
+        MEMV::CommandLoop();  // shows the page and waits for a key
+      },
+      [&](platform::ScriptedHost& host) {
+        if (screen) screen = ReadScreen(host);
+      });
+  PaintedCells painted;
+  if (!screen) return painted;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c)
+      painted[static_cast<std::size_t>((r - 1) * kScreenColumns + c - 1)] =
+          CellOf(*screen, r, c) == RowOf(fresh.screen, r)[static_cast<std::size_t>(c - 1)];
+  }
+  return painted;
 }
 
 std::optional<Screen> ViewKeywordIndex(const std::string& bookPath) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,6 +82,13 @@ struct ChapterView {
 // not run.
 ChapterView ViewChapter(const std::string& bookPath, const std::string& name,
                         const std::vector<std::string>& road = {});
+
+// Cells of the screen, row after row.
+using PaintedCells = std::bitset<kScreenRows * kScreenColumns>;
+// The cells the chapter's page paints, opened by a link, whatever the screen
+// showed before: those it shows the same over noise (every cell, and the last
+// page's colours, other) as over the fresh reader, in fresh.
+PaintedCells CellsPainted(const std::string& bookPath, const ChapterView& fresh);
 
 // The screen of the keyword index, opened from the home chapter.
 std::optional<Screen> ViewKeywordIndex(const std::string& bookPath);

@@ -295,6 +295,59 @@ TEST_F(HtmlExport, WhatAPageDoesNotDrawShowsThePageThatLinksIt) {
   }
 }
 
+// Two pages without frames one after the other: the second's page shows the
+// first's window around its own, the first's link to it selected, and the
+// home page around both, as the reader does.
+TEST_F(HtmlExport, WhatTwoPagesDoNotDrawShowsTheRoadBeforeThem) {
+  authoring::ChapterEntry first = Boxed("Sans cadre", 'T', 6, 10, 18, 70);
+  first.frameStyle = 0;
+  authoring::ChapterEntry second = Boxed("Petit", 'T', 2, 2, 4, 30);
+  second.frameStyle = 0;
+  std::vector<authoring::Chapter> chapters = Document({Link("Sans cadre")});
+  chapters.push_back(reading::WithLines(first, {Link("Petit"), "Sans cadre"}));
+  chapters.push_back(reading::WithLines(second, {"Petit", Link("Sommaire")}));
+  constexpr std::uint8_t kTab = '\t';
+  const Screen page = ReaderScreen({kTab, kTab, kTab, kTab, kTab, kEnterKey, kEnterKey}, chapters);
+  const std::string book = path_;
+  host_.reset();
+  platform::dos::CloseAll();
+  const std::filesystem::path dir = testimages::OwnTempDir() / "site";
+  const texopal::SiteExport site = texopal::ExportSite(book, dir.string());
+  ASSERT_TRUE(site.ok) << site.problem;
+  const texopal::ChapterView view = texopal::ViewChapter(book, "Petit");
+  ExpectSameCells(Shown(page), Shown(GridOf(ReadText(dir / "petit.html"), view.selectedAttr)));
+}
+
+// A road is followed from where what its pages paint is painted again after.
+TEST(HtmlRoads, StartWhereThePagesBeforeArePaintedOver) {
+  texopal::PaintedCells all, top, bottom, none;
+  all.set();
+  for (std::size_t i = 0; i < all.size() / 2; ++i)
+    top.set(i);
+  bottom = ~top;
+  const std::map<std::string, texopal::PaintedCells> painted = {
+      {"Plein", all}, {"Haut", top}, {"Bas", bottom}, {"Rien", none}};
+  struct Case {
+    texopal::Road road;
+    std::string name;
+    texopal::Road shortened;
+  };
+  const std::vector<Case> cases = {
+      {{"Plein", "Haut"}, "Plein", {}},
+      {{"Plein", "Haut"}, "Haut", {"Plein", "Haut"}},
+      {{"Plein", "Haut", "Bas"}, "Haut", {"Bas"}},
+      {{"Plein", "Haut", "Haut"}, "Bas", {"Haut"}},
+      {{"Plein", "Bas", "Rien"}, "Haut", {"Bas", "Rien"}},
+      {{"Haut", "Plein", "Rien"}, "Rien", {"Plein", "Rien"}},
+      {{"Plein", "Inconnu", "Plein"}, "Rien", {"Plein"}},
+      {{"Plein", "Inconnu", "Haut"}, "Bas", {"Haut"}},
+      {{"Plein", "Inconnu", "Haut"}, "Haut", {"Plein", "Inconnu", "Haut"}},
+      {{}, "Haut", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(texopal::ShortRoad(c.road, c.name, painted), c.shortened) << c.name;
+}
+
 TEST_F(HtmlExport, LinesBelowTheWindowAreTheRowsTheReaderScrollsTo) {
   ReaderScreen({kEnterKey});
   for (int i = 0; i < 3; ++i) {  // to the chapter's end
