@@ -22,9 +22,10 @@
 #          colours, in a full-width frame and a 60 x 19 one, beside less and
 #          info on the same text (TERM=xterm-256color under libvterm, which
 #          has rep, bce and side margins).
-#   site   texopal html on a document of 2,000 chapters (scripts/same_content.py)
-#          beside makeinfo --html on the same content written in Texinfo: the
-#          pages' bytes (the printouts apart), the time and the memory.
+#   site   texopal html on documents of 2,000 and 4,000 chapters
+#          (scripts/same_content.py) beside makeinfo --html on the same content
+#          written in Texinfo: the pages' bytes (the printouts apart), the time
+#          and the memory, and how the time grows with the size.
 #   build  texopal build on a source of about 100 MB (28,000 such chapters)
 #          beside makeinfo on the same content into one Info file: the time and
 #          the resident memory at its peak, against the source's size.
@@ -237,30 +238,41 @@ measured() {
 got() { cat "$work/$1" 2>/dev/null || echo -; }
 html_bytes() { cat "$1"/*.html | wc -c; }
 
+# The site at two sizes, to show how its time grows beside makeinfo's.
+site_sizes=(2000 4000)
 measure_site() {
-  python3 scripts/same_content.py 2000 "$work/site.txo" "$work/site.texi"
-  measured site-texopal "$build/src/authoring/texopal" html "$work/site.txo" -o "$work/site-ours"
-  measured site-makeinfo makeinfo --html -o "$work/site-theirs" "$work/site.texi"
+  local n
+  for n in "${site_sizes[@]}"; do
+    python3 scripts/same_content.py "$n" "$work/site-$n.txo" "$work/site-$n.texi"
+    measured site-texopal-$n "$build/src/authoring/texopal" html "$work/site-$n.txo" -o "$work/site-ours-$n"
+    measured site-makeinfo-$n makeinfo --html -o "$work/site-theirs-$n" "$work/site-$n.texi"
+  done
 }
 
 report_site() {
-  local ours theirs printouts
-  ours=$(html_bytes "$work/site-ours")
-  theirs=$(html_bytes "$work/site-theirs")
-  printouts=$(cat "$work/site-ours"/*.txt | wc -c)
-  echo
-  echo "Web pages of 2,000 chapters (scripts/same_content.py), one run"
-  row "" pages "a page" files ms "MB peak" "" target
-  row "texopal html" "$ours" "$(wc -c <"$work/site-ours/chapitre-5.html")" \
-    "$(ls "$work/site-ours" | wc -l)" "$(got site-texopal.ms)" "$(mb "$(got site-texopal.kb)")" "" \
-    "<= 1.5 x makeinfo's pages"
-  row "makeinfo --html" "$theirs" "$(wc -c <"$work/site-theirs/Chapitre-5.html")" \
-    "$(ls "$work/site-theirs" | wc -l)" "$(got site-makeinfo.ms)" \
-    "$(mb "$(got site-makeinfo.kb)")" "" ""
-  row "ratio" "$(ratio "$ours" "$theirs")" "" "" \
-    "$(ratio "$(got site-texopal.ms)" "$(got site-makeinfo.ms)")" \
-    "$(ratio "$(got site-texopal.kb)" "$(got site-makeinfo.kb)")" "" ""
-  echo "texopal's printouts (a text file per printable chapter) take $printouts bytes more"
+  local n ours theirs printouts
+  for n in "${site_sizes[@]}"; do
+    ours=$(html_bytes "$work/site-ours-$n")
+    theirs=$(html_bytes "$work/site-theirs-$n")
+    printouts=$(cat "$work/site-ours-$n"/*.txt | wc -c)
+    echo
+    echo "Web pages of $n chapters (scripts/same_content.py), one run"
+    row "" pages "a page" files ms "MB peak" "" target
+    row "texopal html" "$ours" "$(wc -c <"$work/site-ours-$n/chapitre-5.html")" \
+      "$(ls "$work/site-ours-$n" | wc -l)" "$(got site-texopal-$n.ms)" \
+      "$(mb "$(got site-texopal-$n.kb)")" "" "<= 1.5 x makeinfo's pages"
+    row "makeinfo --html" "$theirs" "$(wc -c <"$work/site-theirs-$n/Chapitre-5.html")" \
+      "$(ls "$work/site-theirs-$n" | wc -l)" "$(got site-makeinfo-$n.ms)" \
+      "$(mb "$(got site-makeinfo-$n.kb)")" "" ""
+    row "ratio" "$(ratio "$ours" "$theirs")" "" "" \
+      "$(ratio "$(got site-texopal-$n.ms)" "$(got site-makeinfo-$n.ms)")" \
+      "$(ratio "$(got site-texopal-$n.kb)" "$(got site-makeinfo-$n.kb)")" "" ""
+    echo "texopal's printouts (a text file per printable chapter) take $printouts bytes more"
+  done
+  local first=${site_sizes[0]} last=${site_sizes[-1]}
+  echo "from $first to $last chapters the time grows $(ratio "$(got site-texopal-$last.ms)" \
+    "$(got site-texopal-$first.ms)") x for texopal, $(ratio "$(got site-makeinfo-$last.ms)" \
+    "$(got site-makeinfo-$first.ms)") x for makeinfo"
 }
 
 measure_build() {
