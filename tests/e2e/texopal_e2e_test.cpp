@@ -429,7 +429,10 @@ TEST(TexopalReadTest, WatchShowsEachChangeAtTheChapterOnTheScreen) {
   EXPECT_EQ(s.Row(4), Inside("bord de la fenêtre."));
 
   std::ofstream(source, std::ios::binary) << PreviewSource("Voir [[Nulle part]].");
-  ASSERT_TRUE(s.WaitForText("waiting for a change")) << s.ScreenDump();
+  // Looked for in what was written, as a long path wraps it across rows.
+  ASSERT_TRUE(s.WaitUntil([&] {
+    return s.Output().find("waiting for a change") != std::string::npos;
+  })) << s.ScreenDump();
   EXPECT_NE(s.Output().find("error: this link leads to \"Nulle part\""), std::string::npos);
   EXPECT_FALSE(s.AltScreen());
 
