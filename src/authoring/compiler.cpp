@@ -97,8 +97,9 @@ Compilation CompileMarkdown(const std::string& path, const CompileOptions& optio
   Notation notation = TranslateMarkdown(path, options.read, markdown, c.files, c.diagnostics);
   c.read = std::move(notation.read);
   if (notation.origins.empty()) return c;
+  // The notation is read once, and kept among the files.
   const FileReader generated = [&notation](const std::string&, std::string&) {
-    return std::optional<std::string>(notation.text);
+    return std::optional<SourceText>(std::move(notation.text));
   };
   const auto file = static_cast<std::uint32_t>(c.files.size());
   Diagnostics said;
@@ -115,7 +116,7 @@ Compilation CompileMarkdown(const std::string& path, const CompileOptions& optio
     if (d.severity == Severity::kWarning) c.diagnostics.Warning(at, d.message);
     if (d.severity == Severity::kNote) c.diagnostics.Note(at, d.message);
   }
-  c.notation = std::move(notation.text);
+  c.notationFile = file;
   Emit(c, options);
   return c;
 }

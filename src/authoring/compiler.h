@@ -34,10 +34,14 @@ struct Compilation {
   Diagnostics diagnostics;
   DocumentSource document;
   std::vector<authoring::Chapter> chapters;  // none after an error
-  // A Markdown source: the notation it was written in (what texopal convert
-  // writes), and the files and folders read to make it.
-  std::string notation;
+  // A Markdown source: the files and folders read to make it, and the
+  // notation it was written in (what texopal convert writes), kept among
+  // the files.
   std::vector<std::string> read;
+  std::uint32_t notationFile = kNoFile;
+  std::string_view notation() const {
+    return notationFile < files.size() ? files[notationFile].text.view() : std::string_view();
+  }
 
   bool ok() const { return diagnostics.errors() == 0; }
 };

@@ -6,6 +6,7 @@
 #include <cmark-gfm.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -462,8 +463,7 @@ Tree Parse(std::string_view text) {
 // The blocks of a file, in order.
 std::vector<Node*> TopBlocks(const Tree& tree) {
   std::vector<Node*> blocks;
-  for (Node* block = cmark_node_first_child(tree.root.get()); block;
-       block = cmark_node_next(block))
+  for (Node* block = cmark_node_first_child(tree.root.get()); block; block = cmark_node_next(block))
     blocks.push_back(block);
   return blocks;
 }
@@ -497,11 +497,9 @@ std::string PlainText(Node* parent, bool images) {
   return out;
 }
 
-// A chapter of the book: where it starts, its blocks. A file's tree is
-// parsed once to plan its chapters and again to write them: one file's tree
-// is held at a time (a tree takes some twenty times its text, and walking
-// it while it is fresh costs less than parsing it again), so blocks are
-// counted among the file's.
+// A chapter of the book: where it starts, its blocks (counted among its
+// file's: one file's tree is held at a time, as a tree takes some twenty
+// times its text).
 struct Plan {
   std::size_t file = 0;
   std::optional<std::size_t> heading;  // that starts it, or none: the file's own chapter
@@ -515,6 +513,7 @@ struct Plan {
 
 // A note page saying where a picture is.
 struct PictureNote {
+  std::string base;  // CP437: the name it is given once the chapters have theirs
   std::string name;
   std::string alt;
   std::string where;  // the file, from the book's directory, or the address
@@ -532,10 +531,30 @@ struct FileBook {
   std::uint32_t split = kDefaultSplit;
 };
 
+// A link's target, or a picture note's name, not known when its line is
+// written: the chapters of the files after the one being written are planned
+// later. The line holds the slot's mark and number, replaced once all are.
+constexpr char kSlotOpen = '\x01';  // the filter writes no control character
+constexpr char kSlotClose = '\x02';
+
+// The slot whose mark opens at `at`, and where its mark ends.
+std::pair<std::size_t, std::size_t> SlotAt(std::string_view text, std::size_t at) {
+  const std::size_t close = text.find(kSlotClose, at);
+  std::size_t slot = 0;
+  std::from_chars(text.data() + at + 1, text.data() + close, slot);
+  return {slot, close + 1};
+}
+
+// Some lines of the notation: the book's head, a file's chapters, the notes.
+struct Part {
+  Notation lines;
+  std::vector<std::pair<std::size_t, std::size_t>> slotted;  // a line with slots, its offset
+};
+
 // The notation being written, with the Markdown place of each line.
 class NotationWriter {
  public:
-  explicit NotationWriter(Notation& out) : out_(out) {}
+  void To(Part& part) { part_ = &part; }
 
   // A line of text (a command's line, with directive).
   void Line(NotationLine line, Location origin, bool wide = false, bool directive = false) {
@@ -544,11 +563,14 @@ class NotationWriter {
       for (Anchor& a : line.anchors)
         ++a.column;
     }
-    out_.text += line.text;
-    out_.text += '\n';
-    out_.anchors.push_back(std::move(line.anchors));
-    out_.origins.push_back(origin);
-    out_.wide.push_back(wide);
+    Notation& out = part_->lines;
+    if (line.text.find(kSlotOpen) != std::string::npos)
+      part_->slotted.emplace_back(out.origins.size(), out.text.size());
+    out.text += line.text;
+    out.text += '\n';
+    out.anchors.push_back(std::move(line.anchors));
+    out.origins.push_back(origin);
+    out.wide.push_back(wide);
   }
   void Raw(std::string_view text, Location origin) {
     NotationLine line;
@@ -570,7 +592,7 @@ class NotationWriter {
   }
 
  private:
-  Notation& out_;
+  Part* part_ = nullptr;
 };
 
 class Translator;
@@ -633,8 +655,7 @@ class Translator {
       : options_(options),
         files_(files),
         diagnostics_(diagnostics),
-        filter_(diagnostics, options.strictCharset),
-        writer_(notation_) {}
+        filter_(diagnostics, options.strictCharset) {}
 
   Notation Run(const std::string& path, const FileReader& read);
 
@@ -652,14 +673,15 @@ class Translator {
   bool Exact(std::size_t file, Node* node, std::string_view literal) const;
   CharacterFilter& filter() { return filter_; }
   struct Resolved {
-    std::optional<std::string> chapter;  // the chapter it leads to
+    std::optional<std::string> chapter;  // the chapter it leads to (or its slot)
     std::string shown;                   // else the address shown after the text
     std::string problem;                 // or what is wrong with it
+    std::optional<std::size_t> slot;     // a chapter of a file not yet planned
   };
   Resolved Resolve(std::size_t file, std::string_view url);
-  Resolved Lookup(std::size_t file, std::string_view url);
-  std::map<std::pair<std::size_t, std::string>, Resolved> resolved_;
-  // The note page of a picture, made once per picture.
+  // A link written at `at` to the chapter of a slot: said there if it has none.
+  void LinkedAt(std::size_t slot, Location at) { slots_[slot].places.push_back(at); }
+  // The note page of a picture, made once per picture: its name's slot.
   std::string PictureNoteFor(std::string_view alt, std::string_view source, std::size_t file);
   bool pictures() const { return options_.pictures; }
   void Error(Location at, std::string message) { diagnostics_.Error(at, std::move(message)); }
@@ -669,8 +691,18 @@ class Translator {
   void Settings();
   void FileSettings(std::size_t file, const std::vector<MarkdownSetting>& settings, bool book);
   PageLook LookOf(const std::string& fileLines) const;
-  void Plans();
-  void Names();
+  Resolved Lookup(std::size_t file, std::string_view url);
+  // The file a link's path leads to (the link's own for none); or nothing,
+  // with what the link is instead in r.
+  std::optional<std::size_t> Located(std::size_t file, std::string_view url, Resolved& r) const;
+  std::string Slot(std::size_t file, std::string_view url, std::optional<std::size_t> note);
+  void PlanFile(std::size_t file, const Tree& tree);
+  bool ShowsLaterNames(std::size_t file, const Tree& tree) const;
+  void Name(std::size_t file);
+  void Write(std::size_t file, const Tree& tree);
+  void Fill(std::size_t slot);
+  void Reserve();
+  void Append(Part& part);
   std::string UniqueName(std::string base);
   void Preamble();
   void Home();
@@ -700,6 +732,22 @@ class Translator {
   CharacterFilter filter_;
   Notation notation_;
   NotationWriter writer_;
+  Part head_, tail_;
+  // The files' chapters: of those in a row written as they are planned, and
+  // of each written after them; the part of each file.
+  std::vector<Part> parts_;
+  std::vector<std::size_t> partOf_;
+  std::size_t planned_ = 0;  // the files planned and named so far
+  // What a slot stands for: a link's chapter, or a picture note's name.
+  struct SlotUse {
+    std::size_t file = 0;
+    std::string url;
+    std::optional<std::size_t> note;
+    std::vector<Location> places;  // of the links written with it
+  };
+  std::vector<SlotUse> slots_;
+  std::vector<std::string> slotNames_;  // as written in a link, once filled
+  std::map<std::pair<std::size_t, std::string>, Resolved> resolved_;
   MarkdownSources sources_;
   std::vector<FileBook> books_;
   std::vector<Plan> plans_;
@@ -707,9 +755,10 @@ class Translator {
   // The files by their names, and by a folder's (in lower case, "." for the
   // book's own) those a link to the folder opens: its README.md or index.md.
   std::map<std::string, std::size_t> fileNamed_, folderNamed_;
-  bool makeHome_ = true;
+  bool makeHome_ = true;  // no chapter is called Sommaire
   bool hasHelp_ = false;
   std::string bookTitle_;
+  std::string firstBase_;  // the first chapter's name before it is made unique
   std::vector<std::pair<std::string, Location>> preamble_;  // the settings' lines
   Style bookStyle_ = kDefaultStyle;
   std::optional<std::uint32_t> bookSplit_;
@@ -806,6 +855,7 @@ void Inlines::Link(Node* node) {
   const Location at = book_.Place(file_, node);
   const Translator::Resolved resolved = book_.Resolve(file_, url);
   if (resolved.chapter) {
+    if (resolved.slot) book_.LinkedAt(*resolved.slot, at);
     Piece link{PieceKind::kLink, {}, *resolved.chapter, at, false};
     std::string text(Trimmed(PlainText(node, true)));
     link.text =
@@ -882,43 +932,49 @@ Translator::Resolved Translator::Resolve(std::size_t file, std::string_view url)
   return r;
 }
 
-Translator::Resolved Translator::Lookup(std::size_t file, std::string_view url) {
-  Resolved r;
-  if (url.empty()) return r;
+std::optional<std::size_t> Translator::Located(std::size_t file, std::string_view url,
+                                               Resolved& r) const {
+  if (url.empty()) return std::nullopt;
   if (HasScheme(url)) {
     r.shown = std::string(url);
+    return std::nullopt;
+  }
+  const std::string path = PercentDecoded(url.substr(0, std::min(url.find('#'), url.find('?'))));
+  if (path.empty()) return file;
+  const fs::path from =
+      path.starts_with('/') ? fs::path() : fs::path(sources_.files[file].name).parent_path();
+  std::string name = (from / fs::path(path).relative_path()).lexically_normal().generic_string();
+  while (name.size() > 1 && name.back() == '/')
+    name.pop_back();
+  if (const auto named = fileNamed_.find(name); named != fileNamed_.end()) return named->second;
+  if (const auto folder = folderNamed_.find(Lower(name)); folder != folderNamed_.end())
+    return folder->second;
+  std::error_code error;
+  const fs::path onDisk = fs::path(sources_.root.empty() ? "." : sources_.root) / name;
+  if (fs::exists(onDisk, error)) {
+    r.shown = std::string(url);
+  } else {
+    r.problem = "this link leads to \"" + std::string(url) + "\", and there is no " + name +
+                (IsMarkdownFile(name) ? " in the book" : "");
+  }
+  return std::nullopt;
+}
+
+Translator::Resolved Translator::Lookup(std::size_t file, std::string_view url) {
+  Resolved r;
+  const std::optional<std::size_t> located = Located(file, url, r);
+  if (!located) return r;
+  const std::size_t target = *located;
+  // A later file's chapters are not planned yet: the link names its slot.
+  if (target >= planned_) {
+    r.slot = slots_.size();
+    r.chapter = Slot(file, url, std::nullopt);
     return r;
   }
   const std::size_t hash = url.find('#');
-  std::string path = PercentDecoded(url.substr(0, std::min(hash, url.find('?'))));
   const std::string fragment =
       hash == std::string_view::npos ? std::string() : PercentDecoded(url.substr(hash + 1));
-  std::size_t target = file;
-  if (!path.empty()) {
-    const fs::path from =
-        path.starts_with('/') ? fs::path() : fs::path(sources_.files[file].name).parent_path();
-    std::string name = (from / fs::path(path).relative_path()).lexically_normal().generic_string();
-    while (name.size() > 1 && name.back() == '/')
-      name.pop_back();
-    std::optional<std::size_t> found;
-    if (const auto named = fileNamed_.find(name); named != fileNamed_.end()) {
-      found = named->second;
-    } else if (const auto folder = folderNamed_.find(Lower(name)); folder != folderNamed_.end()) {
-      found = folder->second;
-    }
-    if (!found) {
-      std::error_code error;
-      const fs::path onDisk = fs::path(sources_.root.empty() ? "." : sources_.root) / name;
-      if (fs::exists(onDisk, error)) {
-        r.shown = std::string(url);
-      } else {
-        r.problem = "this link leads to \"" + std::string(url) + "\", and there is no " + name +
-                    (IsMarkdownFile(name) ? " in the book" : "");
-      }
-      return r;
-    }
-    target = *found;
-  }
+  const bool inFile = PercentDecoded(url.substr(0, std::min(hash, url.find('?')))).empty();
   const FileBook& book = books_[target];
   if (fragment.empty()) {
     r.chapter = plans_[book.firstPlan].name;
@@ -930,7 +986,7 @@ Translator::Resolved Translator::Lookup(std::size_t file, std::string_view url) 
       return r;
     }
   }
-  std::string where = path.empty() ? "this file" : sources_.files[target].name;
+  std::string where = inFile ? "this file" : sources_.files[target].name;
   r.problem = "this link leads to \"" + std::string(url) + "\", and no heading of " + where +
               " has the anchor #" + fragment;
   std::string best;
@@ -962,14 +1018,108 @@ std::string Translator::PictureNoteFor(std::string_view alt, std::string_view so
   if (const auto found = noteOf_.find(key); found != noteOf_.end())
     return notes_[found->second].name;
   PictureNote note;
-  note.name = platform::Utf8FromCp437(
-      UniqueName(alt.empty() ? "Image" : Cp437Text("Image " + std::string(alt))));
+  note.base = alt.empty() ? "Image" : Cp437Text("Image " + std::string(alt));
   note.alt = std::string(alt);
   note.where = where;
   note.missing = missing;
+  // Named after the chapters, which are not all named yet.
+  note.name = Slot(file, {}, notes_.size());
   noteOf_[key] = notes_.size();
   notes_.push_back(std::move(note));
   return notes_.back().name;
+}
+
+std::string Translator::Slot(std::size_t file, std::string_view url,
+                             std::optional<std::size_t> note) {
+  slots_.push_back({file, std::string(url), note, {}});
+  return kSlotOpen + std::to_string(slots_.size() - 1) + kSlotClose;
+}
+
+// A slot's name, as its links write it; what is wrong with a link said at
+// each of its places (the link then leads to its file's first chapter).
+void Translator::Fill(std::size_t slot) {
+  const SlotUse& use = slots_[slot];
+  if (use.note) {
+    slotNames_[slot] = Escaped(notes_[*use.note].name, true);
+    return;
+  }
+  Resolved r = Lookup(use.file, use.url);
+  if (!r.problem.empty())
+    for (const Location& at : use.places)
+      Error(at, r.problem);
+  if (!r.chapter) {
+    Resolved located;
+    r.chapter =
+        plans_[books_[Located(use.file, use.url, located).value_or(use.file)].firstPlan].name;
+  }
+  slotNames_[slot] = Escaped(*r.chapter, true);
+}
+
+// Room for all the parts at once: the notation is as large as the book.
+void Translator::Reserve() {
+  std::size_t bytes = 0, lines = 0;
+  auto count = [&](const Part& part) {
+    bytes += part.lines.text.size();
+    lines += part.lines.origins.size();
+    const std::string_view text = part.lines.text;
+    for (const auto& [line, offset] : part.slotted) {
+      const std::size_t end = text.find('\n', offset);
+      for (std::size_t at = text.find(kSlotOpen, offset); at < end;
+           at = text.find(kSlotOpen, at + 1)) {
+        const auto [slot, after] = SlotAt(text, at);
+        bytes += slotNames_[slot].size() - (after - at);
+      }
+    }
+  };
+  count(head_);
+  for (const Part& part : parts_)
+    count(part);
+  count(tail_);
+  notation_.text.reserve(bytes);
+  notation_.anchors.reserve(lines);
+  notation_.origins.reserve(lines);
+  notation_.wide.reserve(lines);
+}
+
+// The part's lines after the notation's, their slots filled.
+void Translator::Append(Part& part) {
+  Notation& out = notation_;
+  const Notation& in = part.lines;
+  const std::size_t firstLine = out.anchors.size();
+  out.anchors.insert(out.anchors.end(), std::make_move_iterator(part.lines.anchors.begin()),
+                     std::make_move_iterator(part.lines.anchors.end()));
+  out.origins.insert(out.origins.end(), in.origins.begin(), in.origins.end());
+  out.wide.insert(out.wide.end(), in.wide.begin(), in.wide.end());
+  std::size_t done = 0;
+  for (const auto& [line, offset] : part.slotted) {
+    out.text.append(in.text, done, offset - done);
+    done = in.text.find('\n', offset);
+    const std::string_view text = std::string_view(in.text).substr(offset, done - offset);
+    std::vector<Anchor>& anchors = out.anchors[firstLine + line];
+    std::uint32_t column = 1;
+    for (std::size_t at = 0; at < text.size();) {
+      if (text[at] != kSlotOpen) {
+        const std::size_t next = std::min(text.find(kSlotOpen, at), text.size());
+        const std::string_view plain = text.substr(at, next - at);
+        out.text += plain;
+        column += Characters(plain);
+        at = next;
+        continue;
+      }
+      const auto [slot, after] = SlotAt(text, at);
+      const std::string& name = slotNames_[slot];
+      out.text += name;
+      // What follows on the line moves by the difference.
+      const std::uint32_t written = static_cast<std::uint32_t>(after - at);
+      const std::uint32_t named = Characters(name);
+      for (Anchor& a : anchors)
+        if (a.column > column) a.column = a.column - written + named;
+      column += named;
+      at = after;
+    }
+  }
+  out.text.append(in.text, done);
+  part = Part{};
 }
 
 // --- the book ---------------------------------------------------------------------
@@ -996,22 +1146,75 @@ Notation Translator::Run(const std::string& path, const FileReader& read) {
     books_[i].lineStarts = Mended(md, diagnostics_);
   }
   Settings();
-  Plans();
-  Names();
+  // Each file is parsed once: its chapters planned and named, then written,
+  // a link to a later file's chapter by a slot filled at the end. A file
+  // whose links show later chapters' names (a link without text) is
+  // written once they are known, parsed again.
+  taken_.insert(std::string(kHome));
+  std::vector<std::size_t> postponed;
+  partOf_.resize(sources_.files.size());
+  bool shared = false;  // the last part takes the next file's chapters
+  for (std::size_t i = 0; i < sources_.files.size(); ++i) {
+    const Tree tree = Parse(sources_.files[i].text);
+    PlanFile(i, tree);
+    Name(i);
+    planned_ = i + 1;
+    const bool later = ShowsLaterNames(i, tree);
+    if (later || !shared) parts_.emplace_back();
+    partOf_[i] = parts_.size() - 1;
+    shared = !later;
+    if (later) {
+      postponed.push_back(i);
+    } else {
+      Write(i, tree);
+    }
+  }
+  for (const std::size_t i : postponed)
+    Write(i, Parse(sources_.files[i].text));
+  for (PictureNote& note : notes_)
+    note.name = platform::Utf8FromCp437(UniqueName(note.base));
+  slotNames_.resize(slots_.size());
+  for (std::size_t slot = 0; slot < slots_.size(); ++slot)
+    Fill(slot);
+  bookTitle_ = bookTitle_.empty()
+                   ? platform::Utf8FromCp437(Cut(firstBase_, DocFormat::kTitleKept))
+                   : platform::Utf8FromCp437(Cut(Cp437Text(bookTitle_), DocFormat::kTitleKept));
+  writer_.To(head_);
   Preamble();
   if (makeHome_) Home();
-  Tree tree;
-  std::vector<Node*> blocks;
-  for (std::size_t i = 0; i < plans_.size(); ++i) {
-    if (i == 0 || plans_[i].file != plans_[i - 1].file) {
-      tree = Parse(sources_.files[plans_[i].file].text);
-      blocks = TopBlocks(tree);
-    }
-    Chapter(plans_[i], blocks);
-  }
+  writer_.To(tail_);
   Notes();
+  Reserve();
+  Append(head_);
+  for (Part& part : parts_)
+    Append(part);
+  Append(tail_);
   filter_.Report();
   return std::move(notation_);
+}
+
+void Translator::Write(std::size_t file, const Tree& tree) {
+  writer_.To(parts_[partOf_[file]]);
+  const std::vector<Node*> blocks = TopBlocks(tree);
+  const std::size_t end = file + 1 < planned_ ? books_[file + 1].firstPlan : plans_.size();
+  for (std::size_t p = books_[file].firstPlan; p < end; ++p)
+    Chapter(plans_[p], blocks);
+  // Written: the file's text is read no more.
+  sources_.files[file].text = std::string();
+  books_[file].lineStarts = {};
+}
+
+// A link without text shows its chapter's name; one to a later file's.
+bool Translator::ShowsLaterNames(std::size_t file, const Tree& tree) const {
+  bool later = false;
+  Walk(tree.root.get(), [&](Node* n) {
+    if (later || cmark_node_get_type(n) != CMARK_NODE_LINK) return;
+    if (!Trimmed(PlainText(n, true)).empty()) return;
+    Resolved r;
+    const std::optional<std::size_t> target = Located(file, UrlOf(n), r);
+    later = target && *target > file;
+  });
+  return later;
 }
 
 // The settings of texopal.toml and of the first file's front matter are the
@@ -1136,8 +1339,8 @@ PageLook Translator::LookOf(const std::string& fileLines) const {
 
 // The chapters: at each heading of the split level or above, and the text of
 // a file before its first such heading (or of a file without any).
-void Translator::Plans() {
-  for (std::size_t i = 0; i < books_.size(); ++i) {
+void Translator::PlanFile(std::size_t i, const Tree& tree) {
+  {
     FileBook& fb = books_[i];
     const MarkdownFile& md = sources_.files[i];
     const std::size_t first = plans_.size();
@@ -1157,7 +1360,6 @@ void Translator::Plans() {
     auto anchor = [&](const std::string& name, std::size_t plan) {
       fb.anchors.emplace(name, plan);
     };
-    const Tree tree = Parse(md.text);
     const std::vector<Node*> blocks = TopBlocks(tree);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
       Node* block = blocks[b];
@@ -1225,11 +1427,12 @@ std::string Translator::UniqueName(std::string base) {
 }
 
 // Names fitted to the directory's 20 bytes, each once; titles in full, as far
-// as the reader keeps them.
-void Translator::Names() {
-  std::vector<std::string> bases;
-  for (const Plan& plan : plans_) {
-    const FileBook& fb = books_[plan.file];
+// as the reader keeps them. A chapter's name is the first free of its
+// heading's: given in order, as each file is planned.
+void Translator::Name(std::size_t file) {
+  const FileBook& fb = books_[file];
+  for (std::size_t p = fb.firstPlan; p < plans_.size(); ++p) {
+    Plan& plan = plans_[p];
     std::string title;
     if (plan.heading) {
       title = plan.headingText;
@@ -1238,20 +1441,19 @@ void Translator::Names() {
     } else {
       title = fs::path(sources_.files[plan.file].name).stem().string();
     }
-    bases.push_back(Cp437Text(title));
-    if (Cut(bases.back(), kNameBytes) == kHome) makeHome_ = false;
-    if (Cut(bases.back(), kNameBytes) == kHelp) hasHelp_ = true;
+    const std::string base = Cp437Text(title);
+    if (p == 0) firstBase_ = base;
+    // A chapter called Sommaire is the contents: none is made, and the
+    // name, kept for it till now (none before had it), is this one's.
+    if (Cut(base, kNameBytes) == kHome && makeHome_) {
+      makeHome_ = false;
+      taken_.erase(std::string(kHome));
+    }
+    if (Cut(base, kNameBytes) == kHelp) hasHelp_ = true;
+    plan.name = platform::Utf8FromCp437(UniqueName(base));
+    const std::string kept = Cut(base, DocFormat::kTitleKept);
+    plan.title = platform::Utf8FromCp437(kept.empty() ? plan.name : kept);
   }
-  if (makeHome_) taken_.insert(std::string(kHome));
-  for (std::size_t i = 0; i < plans_.size(); ++i) {
-    Plan& plan = plans_[i];
-    plan.name = platform::Utf8FromCp437(UniqueName(bases[i]));
-    std::string title = Cut(bases[i], DocFormat::kTitleKept);
-    plan.title = platform::Utf8FromCp437(title.empty() ? plan.name : title);
-  }
-  bookTitle_ = bookTitle_.empty()
-                   ? platform::Utf8FromCp437(Cut(bases.front(), DocFormat::kTitleKept))
-                   : platform::Utf8FromCp437(Cut(Cp437Text(bookTitle_), DocFormat::kTitleKept));
 }
 
 void Translator::Preamble() {

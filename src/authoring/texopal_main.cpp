@@ -428,7 +428,7 @@ int Convert(const Arguments& a) {
                 kBadUsage);
   texopal::Compilation c;
   if (const int status = Built(a, c); status != kDone) return status;
-  return Written(a, c.notation, "source");
+  return Written(a, c.notation(), "source");
 }
 
 int DumpBook(const Arguments& a) {

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (d.where.file != 0 && d.where.file != texopal::kNoFile) std::abort();
   const auto document = Document(c);
   if (!document) return 0;
-  const auto again = Document(Compile(kNotation, c.notation, {}));
+  const auto again = Document(Compile(kNotation, std::string(c.notation()), {}));
   if (!again || *again != *document) std::abort();  // the notation builds another document
   return 0;
 }

@@ -370,6 +370,9 @@ TEST(MarkdownChecks, WhatIsWrongIsSaidAtItsPlace) {
       {{{"README.md", "# A\n\n[b](b.md#rien)\n"}, {"b.md", "# B\n"}},
        "README.md:3:1: error: this link leads to \"b.md#rien\", and no heading of b.md has the "
        "anchor #rien"},
+      // Said at each place, though b.md is read after the link is written.
+      {{{"README.md", "# A\n\n[b](b.md#rien) et [c](b.md#rien)\n"}, {"b.md", "# B\n"}},
+       "README.md:3:19: error: this link leads to \"b.md#rien\""},
       {{{"README.md", "[x](image.png)\n"}},
        "README.md:1:1: error: this link leads to \"image.png\", and there is no image.png"},
       {{{"README.md", "x\n"}, {"texopal.toml", "colour = \"red\"\n"}},
@@ -442,6 +445,41 @@ TEST(MarkdownFolder, FilesInOrderAndLinksAcrossThem) {
   EXPECT_NE(std::find(c.read.begin(), c.read.end(), (dir / "guide").string()), c.read.end());
 }
 
+// A file's links to the files after it are written before those are read.
+TEST(MarkdownFolder, LinksToLaterFilesAsTheirChaptersAreNamed) {
+  const fs::path dir = testimages::OwnTempDir() / "later";
+  fs::remove_all(dir);
+  WriteText(dir / "README.md", "# Accueil\n\n[vers b](b.md#deux) puis x\n");
+  WriteText(dir / "a.md", "> [](b.md#deux)\n");
+  WriteText(dir / "b.md", "# B\n\n## Deux\n\n[](README.md)\n");
+  const Compilation c = CompileFolder(dir.string());
+  ASSERT_TRUE(c.ok()) << c.diagnostics.Format(c.files);
+  EXPECT_EQ(TextLines(*Named(c, "Accueil")).back(),
+            "\x10vers b\xF0"
+            "Deux\x11 puis x");
+  // A link without text shows its chapter's name, in a quote laid out here.
+  EXPECT_EQ(TextLines(*Named(c, "a")), (std::vector<std::string>{"\xB3 \x10"
+                                                                 "Deux\x11"}));
+  EXPECT_EQ(TextLines(*Named(c, "Deux")).back(),
+            "\x10"
+            "Accueil\x11");
+  // A place after such a link is still its Markdown place.
+  SourceFiles files;
+  Diagnostics diagnostics;
+  const Notation notation = TranslateMarkdown(dir.string(), ReadFromDisk, {}, files, diagnostics);
+  const std::size_t at = notation.text.find(" puis x");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t start = notation.text.rfind('\n', at) + 1;
+  const auto line = static_cast<std::uint32_t>(
+      std::count(notation.text.begin(), notation.text.begin() + static_cast<std::ptrdiff_t>(at),
+                 '\n') +
+      1);
+  const auto column = static_cast<std::uint32_t>(
+      platform::Cp437FromUtf8(notation.text.substr(start, at - start)).size() + 7);
+  const Location x = notation.Origin({0, line, column, 1});
+  EXPECT_EQ(std::pair(x.line, x.column), std::pair(3u, 26u));
+}
+
 TEST(MarkdownFolder, PicturesAsNotePages) {
   const fs::path dir = testimages::OwnTempDir() / "images";
   fs::remove_all(dir);
@@ -470,18 +508,18 @@ TEST(MarkdownConvert, TheNotationBuildsTheSameBook) {
   ASSERT_TRUE(md.ok()) << md.diagnostics.Format(md.files);
   CompileOptions options;
   options.read = [&](const std::string&, std::string&) {
-    return std::optional<std::string>(md.notation);
+    return std::optional<std::string>(md.notation());
   };
   const Compilation notation = Compile("livre.txo", options);
   ASSERT_TRUE(notation.ok()) << notation.diagnostics.Format(notation.files);
   EXPECT_EQ(authoring::BuildDocument(notation.chapters, 0),
             authoring::BuildDocument(md.chapters, 0));
   // Written for a writer to go on with: filled paragraphs, links by name.
-  EXPECT_NE(md.notation.find("@fill yes\n@sequence source\n"), std::string::npos);
-  EXPECT_NE(md.notation.find("\nUn deux trois quatre cinq six sept huit neuf dix onze douze "
-                             "treize\n"),
+  EXPECT_NE(md.notation().find("@fill yes\n@sequence source\n"), std::string::npos);
+  EXPECT_NE(md.notation().find("\nUn deux trois quatre cinq six sept huit neuf dix onze douze "
+                               "treize\n"),
             std::string::npos);
-  EXPECT_NE(md.notation.find("[[la suite->Case 1]]"), std::string::npos);
+  EXPECT_NE(md.notation().find("[[la suite->Case 1]]"), std::string::npos);
 }
 
 }  // namespace
