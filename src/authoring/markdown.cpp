@@ -413,10 +413,45 @@ bool Shows(Node* block) {
   return !HtmlText(Literal(block)).empty();
 }
 
+// UTF-8 as the decoder takes it without a fault, tested in one quick pass:
+// the most of any file is.
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                             : lead >= 0xE0 && lead <= 0xEF ? 2
+                             : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                            : 0;
+    if (more == 0 || text.size() - i <= more) return false;
+    char32_t c = lead & (0x3Fu >> more);
+    for (std::size_t k = 1; k <= more; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3Fu);
+    }
+    if ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
+        (c >= 0xD800 && c <= 0xDFFF))
+      return false;
+    i += more + 1;
+  }
+  return true;
+}
+
 // A file's text as the Markdown parser reads it, UTF-8: each sequence that
 // is not is said at its place and written "?". The offsets its lines start at.
 std::vector<std::size_t> Mended(MarkdownFile& md, Diagnostics& diagnostics) {
   std::vector<std::size_t> starts;
+  if (IsUtf8(md.text)) {
+    starts.push_back(0);
+    for (std::size_t nl = md.text.find('\n'); nl != std::string::npos;
+         nl = md.text.find('\n', nl + 1))
+      starts.push_back(nl + 1);
+    return starts;
+  }
   std::string mended;  // made only once a line needs it
   bool mending = false;
   std::size_t at = 0;
