@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,18 @@ bool RootAlone(const struct stat& status) {
   return status.st_uid == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// A filesystem mounted nosuid or nodev is one the system does not vouch
+// for (a stick, a disk image or a FUSE mount a user brings, as desktops
+// mount them): the owners written on it are its author's word, not root's.
+bool OnVouchedMount(const struct statvfs& mount) {
+  return (mount.f_flag & (ST_NOSUID | ST_NODEV)) == 0;
+}
+
+bool OnVouchedMount(const std::string& path) {
+  struct statvfs mount {};
+  return ::statvfs(path.c_str(), &mount) == 0 && OnVouchedMount(mount);
+}
+
 // The components of a path, last first (they are taken from the back).
 std::vector<std::string> ComponentsLastFirst(std::string_view path) {
   std::vector<std::string> components;
@@ -134,7 +147,7 @@ std::optional<struct stat> WalkOnlyRootWrites(std::string_view path) {
     absolute = std::string(here.data()) + "/" + absolute;
   }
   struct stat status {};
-  if (::lstat("/", &status) != 0 || !RootAlone(status)) return std::nullopt;
+  if (::lstat("/", &status) != 0 || !RootAlone(status) || !OnVouchedMount("/")) return std::nullopt;
   std::vector<std::string> pending = ComponentsLastFirst(absolute);
   std::string current;  // "" is the root
   int links = 0;
@@ -161,7 +174,7 @@ std::optional<struct stat> WalkOnlyRootWrites(std::string_view path) {
         pending.push_back(std::move(part));
       continue;
     }
-    if (!RootAlone(status)) return std::nullopt;
+    if (!RootAlone(status) || !OnVouchedMount(next)) return std::nullopt;
     current = next;
   }
   return status;
@@ -342,8 +355,9 @@ Result<Handle> OpenRegularFile(std::string_view path) {
 bool OnlyRootWrites(std::string_view path, Handle handle) {
   const OpenFile* file = Find(handle);
   struct stat open {};
+  struct statvfs mount {};
   if (file == nullptr || ::fstat(file->descriptor, &open) != 0 || !S_ISREG(open.st_mode) ||
-      !RootAlone(open))
+      !RootAlone(open) || ::fstatvfs(file->descriptor, &mount) != 0 || !OnVouchedMount(mount))
     return false;
   const std::optional<struct stat> named = WalkOnlyRootWrites(path);
   return named && named->st_dev == open.st_dev && named->st_ino == open.st_ino;

@@ -6,7 +6,10 @@
 // catalogue back, the usage when there is no book, trust by the owner of a
 // book's place, --chapter and --list.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -475,6 +478,47 @@ TEST_F(Catalogue, OnlyABookInAPlaceOnlyRootWritesIsTrusted) {
   EXPECT_FALSE(Library::OnlyRootWrites(link));
   ASSERT_EQ(::chmod((root_ / "p1").c_str(), 0777), 0);
   EXPECT_FALSE(Library::OnlyRootWrites(throughDirectory));
+}
+
+// Owners written on a filesystem the user brings (a stick, a disk image,
+// mounted nosuid and nodev as desktops mount them) are its author's word:
+// a book there, or reached through such a mount, is not root's. In a mount
+// namespace of its own, in a child, where mounting is allowed.
+TEST_F(Catalogue, ABookOnAMountTheSystemDoesNotVouchForIsNotTrusted) {
+  if (!RootPlaces(root_)) GTEST_SKIP() << root_ << " is not a place only root writes";
+  struct Case {
+    const char* what;
+    unsigned long flags;
+    const char* under;  // the book's directory below the mount
+    bool trusted;
+  };
+  const Case cases[] = {
+      {"a mount as root makes them", 0, "", true},
+      {"nosuid", MS_NOSUID, "", false},
+      {"nodev", MS_NODEV, "", false},
+      {"a directory below a nosuid mount", MS_NOSUID | MS_NODEV, "livres", false},
+  };
+  const fs::path stick = root_ / "cle";
+  for (const Case& c : cases) {
+    fs::create_directories(stick);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::unshare(CLONE_NEWNS) != 0 ||
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", stick.c_str(), "tmpfs", c.flags, "mode=0755") != 0)
+        ::_exit(77);  // no mounting here
+      const std::string book =
+          Put((fs::path("cle") / c.under).string(), "script.txp", ScriptBook());
+      ::chmod(book.c_str(), 0644);
+      ::_exit(Library::OnlyRootWrites(book) == c.trusted ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+  }
 }
 
 // Trust follows the file read, not what the name led to when the catalogue
