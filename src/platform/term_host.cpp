@@ -137,6 +137,7 @@ void TerminalHost::LearnTerminal() {
   const ColourSigns signs{Variable("PAGIRANT_COLOURS"), Variable("COLORTERM"), term,
                           terminfo.directColour};
   presenter_ = Presenter(ChoosePalette(signs, answers), ChooseFeatures(terminfo, answers));
+  tty::KeepBackspaceMode(answers.backspaceSendsBs);
   keepsCursor_ = answers.cursor.has_value();
   if (answers.cursor) tty::KeepCursorToRestore(answers.cursor->row, answers.cursor->column);
   decoder_.DecodeEightBitAlt(EightBitAltKeys(term, answers));

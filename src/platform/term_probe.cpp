@@ -9,13 +9,15 @@ namespace platform::term {
 namespace {
 
 // A 24-bit colour set and asked back (DECRQSS), put back to normal; the
-// terminal's name (XTVERSION); whether Alt keys now send Esc and whether it
-// has side margins (DECRQM); where the cursor is; the device attributes last.
+// terminal's name (XTVERSION); whether Alt keys now send Esc, whether it
+// has side margins and what Backspace sends (DECRQM); where the cursor is;
+// the device attributes last.
 constexpr std::string_view kQueries =
     "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
     "\x1b[>0q"
     "\x1b[?1036$p"
     "\x1b[?69$p"
+    "\x1b[?67$p"
     "\x1b[6n"
     "\x1b[c";
 // The cursor's position, then the device attributes: a terminal that answers
@@ -32,6 +34,7 @@ constexpr std::array<std::string_view, 6> kDirectColourNames = {"tmux ", "XTerm(
 
 constexpr int kAltSendsEscMode = 1036;
 constexpr int kSideMarginsMode = 69;
+constexpr int kBackarrowMode = 67;
 constexpr int kModeSet = 1, kModeReset = 2, kModePermanentlySet = 3;
 // Terminals that erase in the current background though their entries do
 // not say bce.
@@ -58,6 +61,9 @@ void Note(const TerminalReply& reply, TerminalAnswers& answers) {
         answers.altSendsEsc = reply.second == kModeSet || reply.second == kModePermanentlySet;
       // Only a mode now off is used: the presenter turns it on, the host off.
       if (reply.first == kSideMarginsMode) answers.sideMargins = reply.second == kModeReset;
+      // Only a mode that may change is put back.
+      if (reply.first == kBackarrowMode && (reply.second == kModeSet || reply.second == kModeReset))
+        answers.backspaceSendsBs = reply.second == kModeSet;
       break;
     case Kind::kCursorPosition:
       answers.cursor = CellPosition{reply.first - 1, reply.second - 1};

@@ -41,12 +41,13 @@ struct CellPosition {
 
 // What the terminal said of itself.
 struct TerminalAnswers {
-  bool answered = false;               // its device attributes came, so every other answer did
-  bool directColour = false;           // a 24-bit colour set came back as it was set
-  std::string version;                 // its name and version: "XTerm(379)", "tmux 3.3a"
-  bool altSendsEsc = false;            // Alt with a key comes as Esc and the key (mode 1036 is on)
-  bool sideMargins = false;            // it has side margins' mode (DECLRMM, 69), and it is off
-  std::optional<CellPosition> cursor;  // where its cursor was as the screen was taken
+  bool answered = false;      // its device attributes came, so every other answer did
+  bool directColour = false;  // a 24-bit colour set came back as it was set
+  std::string version;        // its name and version: "XTerm(379)", "tmux 3.3a"
+  bool altSendsEsc = false;   // Alt with a key comes as Esc and the key (mode 1036 is on)
+  bool sideMargins = false;   // it has side margins' mode (DECLRMM, 69), and it is off
+  std::optional<bool> backspaceSendsBs;  // Backspace sends BS, not DEL (DECBKM, 67), changeably
+  std::optional<CellPosition> cursor;    // where its cursor was as the screen was taken
 };
 
 // Sends the queries (after the reader asked for Alt keys as an Esc prefix)

@@ -79,12 +79,21 @@ constexpr char kPasteOff[] = "\x1b[?2004l";
 constexpr char kAltAsEscSave[] = "\x1b[?1036s";
 constexpr char kAltAsEscOn[] = "\x1b[?1036h";
 constexpr char kAltAsEscOff[] = "\x1b[?1036r";
-// Switching to the alternate screen (1046) likewise: a program that forbids
-// it would leave the reader drawing over the user's own screen. Allowed
-// after every program, the user's setting back once the screen is left.
-constexpr char kAltScreenSave[] = "\x1b[?1046s";
-constexpr char kAltScreenAllowed[] = "\x1b[?1046h";
-constexpr char kAltScreenRestore[] = "\x1b[?1046r";
+// The user's own settings of what a program may change and the reader
+// leaves as it finds them, saved likewise and put back after every program
+// and once the screen is left: switching to the alternate screen (1046: a
+// program that forbids it would leave the reader drawing over the user's
+// screen), the wheel as arrow keys (1007), the
+// Meta and Alt keys' other forms (1034, 1035, 1037, 1039) and the function
+// keys' forms (1050 to 1053, 1060, 1061).
+#define PAGIRANT_USER_MODES "1007;1034;1035;1037;1039;1046;1050;1051;1052;1053;1060;1061"
+constexpr char kUserModesSave[] = "\x1b[?" PAGIRANT_USER_MODES "s";
+constexpr char kUserModesRestore[] = "\x1b[?" PAGIRANT_USER_MODES "r";
+#undef PAGIRANT_USER_MODES
+// What Backspace sends (DECBKM), which xterm does not save with the others:
+// set back as the terminal said it was.
+constexpr char kBackspaceSendsBs[] = "\x1b[?67h";
+constexpr char kBackspaceSendsDel[] = "\x1b[?67l";
 // A child's output scrolls rows 1 to 25, the screen a DOS program has, in a
 // taller window too; at the end while a child has the terminal, none stays.
 constexpr char kChildRegion[] = "\x1b[1;25r";
@@ -113,6 +122,8 @@ volatile std::sig_atomic_t holding = kReleased;
 // reader's own, whose bytes the reader relays.
 volatile std::sig_atomic_t lentRaw = 0;
 bool linuxConsole = false;
+enum Backspace : int { kBackspaceUnknown, kBackspaceBs, kBackspaceDel };
+volatile std::sig_atomic_t backspace = kBackspaceUnknown;
 bool altSaved = false;
 // ESC 7 at the cell the cursor was in when the screen was taken, written
 // before the alternate screen is left; empty while that is not known.
@@ -162,7 +173,7 @@ void SetSavedMode() {
 
 void TakeNow() {
   SetRawMode();
-  if (!altSaved) WriteLiteral(kAltScreenSave);
+  if (!altSaved) WriteLiteral(kUserModesSave);
   WriteLiteral(kEnterScreen);
   if (!altSaved) WriteLiteral(kAltAsEscSave);
   altSaved = true;
@@ -187,7 +198,9 @@ void RestoreNow() {
   if (was != kReleased) {
     WriteRaw(cursorToRestore.data(), cursorToRestoreSize);
     WriteLiteral(kLeaveAlternateScreen);
-    if (altSaved) WriteLiteral(kAltScreenRestore);
+    if (altSaved) WriteLiteral(kUserModesRestore);
+    if (backspace == kBackspaceBs) WriteLiteral(kBackspaceSendsBs);
+    if (backspace == kBackspaceDel) WriteLiteral(kBackspaceSendsDel);
   }
   if (was == kTaken || (was == kLent && lentRaw)) SetSavedMode();
 }
@@ -345,6 +358,10 @@ void SetLinuxConsole(bool on) {
   linuxConsole = on;
 }
 
+void KeepBackspaceMode(std::optional<bool> sendsBs) {
+  backspace = !sendsBs ? kBackspaceUnknown : (*sendsBs ? kBackspaceBs : kBackspaceDel);
+}
+
 std::string ResetsAfterChild(bool console, int rows) {
   std::string out = kEndStrings;
   out += kUtf8On;
@@ -352,7 +369,9 @@ std::string ResetsAfterChild(bool console, int rows) {
   out += kModesReset;
   out += console ? kConsolePaletteReset : kColoursReset;
   if (!console) out += kPlainKeyboard;
-  if (!console) out += kAltScreenAllowed;
+  if (!console) out += kUserModesRestore;
+  if (backspace == kBackspaceBs) out += kBackspaceSendsBs;
+  if (backspace == kBackspaceDel) out += kBackspaceSendsDel;
   for (int row = 1; row <= rows; ++row)
     out += "\x1b[" + std::to_string(row) + "H" + kSingleWidth;
   return out;

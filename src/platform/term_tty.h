@@ -58,6 +58,9 @@ void TakeBack(int row, int column);
 // The Linux console, which knows fewer of the resets and has its own for
 // the palette.
 void SetLinuxConsole(bool on);
+// What Backspace sends as the user has it, when the terminal said: put back
+// after every program and at the end.
+void KeepBackspaceMode(std::optional<bool> sendsBs);
 // The resets, for a window of this many rows (they move the cursor).
 std::string ResetsAfterChild(bool linuxConsole, int rows);
 

@@ -67,6 +67,7 @@ class ScriptedTerminal final : public TerminalLine {
                 {"\x1b[>0q", "\x1bP>|XTerm(379)\x1b\\"},
                 {"\x1b[?1036$p", "\x1b[?1036;1$y"},
                 {"\x1b[?69$p", "\x1b[?69;2$y"},
+                {"\x1b[?67$p", "\x1b[?67;2$y"},
                 {"\x1b[6n", cursor_},
                 {"\x1b[c", attributes}};
       case Kind::kTmux:
@@ -118,14 +119,15 @@ TEST(AskTerminal, EachTerminalAnswersAsItDoes) {
     Palette palette;
     bool sideMargins;
     std::optional<CellPosition> cursor;
+    std::optional<bool> backspaceSendsBs;
   };
   const Case cases[] = {
       {Kind::kXterm, "xterm", true, true, "XTerm(379)", true, ScriptedTerminal::kLatencyNs,
-       Palette::kVga, true, CellPosition{4, 6}},
+       Palette::kVga, true, CellPosition{4, 6}, false},
       {Kind::kTmux, "tmux-256color", true, false, "tmux 3.3a", false, ScriptedTerminal::kLatencyNs,
-       Palette::kVga, false, CellPosition{4, 6}},
+       Palette::kVga, false, CellPosition{4, 6}, std::nullopt},
       {Kind::kSilent, "xterm", false, false, "", false, kAnswerTimeoutNs, Palette::kSixteen, false,
-       std::nullopt},
+       std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
@@ -134,6 +136,7 @@ TEST(AskTerminal, EachTerminalAnswersAsItDoes) {
     InputDecoder decoder;
     const Asked asked = Ask(terminal, decoder);
     EXPECT_EQ(asked.answers.sideMargins, c.sideMargins);
+    EXPECT_EQ(asked.answers.backspaceSendsBs, c.backspaceSendsBs);
     EXPECT_EQ(asked.answers.cursor, c.cursor);
     EXPECT_EQ(asked.answers.answered, c.answered);
     EXPECT_EQ(asked.answers.directColour, c.directColour);

@@ -77,9 +77,9 @@ TEST(ResetsAfterChild, TheLinuxConsoleGetsOnlyWhatItKnows) {
 // What libvterm does not show but xterm and tmux do: a string left open
 // swallows what follows until ST in tmux, so it is ended before anything
 // else; then UTF-8 again (ESC % @ makes xterm read the reader's bytes as
-// Latin-1), the terminal's own echo of keys off (SRM), and switching to
-// the alternate screen allowed (1046), for both kinds of terminal where
-// each applies.
+// Latin-1), the terminal's own echo of keys off (SRM), and the user's own
+// settings back (switching to the alternate screen, what Backspace and
+// the Alt keys send), for both kinds of terminal where each applies.
 TEST(ResetsAfterChild, EndsAnOpenStringFirstThenPutsBackWhatOnlyRealTerminalsKeep) {
   for (const bool console : {false, true}) {
     SCOPED_TRACE(console ? "Linux console" : "xterm");
@@ -87,8 +87,26 @@ TEST(ResetsAfterChild, EndsAnOpenStringFirstThenPutsBackWhatOnlyRealTerminalsKee
     EXPECT_EQ(resets.rfind("\x18\x1b\\", 0), 0u);
     EXPECT_NE(resets.find("\x1b%G"), std::string::npos);
     EXPECT_NE(resets.find("\x1b[12h"), std::string::npos);
-    EXPECT_EQ(resets.find("\x1b[?1046h") != std::string::npos, !console);
+    const std::size_t restore = resets.find("\x1b[?1007;");
+    EXPECT_EQ(restore != std::string::npos, !console);
+    if (restore == std::string::npos) continue;
+    const std::string modes = resets.substr(restore, resets.find('r', restore) - restore);
+    for (const char* mode : {";1039;", ";1046;", ";1050;"})
+      EXPECT_NE(modes.find(mode), std::string::npos) << mode;
   }
+  // What Backspace sends, which xterm does not save: as the terminal said.
+  struct Case {
+    std::optional<bool> sendsBs;
+    bool set, reset;
+  };
+  for (const Case& c :
+       {Case{true, true, false}, Case{false, false, true}, Case{std::nullopt, false, false}}) {
+    KeepBackspaceMode(c.sendsBs);
+    const std::string resets = ResetsAfterChild(false, 25);
+    EXPECT_EQ(resets.find("\x1b[?67h") != std::string::npos, c.set);
+    EXPECT_EQ(resets.find("\x1b[?67l") != std::string::npos, c.reset);
+  }
+  KeepBackspaceMode(std::nullopt);
 }
 
 }  // namespace
