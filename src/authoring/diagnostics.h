@@ -19,6 +19,11 @@ namespace texopal {
 
 inline constexpr std::uint32_t kNoFile = UINT32_MAX;
 
+// How many edits (letters added, taken away or changed, case aside) a name
+// may be from the one written for a message to ask "did you mean" it.
+inline constexpr std::size_t kEditsForSuggestion = 2;
+std::size_t EditDistance(std::string_view a, std::string_view b);
+
 // A place in the sources: a file, a 1-based line and column (counted in
 // characters) and how many characters the caret marks. Line 0 stands for
 // the file as a whole; kNoFile for the tool itself.

@@ -21,7 +21,6 @@ constexpr std::string_view kFirst = "Introduction";
 // The chapters the keys open (one-character names open by their character).
 constexpr std::string_view kKeyChapters[] = {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
 constexpr std::uint16_t kBarRow = 25, kColumns = 80;
-constexpr std::size_t kCloseEnough = 2;  // edits for a "did you mean"
 
 // A name as the directory compares it: cut to 20, padded with blanks.
 std::string Key(std::string_view name) {
@@ -33,24 +32,6 @@ std::string Key(std::string_view name) {
 std::string Unpadded(std::string key) {
   key.erase(key.find_last_not_of(' ') + 1);
   return key;
-}
-
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j)
-    row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                        std::tolower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
 }
 
 class Checks {
@@ -174,7 +155,7 @@ const ChapterSource* Checks::Find(std::string_view name, const AliasTable& alias
 
 std::string Checks::Suggestion(std::string_view name) const {
   const std::string wanted = Unpadded(Key(name));
-  std::size_t best = kCloseEnough + 1;
+  std::size_t best = kEditsForSuggestion + 1;
   std::string found;
   for (const auto& [key, chapter] : byKey_) {
     const std::size_t d = EditDistance(wanted, Unpadded(key));

@@ -36,7 +36,6 @@ constexpr std::size_t kNameBytes = DocFormat::kNameSize;
 constexpr std::uint32_t kPageColumns = 132;
 constexpr std::uint32_t kTabStop = 4;
 constexpr std::uint32_t kDefaultSplit = 2;
-constexpr std::uint32_t kEditsForSuggestion = 2;
 constexpr std::string_view kQuoteBar = "│ ";
 constexpr std::string_view kCutMark = "»";
 constexpr std::string_view kRule = "─";
@@ -241,22 +240,6 @@ bool HasScheme(std::string_view url) {
   });
 }
 
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j)
-    row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // An attribute of an HTML tag: <img alt="..." src=...>.
 std::string AttributeOf(std::string_view tag, std::string_view name) {
   const std::string lower = Lower(tag);
@@ -307,22 +290,7 @@ std::string HtmlDecoded(std::string_view text) {
       if (!number || *number == 0 || *number > 0x10FFFF) {
         out += text.substr(i, end - i + 1);
       } else {
-        const char32_t c = *number;
-        if (c < 0x80) {
-          out += static_cast<char>(c);
-        } else if (c < 0x800) {
-          out += static_cast<char>(0xC0 | (c >> 6));
-          out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-          out += static_cast<char>(0xE0 | (c >> 12));
-          out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-          out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-          out += static_cast<char>(0xF0 | (c >> 18));
-          out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-          out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-          out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        platform::AppendUtf8(out, *number);
       }
     } else {
       out += text.substr(i, end - i + 1);

@@ -51,6 +51,8 @@ const Reverse& ReverseTable() {
   return table;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -68,8 +70,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
-
-}  // namespace
 
 char16_t Cp437Glyph(std::uint8_t code) {
   return kGlyphs[code];

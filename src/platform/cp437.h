@@ -13,6 +13,8 @@ namespace platform {
 // The glyph the screen shows for a code (0 shows as a blank).
 char16_t Cp437Glyph(std::uint8_t code);
 void AppendGlyphUtf8(std::string& out, std::uint8_t code);
+// A character written in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 // The code whose glyph is c, if any; printable ASCII maps to itself.
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t c);
 
