@@ -80,8 +80,9 @@ constexpr char kAltAsEscSave[] = "\x1b[?1036s";
 constexpr char kAltAsEscOn[] = "\x1b[?1036h";
 constexpr char kAltAsEscOff[] = "\x1b[?1036r";
 // The user's own settings of what a program may change and the reader
-// leaves as it finds them, saved likewise and put back after every program
-// and once the screen is left: switching to the alternate screen (1046: a
+// leaves as it finds them, saved before the first program (the reader does
+// not change them) and put back after every program and once the screen is
+// left: switching to the alternate screen (1046: a
 // program that forbids it would leave the reader drawing over the user's
 // screen), the wheel as arrow keys (1007), the
 // Meta and Alt keys' other forms (1034, 1035, 1037, 1039) and the function
@@ -125,6 +126,7 @@ bool linuxConsole = false;
 enum Backspace : int { kBackspaceUnknown, kBackspaceBs, kBackspaceDel };
 volatile std::sig_atomic_t backspace = kBackspaceUnknown;
 bool altSaved = false;
+volatile std::sig_atomic_t userModesSaved = 0;
 // ESC 7 at the cell the cursor was in when the screen was taken, written
 // before the alternate screen is left; empty while that is not known.
 std::array<char, 32> cursorToRestore{};
@@ -173,7 +175,6 @@ void SetSavedMode() {
 
 void TakeNow() {
   SetRawMode();
-  if (!altSaved) WriteLiteral(kUserModesSave);
   WriteLiteral(kEnterScreen);
   if (!altSaved) WriteLiteral(kAltAsEscSave);
   altSaved = true;
@@ -198,7 +199,7 @@ void RestoreNow() {
   if (was != kReleased) {
     WriteRaw(cursorToRestore.data(), cursorToRestoreSize);
     WriteLiteral(kLeaveAlternateScreen);
-    if (altSaved) WriteLiteral(kUserModesRestore);
+    if (userModesSaved) WriteLiteral(kUserModesRestore);
     if (backspace == kBackspaceBs) WriteLiteral(kBackspaceSendsBs);
     if (backspace == kBackspaceDel) WriteLiteral(kBackspaceSendsDel);
   }
@@ -335,6 +336,8 @@ void Release() {
 
 void Lend(int row, int column) {
   if (holding != kTaken) return;
+  if (!userModesSaved) WriteLiteral(kUserModesSave);
+  userModesSaved = 1;
   WriteLiteral(kPasteOff);
   WriteLiteral(kLendScreen);
   WriteLiteral(kAltAsEscOff);
