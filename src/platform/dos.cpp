@@ -341,6 +341,12 @@ Result<Handle> Create(std::string_view path) {
 
 Result<Handle> OpenRegularFile(std::string_view path) {
   const std::string name(path);
+  // Looked at first, so that a device is never opened (opening one may
+  // already act: a serial line raises its control lines); what is opened is
+  // looked at again.
+  struct stat found {};
+  if (::stat(name.c_str(), &found) == 0 && !S_ISREG(found.st_mode))
+    return {0, Error::kAccessDenied};
   const int fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {0, FromErrno(errno)};
   struct stat info {};

@@ -141,6 +141,25 @@ TEST_F(WriteTargets, FindingOpensNothing) {
   EXPECT_FALSE(fs::exists(dir_ + "/ran"));
 }
 
+// A document's file is a regular file by its host path: a FIFO, a device
+// or a directory given as one is refused without being opened (opening a
+// serial line may already raise its control lines).
+TEST_F(WriteTargets, ADocumentFileThatIsNoRegularFileIsNotOpened) {
+  ASSERT_EQ(::mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
+  std::ofstream(dir_ + "/livre.txp") << "x";
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(::inotify_add_watch(watch, (dir_ + "/fifo").c_str(), IN_OPEN), 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_OPEN), 0);
+  for (const std::string& name : {dir_ + "/fifo", dir_})
+    EXPECT_FALSE(OpenRegularFile(name).ok()) << name;
+  std::array<char, 4096> events{};
+  EXPECT_LE(::read(watch, events.data(), events.size()), 0);
+  const Result<Handle> book = OpenRegularFile(dir_ + "/livre.txp");
+  ASSERT_TRUE(book.ok());
+  EXPECT_EQ(Close(book.value), Error::kNone);
+  ::close(watch);
+}
+
 // Opened as found: a file made a link, a new name that appeared meanwhile
 // (a link), a directory swapped for another all fail, and nothing is
 // written.
