@@ -20,7 +20,11 @@ namespace {
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 // Button presses and releases (1000), with motion (1003), in SGR form (1006).
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
-// Side margins' mode (DECLRMM) off, which puts the margins back too.
+// The modes as a shell leaves them, at the end and for a child: no
+// scrolling region, side margins' mode (DECLRMM) off, which puts the margins
+// back too, plain colours, no mouse reports, the cursor on and autowrap. A
+// child keeps the alternate screen, so what it writes shows over the
+// reader's screen.
 constexpr char kLeaveModes[] =
     "\x1b[r\x1b[?69l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h";
 constexpr char kLeaveAlternateScreen[] = "\x1b[?1049l";
@@ -29,12 +33,7 @@ constexpr char kLeaveAlternateScreen[] = "\x1b[?1049l";
 // them), the kitty protocol's stack of flags emptied.
 constexpr char kPlainKeyboard[] = "\x1b[>0m\x1b[>1m\x1b[>2m\x1b[>4m\x1b[<99u";
 
-// A child gets the terminal as a shell leaves it: no scrolling region, plain
-// colours, no mouse reports, the cursor on and autowrap; the alternate screen
-// stays, so what the child writes shows over the reader's screen.
-constexpr char kLendScreen[] =
-    "\x1b[r\x1b[?69l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0 q\x1b[?25h\x1b[?7h";
-// After it, the alternate screen again by mode 47, which never clears it
+// After a child, the alternate screen again by mode 47, which never clears it
 // (1049 does, and so does 1047 on some terminals): nothing changes when the
 // child stayed on it; one that left it may leave it blank, or shown as the
 // child left it.
@@ -339,7 +338,7 @@ void Lend(int row, int column) {
   if (!userModesSaved) WriteLiteral(kUserModesSave);
   userModesSaved = 1;
   WriteLiteral(kPasteOff);
-  WriteLiteral(kLendScreen);
+  WriteLiteral(kLeaveModes);
   WriteLiteral(kAltAsEscOff);
   WriteLiteral(kChildRegion);
   Write("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
