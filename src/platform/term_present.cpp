@@ -271,22 +271,126 @@ std::string Presenter::Compose(const Frame& frame) {
 
 void Presenter::Draw(const Frame& frame, const Cells& target, std::string& out) {
   // Row by row, or one attribute at a time where that costs less: a long
-  // colour (24-bit colour) is then set once for a frame's edges on every row.
-  Presenter grouped = *this;
-  std::string byAttribute;
-  for (const int attribute : grouped.AttributesToDraw(frame, target))
-    for (int r = 0; r < kRows; ++r)
-      grouped.DrawRow(target, frame.written, r, attribute, byAttribute);
-  grouped.PlaceCursor(frame, byAttribute);
-  std::string inOrder;
+  // colour (24-bit colour) is then set once for a frame's edges on every
+  // row. The attributes go in the order they come, or the one with the most
+  // cells first: a text drawn before its frame's edges moves over blanks
+  // where the edges will be. What it costs to set the screen's own blank
+  // again counts too: the next scroll or erase will want it.
+  const Presenter start = *this;
+  std::string best;
   for (int r = 0; r < kRows; ++r)
-    DrawRow(target, frame.written, r, kAnyAttribute, inOrder);
-  PlaceCursor(frame, inOrder);
-  if (byAttribute.size() < inOrder.size()) {
-    *this = std::move(grouped);
-    out += byAttribute;
+    DrawRow(target, frame.written, r, kAnyAttribute, kNoCells, best);
+  PlaceCursor(frame, best);
+  std::size_t bestCost = best.size() + BlankAgain(target);
+  Presenter chosen = *this;
+  std::vector<int> order = start.AttributesToDraw(frame, target);
+  for (const bool mostFirst : {false, true}) {
+    if (mostFirst) start.SortByCells(frame, target, order);
+    Presenter grouped = start;
+    std::string byAttribute;
+    for (const int attribute : order)
+      grouped.DrawAttribute(target, frame.written, attribute, byAttribute);
+    grouped.PlaceCursor(frame, byAttribute);
+    const std::size_t cost = byAttribute.size() + grouped.BlankAgain(target);
+    if (cost < bestCost) {
+      chosen = std::move(grouped);
+      best = std::move(byAttribute);
+      bestCost = cost;
+    }
+  }
+  *this = std::move(chosen);
+  out += best;
+}
+
+std::size_t Presenter::BlankAgain(const Cells& target) const {
+  const std::uint16_t blank = FillBlank(target, 0, kRows - 1);
+  if (Shows(blank)) return 0;
+  std::string sgr;
+  AppendSgr(sgr, Attribute(blank), attribute_, mono_, palette_);
+  return sgr.size();
+}
+
+void Presenter::SortByCells(const Frame& frame, const Cells& target,
+                            std::vector<int>& order) const {
+  std::array<int, 256> counts{};
+  for (std::size_t i = 0; i < target.size(); ++i)
+    if (NeedsDrawing(target, frame.written, i)) ++counts[Attribute(target[i])];
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return counts[static_cast<std::size_t>(a)] > counts[static_cast<std::size_t>(b)];
+  });
+}
+
+void Presenter::DrawAttribute(const Cells& target, const std::bitset<kCells>& written,
+                              int attribute, std::string& out) {
+  // Row by row, or with the cells that stand alone in their row and have
+  // such a cell above or below drawn down their column (a frame's edges),
+  // whichever costs less.
+  Presenter byRows = *this;
+  std::string rows;
+  for (int r = 0; r < kRows; ++r)
+    byRows.DrawRow(target, written, r, attribute, kNoCells, rows);
+  const std::bitset<kCells> down = ColumnCells(target, written, attribute);
+  if (down.none()) {
+    *this = std::move(byRows);
+    out += rows;
+    return;
+  }
+  std::string columns;
+  for (int r = 0; r < kRows; ++r)
+    DrawRow(target, written, r, attribute, down, columns);
+  DrawColumns(target, down, columns);
+  if (rows.size() <= columns.size()) {
+    *this = std::move(byRows);
+    out += rows;
   } else {
-    out += inOrder;
+    out += columns;
+  }
+}
+
+std::bitset<kCells> Presenter::ColumnCells(const Cells& target, const std::bitset<kCells>& written,
+                                           int attribute) const {
+  const auto inPass = [&](int row, int column) {
+    if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return false;
+    return NeedsDrawing(target, written, At(row, column)) &&
+           ShowsIn(target[At(row, column)], attribute);
+  };
+  const auto alone = [&](int row, int column) {
+    return inPass(row, column) && !inPass(row, column - 1) && !inPass(row, column + 1);
+  };
+  std::bitset<kCells> down;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c)
+      if (alone(r, c) && (alone(r - 1, c) || alone(r + 1, c))) down.set(At(r, c));
+  return down;
+}
+
+void Presenter::DrawColumns(const Cells& target, const std::bitset<kCells>& down,
+                            std::string& out) {
+  // Each run from its top down (a line feed keeps the column), the nearest
+  // run next.
+  std::vector<Spot> tops;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c)
+      if (down[At(r, c)] && (r == 0 || !down[At(r - 1, c)])) tops.push_back({r, c, 0});
+  while (!tops.empty()) {
+    const auto cost = [&](const Spot& top) {
+      const int row = row_, column = column_;
+      std::string move;
+      MoveTo(top.row, top.column, move);
+      row_ = row;
+      column_ = column;
+      return move.size();
+    };
+    const auto next = std::min_element(tops.begin(), tops.end(), [&](const Spot& a, const Spot& b) {
+      return cost(a) < cost(b);
+    });
+    const Spot top = *next;
+    tops.erase(next);
+    for (int r = top.row; r < kRows && down[At(r, top.column)]; ++r) {
+      const std::uint16_t cell = target[At(r, top.column)];
+      Reach(r, top.column, cell, out);
+      Put(r, top.column, cell, out);
+    }
   }
 }
 
@@ -339,7 +443,6 @@ void Presenter::Clear(const Cells& target, std::string& out) {
   }
   SetMargins(0, windowColumns_ - 1, out);
   attribute_ = -1;
-  style_ = CursorStyle::kUnknown;
   row_ = column_ = -1;
   const bool paints = mono_ || features_.backgroundErase;
   const bool wider = windowColumns_ > kColumns || windowRows_ > kRows;
@@ -500,18 +603,18 @@ std::uint16_t Presenter::FillBlank(const Cells& target, int first, int last, int
 }
 
 void Presenter::DrawRow(const Cells& target, const std::bitset<kCells>& written, int row, int only,
-                        std::string& out) {
+                        const std::bitset<kCells>& leave, std::string& out) {
   int c = 0;
   while (c < kColumns) {
     const std::uint16_t cell = target[At(row, c)];
     const bool shown = only == kAnyAttribute || ShowsIn(cell, only);
-    if (!shown || !NeedsDrawing(target, written, At(row, c))) {
+    if (!shown || leave[At(row, c)] || !NeedsDrawing(target, written, At(row, c))) {
       ++c;
       continue;
     }
     const int limit = RunLimit(c);
     int run = 1;
-    while (c + run < limit && target[At(row, c + run)] == cell)
+    while (c + run < limit && target[At(row, c + run)] == cell && !leave[At(row, c + run)])
       ++run;
     if (Erasable(cell) && run >= kEraseRun) {
       Reach(row, c, cell, out);
@@ -581,10 +684,13 @@ void Presenter::Put(int row, int column, std::uint16_t cell, std::string& out) {
 }
 
 void Presenter::AfterWriting(int column) {
-  // At the last column, or a right margin, the terminal may hold the cursor
-  // or wrap: forget it.
-  const bool held = column + 1 >= kColumns || (InsideMargins(column) && column == RightEdge());
-  column_ = held ? -1 : column + 1;
+  // Autowrap is off (the host takes the terminal so): the window's last
+  // column holds the cursor. At a right margin, terminals differ: forget it.
+  if (InsideMargins(column) && column == RightEdge()) {
+    column_ = -1;
+    return;
+  }
+  column_ = std::min(column + 1, windowColumns_ - 1);
 }
 
 void Presenter::PutRun(int row, int column, int run, std::uint16_t cell, std::string& out) {
@@ -642,11 +748,33 @@ bool Presenter::MoveTo(int row, int column, std::string& out) {
   std::string other;
   if (row == row_ && column == 0 && toStart) {
     other = "\r";
+  } else if (row == row_ && column + 1 == column_ && !MarginsSet()) {
+    other = "\b";
   } else if (row == row_ && sideways) {
     AppendCsi(other, std::abs(column - column_), column > column_ ? 'C' : 'D');
   } else if (down && toStart && !MarginsSet()) {
     other = "\r\n";
     if (column > 0) AppendCsi(other, column, 'C');
+    // Or over the row's first cells where they look the same.
+    if (!guessing_ && column > 0 && column <= kBridge) {
+      std::string over = "\r\n";
+      bool alike = true;
+      for (int c = 0; c < column; ++c) {
+        alike &= Shows(screen_[At(row, c)]);
+        AppendGlyph(over, screen_[At(row, c)], mono_);
+      }
+      if (alike && over.size() < other.size()) other = over;
+    }
+    // A line feed keeps the column (the terminal adds no carriage return).
+    if (column_ >= 0 && column <= column_) {
+      std::string under = "\n";
+      if (column + 1 == column_) {
+        under += "\b";
+      } else if (column < column_) {
+        AppendCsi(under, column_ - column, 'D');
+      }
+      if (under.size() < other.size()) other = under;
+    }
   } else if (down && column == 0 && toStart) {
     other = "\r\n";
   }
@@ -681,6 +809,7 @@ void Presenter::PlaceCursor(const Frame& frame, std::string& out) {
 void Presenter::Invalidate() {
   valid_ = false;
   guessing_ = false;
+  style_ = CursorStyle::kUnknown;
   // The terminal may have been given back meanwhile, its margins reset and
   // its saved cursor used.
   if (features_.sideMargins) sideMargins_ = SideMargins::kUnknown;

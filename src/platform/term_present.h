@@ -135,10 +135,23 @@ class Presenter {
   std::vector<int> AttributesToDraw(const Frame& frame, const Cells& target) const;
   bool NeedsDrawing(const Cells& target, const std::bitset<kCells>& written, std::size_t i) const;
   // The row's cells that need drawing and that attribute only shows (all
-  // with kAnyAttribute).
+  // with kAnyAttribute), but those to leave.
   void DrawRow(const Cells& target, const std::bitset<kCells>& written, int row, int only,
-               std::string& out);
+               const std::bitset<kCells>& leave, std::string& out);
   static constexpr int kAnyAttribute = -1;
+  static constexpr std::bitset<kCells> kNoCells{};
+  // The bytes that would set an attribute showing the screen's most common blank.
+  std::size_t BlankAgain(const Cells& target) const;
+  // Order by the number of cells to draw in each attribute, most first.
+  void SortByCells(const Frame& frame, const Cells& target, std::vector<int>& order) const;
+  // The cells that need drawing and that attribute shows.
+  void DrawAttribute(const Cells& target, const std::bitset<kCells>& written, int attribute,
+                     std::string& out);
+  // The attribute's cells that stand alone in their row, above or below another such.
+  std::bitset<kCells> ColumnCells(const Cells& target, const std::bitset<kCells>& written,
+                                  int attribute) const;
+  // Those cells, down each column.
+  void DrawColumns(const Cells& target, const std::bitset<kCells>& down, std::string& out);
   // Whether the cell's character in the current attribute looks like cell.
   bool Shows(std::uint16_t cell) const;
   bool ShowsIn(std::uint16_t cell, int attribute) const;
@@ -175,7 +188,7 @@ class Presenter {
   // The side margins, which the terminal's mode DECLRMM allows.
   SideMargins sideMargins_ = SideMargins::kOff;
   int left_ = 0, right_ = kWholeWindow;
-  CursorStyle style_ = CursorStyle::kUnknown;
+  CursorStyle style_ = CursorStyle::kHidden;  // the host takes the terminal with it off
   bool guessing_ = false;  // since a child had the terminal
   std::optional<Saved> saved_;
   int frame_ = 0;  // frames that drew something

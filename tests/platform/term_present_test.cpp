@@ -95,10 +95,10 @@ Lacking LackingOf(const TerminalFeatures& features) {
   return {!features.repeat, !features.backgroundErase, !features.sideMargins};
 }
 
-// A terminal as the host takes it: autowrap off.
+// A terminal as the host takes it: autowrap and the cursor off.
 std::unique_ptr<VirtualTerminal> TakenTerminal(int rows, int columns, Lacking lacking) {
   auto terminal = std::make_unique<VirtualTerminal>(rows, columns, lacking);
-  terminal->Feed("\x1b[?7l");
+  terminal->Feed("\x1b[?7;25l");
   return terminal;
 }
 
