@@ -274,14 +274,12 @@ void Presenter::Draw(const Frame& frame, const Cells& target, std::string& out) 
   // colour (24-bit colour) is then set once for a frame's edges on every
   // row. The attributes go in the order they come, or the one with the most
   // cells first: a text drawn before its frame's edges moves over blanks
-  // where the edges will be. What it costs to set the screen's own blank
-  // again counts too: the next scroll or erase will want it.
+  // where the edges will be.
   const Presenter start = *this;
   std::string best;
   for (int r = 0; r < kRows; ++r)
     DrawRow(target, frame.written, r, kAnyAttribute, kNoCells, best);
   PlaceCursor(frame, best);
-  std::size_t bestCost = best.size() + BlankAgain(target);
   Presenter chosen = *this;
   std::vector<int> order = start.AttributesToDraw(frame, target);
   for (const bool mostFirst : {false, true}) {
@@ -291,23 +289,13 @@ void Presenter::Draw(const Frame& frame, const Cells& target, std::string& out) 
     for (const int attribute : order)
       grouped.DrawAttribute(target, frame.written, attribute, byAttribute);
     grouped.PlaceCursor(frame, byAttribute);
-    const std::size_t cost = byAttribute.size() + grouped.BlankAgain(target);
-    if (cost < bestCost) {
+    if (byAttribute.size() < best.size()) {
       chosen = std::move(grouped);
       best = std::move(byAttribute);
-      bestCost = cost;
     }
   }
   *this = std::move(chosen);
   out += best;
-}
-
-std::size_t Presenter::BlankAgain(const Cells& target) const {
-  const std::uint16_t blank = FillBlank(target, 0, kRows - 1);
-  if (Shows(blank)) return 0;
-  std::string sgr;
-  AppendSgr(sgr, Attribute(blank), attribute_, mono_, palette_);
-  return sgr.size();
 }
 
 void Presenter::SortByCells(const Frame& frame, const Cells& target,
@@ -381,9 +369,8 @@ void Presenter::DrawColumns(const Cells& target, const std::bitset<kCells>& down
       column_ = column;
       return move.size();
     };
-    const auto next = std::min_element(tops.begin(), tops.end(), [&](const Spot& a, const Spot& b) {
-      return cost(a) < cost(b);
-    });
+    const auto next = std::min_element(
+        tops.begin(), tops.end(), [&](const Spot& a, const Spot& b) { return cost(a) < cost(b); });
     const Spot top = *next;
     tops.erase(next);
     for (int r = top.row; r < kRows && down[At(r, top.column)]; ++r) {

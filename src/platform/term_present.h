@@ -140,8 +140,6 @@ class Presenter {
                const std::bitset<kCells>& leave, std::string& out);
   static constexpr int kAnyAttribute = -1;
   static constexpr std::bitset<kCells> kNoCells{};
-  // The bytes that would set an attribute showing the screen's most common blank.
-  std::size_t BlankAgain(const Cells& target) const;
   // Order by the number of cells to draw in each attribute, most first.
   void SortByCells(const Frame& frame, const Cells& target, std::vector<int>& order) const;
   // The cells that need drawing and that attribute shows.
@@ -189,7 +187,7 @@ class Presenter {
   SideMargins sideMargins_ = SideMargins::kOff;
   int left_ = 0, right_ = kWholeWindow;
   CursorStyle style_ = CursorStyle::kHidden;  // the host takes the terminal with it off
-  bool guessing_ = false;  // since a child had the terminal
+  bool guessing_ = false;                     // since a child had the terminal
   std::optional<Saved> saved_;
   int frame_ = 0;  // frames that drew something
   // Spots moved to in this frame, and in the last few that moved to any.

@@ -277,6 +277,21 @@ TEST_F(PresenterTest, VgaColoursInTheBytes) {
             "\x1b[38;2;255;255;85;5m!");
 }
 
+// Cells alone in their rows, one under the other, go down their column: a
+// line feed keeps the column, a backspace steps back to the cell just
+// written, and the window's last column holds the cursor (autowrap is off).
+TEST_F(PresenterTest, VerticalRulesAreDrawnDownTheirColumn) {
+  Frame frame = Blank(0x17);
+  Show(frame);
+  for (int r = 5; r < 9; ++r) {
+    Put(frame, r, 10, "\xb3", 0x1F);
+    Put(frame, r, 79, "\xb3", 0x1F);
+  }
+  EXPECT_EQ(Show(frame),
+            "\x1b[6;11H\x1b[97m\xe2\x94\x82\n\b\xe2\x94\x82\n\b\xe2\x94\x82\n\b\xe2\x94\x82"
+            "\x1b[6;80H\xe2\x94\x82\n\xe2\x94\x82\n\xe2\x94\x82\n\xe2\x94\x82");
+}
+
 TEST_F(PresenterTest, BlankRunsAreErased) {
   Frame frame = Window(1);
   Show(frame);
@@ -487,7 +502,8 @@ Frame Page(int first, int selected = -1) {
 // down; the screen stays cell for cell the same. Where the terminal has it
 // all (xterm, libvterm), a line costs at most 100 bytes in 16 colours and
 // 130 in 24-bit colour, a page no more than less sends (1,708), the first
-// screen at most 2,000. Elsewhere the screen is just as right, in more.
+// screen at most 2,000 (the frame's edges drawn down their columns bring it
+// to about 1,600). Elsewhere the screen is just as right, in more.
 // Printed, for the record.
 TEST_F(PresenterTest, BytesForTheReadersScreens) {
   struct Case {
@@ -496,11 +512,11 @@ TEST_F(PresenterTest, BytesForTheReadersScreens) {
     std::size_t first, line, page;  // at most
   };
   const Case cases[] = {
-      {Palette::kSixteen, kXterm, 2000, 100, 1708},
-      {Palette::kVga, kXterm, 2000, 130, 1708},
+      {Palette::kSixteen, kXterm, 1600, 100, 1708},
+      {Palette::kVga, kXterm, 1700, 130, 1708},
       // No more than before the presenter knew rep and side margins.
-      {Palette::kSixteen, kConsole, 2391, 111, 1359},
-      {Palette::kVga, kConsole, 3112, 186, 1404},
+      {Palette::kSixteen, kConsole, 2050, 111, 1359},
+      {Palette::kVga, kConsole, 2150, 186, 1404},
       // Blanks written, every one, for want of a coloured erase.
       {Palette::kSixteen, kBare, 4000, 250, 2000},
       {Palette::kVga, kBare, 4500, 330, 2200},
