@@ -17,15 +17,11 @@
 namespace platform::term::tty {
 namespace {
 
-// Modes set or reset together where their order does not matter: the
-// alternate screen first, autowrap and the cursor off.
-constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7;25l";
+// One mode a sequence: libvterm (and the terminals built on it) takes only
+// the first of several.
+constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 // Button presses and releases (1000), with motion (1003), in SGR form (1006).
-#define PAGIRANT_MOUSE_MODES "1000;1003;1006"
-constexpr char kMouseOn[] = "\x1b[?" PAGIRANT_MOUSE_MODES "h";
-// The screen as the reader first takes it, the mouse's reports on with it.
-constexpr char kEnterScreenWithMouse[] = "\x1b[?1049;" PAGIRANT_MOUSE_MODES "h\x1b[?7;25l";
-#undef PAGIRANT_MOUSE_MODES
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 // The modes as a shell leaves them, at the end and for a child: no
 // scrolling region, side margins' mode (DECLRMM) off, which puts the margins
 // back too, plain colours, no mouse reports, the cursor on and autowrap. A
@@ -180,10 +176,11 @@ void SetSavedMode() {
 
 void TakeNow() {
   SetRawMode();
-  WriteLiteral(kEnterScreenWithMouse);
+  WriteLiteral(kEnterScreen);
   if (!altSaved) WriteLiteral(kAltAsEscSave);
   altSaved = true;
   WriteLiteral(kAltAsEscOn);
+  WriteLiteral(kMouseOn);
   WriteLiteral(kPasteOn);
   holding = kTaken;
 }

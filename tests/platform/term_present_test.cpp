@@ -98,7 +98,7 @@ Lacking LackingOf(const TerminalFeatures& features) {
 // A terminal as the host takes it: autowrap and the cursor off.
 std::unique_ptr<VirtualTerminal> TakenTerminal(int rows, int columns, Lacking lacking) {
   auto terminal = std::make_unique<VirtualTerminal>(rows, columns, lacking);
-  terminal->Feed("\x1b[?7;25l");
+  terminal->Feed("\x1b[?7l\x1b[?25l");
   return terminal;
 }
 
