@@ -19,7 +19,9 @@ namespace {
 
 // One mode a sequence: libvterm (and the terminals built on it) takes only
 // the first of several.
-constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// Line feeds that only move down (new line mode off): the presenter moves
+// down a column with them.
+constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[20l";
 // Button presses and releases (1000), with motion (1003), in SGR form (1006).
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 // The modes as a shell leaves them, at the end and for a child: no
@@ -54,14 +56,15 @@ constexpr char kUtf8On[] = "\x1b%G";
 // soft reset (DECSTR: character sets, insert and origin modes, margins,
 // colours; the Linux console does not know it and would show its "p"),
 // then each of those explicitly and what the soft reset leaves: left and
-// right margins (DECLRMM), the terminal's own echo of keys (SRM), national
+// right margins (DECLRMM), the terminal's own echo of keys (SRM), line
+// feeds that return the carriage (LNM), national
 // character sets, the reverse screen,
 // the cursor and keypad keys' application modes, the mouse's other
 // reports and encodings, focus reports, the palette and the default
 // colours (the Linux console's own reset for its palette).
 constexpr char kSoftReset[] = "\x1b[!p";
 constexpr char kModesReset[] =
-    "\x1b[?69l\x1b[4l\x1b[12h\x1b[?6l\x1b[?5l\x1b[?42l\x1b[?1l\x1b>"
+    "\x1b[?69l\x1b[4l\x1b[12h\x1b[20l\x1b[?6l\x1b[?5l\x1b[?42l\x1b[?1l\x1b>"
     "\x1b(B\x1b)B\x1b*B\x1b+B\x0f\x1b[0m"
     "\x1b[?1001l\x1b[?1002l\x1b[?1004l\x1b[?1005l\x1b[?1015l";
 constexpr char kColoursReset[] = "\x1b]104\x1b\\\x1b]110\x1b\\\x1b]111\x1b\\\x1b]112\x1b\\";

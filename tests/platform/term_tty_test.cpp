@@ -61,6 +61,16 @@ TEST(ResetsAfterChild, TheScreenShowsWhatIsWrittenWhateverTheProgramLeft) {
   }
 }
 
+// The presenter moves down a column with a line feed: one that returns the
+// carriage too (new line mode, which a program may set) is put back.
+TEST(ResetsAfterChild, ALineFeedMovesDownTheColumnAgain) {
+  VirtualTerminal vt(25, 80);
+  vt.Feed("\x1b[20h");
+  vt.Feed(ResetsAfterChild(false, 25));
+  vt.Feed("\x1b[5;10HA\nB");
+  EXPECT_EQ(vt.Row(5, 80), std::string(10, ' ') + "B" + std::string(69, ' '));
+}
+
 // The Linux console does not know the soft reset (it would show its final
 // "p") nor xterm's and kitty's keyboard modes; its palette has its own reset.
 TEST(ResetsAfterChild, TheLinuxConsoleGetsOnlyWhatItKnows) {
