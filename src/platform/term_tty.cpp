@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace platform::term::tty {
 namespace {
@@ -153,6 +154,13 @@ void WriteLiteral(const char (&text)[N]) {
   WriteRaw(text, N - 1);
 }
 
+// What sets Backspace back as the user had it; nothing while not known.
+std::string_view BackspaceAsFound() {
+  if (backspace == kBackspaceBs) return kBackspaceSendsBs;
+  if (backspace == kBackspaceDel) return kBackspaceSendsDel;
+  return {};
+}
+
 termios RawMode() {
   termios raw = saved;
   raw.c_iflag &=
@@ -204,8 +212,8 @@ void RestoreNow() {
     WriteRaw(cursorToRestore.data(), cursorToRestoreSize);
     WriteLiteral(kLeaveAlternateScreen);
     if (userModesSaved) WriteLiteral(kUserModesRestore);
-    if (backspace == kBackspaceBs) WriteLiteral(kBackspaceSendsBs);
-    if (backspace == kBackspaceDel) WriteLiteral(kBackspaceSendsDel);
+    const std::string_view asFound = BackspaceAsFound();
+    WriteRaw(asFound.data(), asFound.size());
   }
   if (was == kTaken || (was == kLent && lentRaw)) SetSavedMode();
 }
@@ -377,8 +385,7 @@ std::string ResetsAfterChild(bool console, int rows) {
   out += console ? kConsolePaletteReset : kColoursReset;
   if (!console) out += kPlainKeyboard;
   if (!console) out += kUserModesRestore;
-  if (backspace == kBackspaceBs) out += kBackspaceSendsBs;
-  if (backspace == kBackspaceDel) out += kBackspaceSendsDel;
+  out += BackspaceAsFound();
   for (int row = 1; row <= rows; ++row)
     out += "\x1b[" + std::to_string(row) + "H" + kSingleWidth;
   return out;
