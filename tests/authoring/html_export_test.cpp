@@ -224,6 +224,18 @@ class HtmlExport : public reading::Reading {
     return ScreenOf(*host_);
   }
 
+  // The reader's book, closed, exported as a web site; its directory, or
+  // nothing when the export fails (said).
+  std::filesystem::path ExportedSite() {
+    const std::string book = path_;
+    host_.reset();
+    platform::dos::CloseAll();
+    const std::filesystem::path dir = testimages::OwnTempDir() / "site";
+    const texopal::SiteExport site = texopal::ExportSite(book, dir.string());
+    EXPECT_TRUE(site.ok) << site.problem;
+    return site.ok ? dir : std::filesystem::path();
+  }
+
   std::string Page(const texopal::ChapterView& view, std::vector<std::string>& warnings) {
     const auto files = texopal::PageFileNames({"Sommaire", "Deux", "Note"});
     std::map<std::string, texopal::ChapterView> notes;
@@ -272,11 +284,8 @@ TEST_F(HtmlExport, WhatAPageDoesNotDrawShowsThePageThatLinksIt) {
   const Screen page = ReaderScreen({kTab, kTab, kTab, kTab, kTab, kEnterKey}, chapters);
   const Screen note = ReaderScreen({kTab, kTab, kTab, kTab, kTab, kTab, kEnterKey}, chapters);
   const std::string book = path_;
-  host_.reset();
-  platform::dos::CloseAll();
-  const std::filesystem::path dir = testimages::OwnTempDir() / "site";
-  const texopal::SiteExport site = texopal::ExportSite(book, dir.string());
-  ASSERT_TRUE(site.ok) << site.problem;
+  const std::filesystem::path dir = ExportedSite();
+  ASSERT_FALSE(dir.empty());
 
   const texopal::ChapterView view = texopal::ViewChapter(book, "Sans cadre");
   ExpectSameCells(Shown(page), Shown(GridOf(ReadText(dir / "sans-cadre.html"), view.selectedAttr)));
@@ -309,11 +318,8 @@ TEST_F(HtmlExport, WhatTwoPagesDoNotDrawShowsTheRoadBeforeThem) {
   constexpr std::uint8_t kTab = '\t';
   const Screen page = ReaderScreen({kTab, kTab, kTab, kTab, kTab, kEnterKey, kEnterKey}, chapters);
   const std::string book = path_;
-  host_.reset();
-  platform::dos::CloseAll();
-  const std::filesystem::path dir = testimages::OwnTempDir() / "site";
-  const texopal::SiteExport site = texopal::ExportSite(book, dir.string());
-  ASSERT_TRUE(site.ok) << site.problem;
+  const std::filesystem::path dir = ExportedSite();
+  ASSERT_FALSE(dir.empty());
   const texopal::ChapterView view = texopal::ViewChapter(book, "Petit");
   ExpectSameCells(Shown(page), Shown(GridOf(ReadText(dir / "petit.html"), view.selectedAttr)));
 }

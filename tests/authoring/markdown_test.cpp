@@ -25,6 +25,7 @@
 #include "document/virtual.h"
 #include "platform/cp437.h"
 #include "reader_fixture.h"
+#include "rendered_lines.h"
 #include "test_images.h"
 #include "viewer/chapter_screen.h"
 
@@ -117,25 +118,22 @@ class MarkdownRead : public testimages::ReaderTest {
       std::uint32_t ref = 0;
       ASSERT_TRUE(Document::FindChapter(name, true, ref)) << name;
       ChapterScreen::OpenChapter(ref);
-      for (const MemvVars::LineNode* node = MemvVars::lineStore.first;
-           node != nullptr && node != MemvVars::lineStore.last; node = node->next) {
-        MemvVars::PageRow row{};
-        Virtual::TextCells cells;
-        Virtual::RenderText(Virtual::StoredText(*node), MemvVars::chapter, row, cells);
-        std::size_t width = 0;
-        for (std::size_t k = 0; k < MemvVars::kPageColumns; ++k)
-          if (cells[k]) width = k + 1;
-        Drawn drawn;
-        for (std::size_t k = 0; k < width; ++k) {
-          platform::AppendGlyphUtf8(drawn.text, cells[k] ? row[k].character : ' ');
-          drawn.attributes.push_back(row[k].attribute);
-        }
-        while (drawn.text.ends_with(' ')) {
-          drawn.text.pop_back();
-          drawn.attributes.pop_back();
-        }
-        rows.push_back(std::move(drawn));
-      }
+      testimages::ForEachRenderedLine(
+          [&](const MemvVars::PageRow& row, const Virtual::TextCells& cells) {
+            std::size_t width = 0;
+            for (std::size_t k = 0; k < MemvVars::kPageColumns; ++k)
+              if (cells[k]) width = k + 1;
+            Drawn drawn;
+            for (std::size_t k = 0; k < width; ++k) {
+              platform::AppendGlyphUtf8(drawn.text, cells[k] ? row[k].character : ' ');
+              drawn.attributes.push_back(row[k].attribute);
+            }
+            while (drawn.text.ends_with(' ')) {
+              drawn.text.pop_back();
+              drawn.attributes.pop_back();
+            }
+            rows.push_back(std::move(drawn));
+          });
     });
     EXPECT_TRUE(host.Ended());
     return rows;

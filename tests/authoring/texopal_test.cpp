@@ -35,6 +35,7 @@
 #include "document/virtual.h"
 #include "platform/cp437.h"
 #include "reader_fixture.h"
+#include "rendered_lines.h"
 #include "test_images.h"
 #include "viewer/chapter_screen.h"
 
@@ -991,16 +992,13 @@ class TexopalRead : public TexopalDocument {
     std::vector<std::size_t> widths;
     Opened(path, name, [&] {
       *window = MemvVars::view.width;
-      for (const MemvVars::LineNode* node = MemvVars::lineStore.first;
-           node != nullptr && node != MemvVars::lineStore.last; node = node->next) {
-        MemvVars::PageRow row{};
-        Virtual::TextCells cells;
-        Virtual::RenderText(Virtual::StoredText(*node), MemvVars::chapter, row, cells);
-        std::size_t width = 0;
-        for (std::size_t k = 0; k < MemvVars::kPageColumns; ++k)
-          if (cells[k] || row[k].character != ' ') width = k + 1;
-        widths.push_back(width);
-      }
+      testimages::ForEachRenderedLine(
+          [&](const MemvVars::PageRow& row, const Virtual::TextCells& cells) {
+            std::size_t width = 0;
+            for (std::size_t k = 0; k < MemvVars::kPageColumns; ++k)
+              if (cells[k] || row[k].character != ' ') width = k + 1;
+            widths.push_back(width);
+          });
     });
     return widths;
   }
